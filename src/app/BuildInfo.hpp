@@ -1,0 +1,3 @@
+#pragma once
+// Version of the library, shown by the desktop runner and logged at start.
+const char* novarenVersion();
