@@ -1,0 +1,124 @@
+#pragma once
+// The application object and session store of the whole client. Exactly one exists per process;
+// screens reach it through GameApp::shared(). Its methods are spread over files by concern:
+//   GameApp.cpp          construction, launch, lifecycle, sound, waiting dialog, network error
+//   GameAppSettings.cpp  local settings and the saved login
+//   GameAppRules.cpp     name tables and small game rules
+//   net/...              the dispatcher and the request senders
+
+#include "platform/Application.hpp"
+#include "platform/Ref.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class HVNetworkBrg;
+class XOREncrypt;
+class PopupLayer;
+class MainMenu;
+class GameMain;
+class CardInfo;
+class BattleShipInfo;
+class LeagueInfo;
+class AuctionInfo;
+class ShopInfoList;
+
+class GameApp : public nv::Application {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    // The process-wide pointer the constructor sets; null when no GameApp exists.
+    static GameApp* shared();
+
+    // Engine lifecycle.
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // ---- Connection and protocol -------------------------------------------------------------
+    int m_nDeviceId = 0;
+    nv::RefPtr<PopupLayer> m_pNetworkDialog;   // the waiting dialog on screen, or none
+    std::unique_ptr<HVNetworkBrg> m_pNetwork;
+    unsigned char m_header[16] = {};            // shared request header
+    bool m_bConnected = false;
+    bool m_bLoggedIn = false;
+    unsigned char m_szLoginId[20] = {};
+    unsigned char m_szLoginPw[20] = {};
+    std::string m_pTypedId;                     // texts typed on the login form
+    std::string m_pTypedPw;
+    std::unique_ptr<XOREncrypt> m_pXOR;
+
+    // ---- Local settings mirrors ---------------------------------------------------------------
+    int m_nMusic = 1, m_nSound = 1;
+    int m_nBossInfo = 0, m_nTobulInfo = 0, m_nSkipInfo = 0;
+    int m_nFirstLeague = 0, m_nFirstShip = 0, m_nFirstCrew = 0, m_nFirstRepair = 0;
+    int m_nFirstTraining = 0, m_nFirstRank = 0, m_nFirstShop = 0, m_nFirstOption = 1;
+    int m_nSaveId = 0, m_nSavePass = 0;
+    std::string m_strSavedId, m_strSavedPass;
+
+    // ---- Account ------------------------------------------------------------------------------
+    int m_nCaptainNo = -1;
+    int m_nUserKey = -1;
+    std::string m_strCaptainName;
+    int m_nLevel = 0, m_nExp = 0;
+    int m_nBattleCount = 0, m_nWinCount = 0, m_nLoseCount = 0;
+    int m_nVipLevel = 0;
+    int m_nGold = 0, m_nMineral = 0;
+    int m_nFuel = 0, m_nFuelMax = 0, m_nFuelCan = 0;
+    int m_nCrewCost = 0, m_nCrewCostMax = 0;
+    int m_nCrewMax = 40, m_nShipMax = 5;
+    int m_nLeague = 0;
+    std::array<int, 6> m_nWeaponHp{};
+    int m_nBattleExp = 0;
+    std::array<float, 4> m_fBattleConst{0.47f, 0.04f, 2.01f, 0.02f};
+    std::array<int, 6> m_nStatUp{};
+    int m_nEnchantPrice = 0;
+    int m_nShopKind = 0;
+    int m_nAuctionPrice = 0, m_nAuctionCardNo = 0;
+    int m_nNoticeOn = 0;
+    std::string m_strEnemyName;
+
+    // ---- Collections (retain their records) ---------------------------------------------------
+    nv::RefPtr<nv::RefArray<CardInfo>> m_pCardList;
+    nv::RefPtr<nv::RefArray<BattleShipInfo>> m_pShipList;
+    nv::RefPtr<nv::RefArray<nv::Ref>> m_pViewList;          // cards or ships of the lobby list
+    nv::RefPtr<nv::RefArray<LeagueInfo>> m_pLeagueRankList;
+    nv::RefPtr<nv::RefArray<CardInfo>> m_pDrawCardList;
+    nv::RefPtr<nv::RefArray<BattleShipInfo>> m_pDrawShipList;
+    nv::RefPtr<nv::RefArray<AuctionInfo>> m_pAuctionList;
+    nv::RefPtr<nv::RefArray<CardInfo>> m_pAuctionCardList;
+    nv::RefPtr<nv::RefArray<ShopInfoList>> m_pShopList;
+
+    // ---- Links and transient state ------------------------------------------------------------
+    MainMenu* m_pMainMenu = nullptr;   // the lobby scene; it lives for the whole run (owned by the director)
+    GameMain* m_pGameMain = nullptr;   // the battle scene while one exists; cleared by its destructor
+    nv::RefPtr<ShopInfoList> m_pShopItem;
+    bool m_bShipUpgraded = false;
+    bool m_bCrewChanged = false;
+
+    // ---- Local settings and saved login -------------------------------------------------------
+    void LoadConfigFile();
+    void SaveConfigFile();
+    void LoadFirstFile();
+    void SaveFirstFile();
+    void loadIdPass();
+    void saveIdPass();
+
+    // ---- Name tables and game rules -----------------------------------------------------------
+    std::array<std::string, 52> m_strCardNames;
+    std::string getCardName(int character) const;
+    void cardNameSetting();
+    int compareCardName(const std::string& name) const;
+    std::string getBattleShipName(int type) const;
+    int getCost(const CardInfo* card) const;
+    int checkBuffPoint(const CardInfo* card, const nv::RefArray<CardInfo>& list) const;
+    int getAccountEXP() const;
+    int getCardGrade(int ability) const;
+    std::string get_GradeStar(int ability) const;
+    bool strCheck(const std::string& text, int mode) const;
+    int tutorialMode(int unused);
+    std::string trim_left(const std::string& s) const;
+    std::string trim_right(const std::string& s) const;
+};
