@@ -1,0 +1,60 @@
+#pragma once
+// Runs the actions of every node, one step per frame, in the order the nodes first got an action
+// and, per node, in the order the actions were started. Nodes use it through Node::runAction;
+// it is the director's (Director::getActionManager()).
+
+#include "platform/Ref.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace nv {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts the action on the node (startWithTarget at once; it advances from the next frame).
+    void addAction(const RefPtr<Action>& action, Node* target, bool paused);
+    void removeAllActionsFromTarget(const Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, const Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t numberOfRunningActionsInTarget(const Node* target) const;
+    void removeAllActions();
+
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+
+    void update(float dt);
+
+    std::size_t targetCount() const;
+
+private:
+    struct Running {
+        RefPtr<Action> action;
+        std::uint64_t addedFrame = 0;
+    };
+    struct Target {
+        Node* node = nullptr;
+        bool paused = false;
+        std::vector<Running> actions;
+    };
+    std::vector<std::unique_ptr<Target>> m_targets;
+    std::unordered_map<const Node*, Target*> m_index;
+    std::uint64_t m_frame = 0;
+    bool m_updating = false;
+
+    Target* find(const Node* node) const;
+    void dropEmptyTargets();
+};
+
+} // namespace nv

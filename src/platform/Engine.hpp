@@ -1,0 +1,21 @@
+#pragma once
+// Everything a screen needs from the engine layer.
+
+#include "platform/Actions.hpp"
+#include "platform/Application.hpp"
+#include "platform/Content.hpp"
+#include "platform/Director.hpp"
+#include "platform/EditBox.hpp"
+#include "platform/Geometry.hpp"
+#include "platform/Label.hpp"
+#include "platform/Layer.hpp"
+#include "platform/Log.hpp"
+#include "platform/Menu.hpp"
+#include "platform/Node.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Scene.hpp"
+#include "platform/ScrollView.hpp"
+#include "platform/SoundEngine.hpp"
+#include "platform/Sprite.hpp"
+#include "platform/TableView.hpp"
+#include "platform/Touch.hpp"

@@ -1,0 +1,70 @@
+#pragma once
+// Timed callbacks of the engine, stepped once per frame by the director.
+//
+// Order is deterministic: callbacks due in a frame run in the order they were first scheduled.
+// Time is carried over: a 1 s timer stepped with 1/60 s frames fires exactly once per 60 frames and
+// 30 times in 30 s; a frame longer than the interval fires the callback once per elapsed interval.
+// A callback scheduled during a frame starts counting from the next frame. Unscheduling (from
+// anywhere, including from inside the callback itself) takes effect at once.
+// Nodes schedule through Node::schedule; the scheduler is the director's (Director::getScheduler()).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nv {
+
+class Scheduler {
+public:
+    using Fn = std::function<void(float dt)>;
+
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Schedules fn for (target, key); see Node::schedule for interval, repeat and delay.
+    // `paused` starts it paused (a node that is not running). Scheduling an existing (target, key)
+    // updates interval, repeat, delay and callback and keeps the time already counted.
+    void schedule(const void* target, const std::string& key, Fn fn, float interval,
+                  unsigned repeat, float delay, bool paused);
+    void unschedule(const void* target, const std::string& key);
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+    bool isScheduled(const void* target, const std::string& key) const;
+
+    // Paused targets keep their callbacks and the time counted so far.
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    // Multiplies every dt (1 normally).
+    void setTimeScale(float s) { m_timeScale = s; }
+    float getTimeScale() const { return m_timeScale; }
+
+    // One frame: runs every callback that has come due.
+    void update(float dt);
+
+    std::size_t count() const;   // live entries (for tests and the inspector)
+
+private:
+    struct Entry;
+    struct TargetState {
+        bool paused = false;
+        std::size_t live = 0;
+    };
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::unordered_map<const void*, TargetState> m_targets;
+    float m_timeScale = 1.0f;
+    std::uint64_t m_frame = 0;
+    bool m_updating = false;
+
+    Entry* find(const void* target, const std::string& key) const;
+    void kill(Entry& e);
+    void compact();
+};
+
+} // namespace nv
