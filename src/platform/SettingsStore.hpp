@@ -19,7 +19,9 @@ public:
     void setIntegerForKey(const std::string& key, int value);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
     void setStringForKey(const std::string& key, const std::string& value);
-    void flush();
+    // Commits the pending writes in one transaction. False when they could not be stored; they
+    // then stay pending (and readable) for the next flush.
+    bool flush();
 
     const std::string& filePath() const;
 

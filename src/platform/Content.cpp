@@ -1,0 +1,162 @@
+#include "platform/Content.hpp"
+
+#include "platform/Log.hpp"
+#include "platform/Paths.hpp"
+
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unordered_map>
+
+namespace nv {
+namespace detail {
+extern const char* const kBuiltInImageSizes;
+}
+
+namespace {
+
+constexpr const char* kTableName = "image_sizes.json";
+
+struct ContentState {
+    std::mutex mutex;
+    bool tableLoaded = false;
+    std::unordered_map<std::string, Size> table;
+    std::unordered_map<std::string, Size> cache;
+};
+
+ContentState& state()
+{
+    static ContentState s;
+    return s;
+}
+
+std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fullPath, ec))
+        return std::nullopt;
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// Entries are "path": [width, height]; keys that are not picture paths (a comment) are skipped.
+bool parseTable(const std::string& text, const std::string& origin, std::unordered_map<std::string, Size>& out)
+{
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+    if (doc.is_discarded() || !doc.is_object()) {
+        log("Content: %s is not a JSON object; ignored", origin.c_str());
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_array())
+            continue;
+        if (value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+            log("Content: %s: bad entry for %s", origin.c_str(), key.c_str());
+            continue;
+        }
+        const double w = value[0].get<double>();
+        const double h = value[1].get<double>();
+        if (!(w > 0) || !(h > 0) || w > 16384 || h > 16384) {
+            log("Content: %s: size out of range for %s", origin.c_str(), key.c_str());
+            continue;
+        }
+        out[key] = Size(static_cast<float>(w), static_cast<float>(h));
+    }
+    return true;
+}
+
+// The asset folder's own table wins (art drops may update it); the built-in copy is the fallback.
+void loadTableLocked(ContentState& s)
+{
+    if (s.tableLoaded)
+        return;
+    s.tableLoaded = true;
+    s.table.clear();
+    const std::string fromAssets = Paths::assetPath(kTableName);
+    if (auto bytes = readFile(fromAssets)) {
+        std::string text(bytes->begin(), bytes->end());
+        if (parseTable(text, fromAssets, s.table))
+            return;
+        s.table.clear();
+    }
+    parseTable(detail::kBuiltInImageSizes, "built-in image table", s.table);
+}
+
+std::optional<Size> realImageSize(const std::string& path)
+{
+    auto bytes = readFile(Paths::assetPath(path));
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &comp) || w <= 0 || h <= 0) {
+        log("Content: %s is not a readable image; using its placeholder size", path.c_str());
+        return std::nullopt;
+    }
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+} // namespace
+
+Size Content::imageSize(const std::string& path)
+{
+    ContentState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = s.cache.find(path); it != s.cache.end())
+            return it->second;
+    }
+    // The file is read without the lock; two threads asking at once merely both read it.
+    std::optional<Size> size = realImageSize(path);
+    std::lock_guard lock(s.mutex);
+    if (!size) {
+        loadTableLocked(s);
+        if (auto it = s.table.find(path); it != s.table.end())
+            size = it->second;
+        else
+            size = kDefaultImageSize;
+    }
+    s.cache[path] = *size;
+    return *size;
+}
+
+bool Content::hasPlaceholder(const std::string& path)
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    loadTableLocked(s);
+    return s.table.count(path) != 0;
+}
+
+std::optional<std::string> Content::readText(const std::string& path)
+{
+    auto bytes = readFile(Paths::assetPath(path));
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<unsigned char>> Content::readBytes(const std::string& path)
+{
+    return readFile(Paths::assetPath(path));
+}
+
+void Content::reset()
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.tableLoaded = false;
+    s.table.clear();
+    s.cache.clear();
+}
+
+} // namespace nv
