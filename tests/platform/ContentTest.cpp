@@ -1,0 +1,117 @@
+#include "platform/Content.hpp"
+#include "platform/Paths.hpp"
+
+#include "PngFixture.hpp"
+#include "ScratchDir.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousAssets = nv::Paths::assetDir();
+        nv::Paths::setAssetDir(assets.path());
+        nv::Content::reset();
+    }
+    void TearDown() override
+    {
+        nv::Paths::setAssetDir(m_previousAssets);
+        nv::Content::reset();
+    }
+    fixture::ScratchDir assets;
+
+private:
+    std::string m_previousAssets;
+};
+
+TEST_F(ContentTest, SizeComesFromTheRealFileThenThePlaceholderTableThenTheDefault)
+{
+    // A real file wins over its placeholder entry.
+    assets.write("image/blackdot.png", fixture::makePng(3, 2));
+    assets.write("image/test/real.png", fixture::makePng(37, 21));
+    // A file that is not a picture falls back to the placeholder.
+    assets.write("image/common/pop_bg.png", std::string("not a picture"));
+
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(3, 2));
+    EXPECT_EQ(nv::Content::imageSize("image/test/real.png"), nv::Size(37, 21));
+    EXPECT_EQ(nv::Content::imageSize("image/common/pop_bg.png"), nv::Size(800, 480));
+    EXPECT_EQ(nv::Content::imageSize("image/popup/shadow.png"), nv::Size(800, 480));
+    EXPECT_EQ(nv::Content::imageSize("image/nothing/like/this.png"), nv::Content::kDefaultImageSize);
+
+    EXPECT_TRUE(nv::Content::hasPlaceholder("image/popup/shadow.png"));
+    EXPECT_FALSE(nv::Content::hasPlaceholder("image/test/real.png"));
+}
+
+TEST_F(ContentTest, TheAssetFoldersOwnTableReplacesTheBuiltInOne)
+{
+    assets.write("image_sizes.json", std::string(R"({
+        "_comment": "test table",
+        "image/blackdot.png": [9, 4],
+        "image/bad_shape.png": [1],
+        "image/bad_size.png": [0, 10]
+    })"));
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(9, 4));
+    EXPECT_EQ(nv::Content::imageSize("image/bad_shape.png"), nv::Content::kDefaultImageSize);
+    EXPECT_EQ(nv::Content::imageSize("image/bad_size.png"), nv::Content::kDefaultImageSize);
+    EXPECT_FALSE(nv::Content::hasPlaceholder("image/popup/shadow.png"));
+}
+
+TEST_F(ContentTest, ABrokenAssetTableFallsBackToTheBuiltInOne)
+{
+    assets.write("image_sizes.json", std::string("{ this is not json"));
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(1, 1));
+}
+
+TEST_F(ContentTest, ResetForgetsCachedSizes)
+{
+    EXPECT_EQ(nv::Content::imageSize("image/late.png"), nv::Content::kDefaultImageSize);
+    assets.write("image/late.png", fixture::makePng(12, 8));
+    nv::Content::reset();
+    EXPECT_EQ(nv::Content::imageSize("image/late.png"), nv::Size(12, 8));
+}
+
+TEST_F(ContentTest, ReadsTextAndBytesAndReportsMissingFiles)
+{
+    const std::string terms = "제1조 (목적)\n이 약관은...\n";
+    assets.write("agreement.txt", terms);
+    assets.write("tmp/raw.bin", std::vector<unsigned char>{0, 1, 2, 0xFF});
+
+    EXPECT_EQ(nv::Content::readText("agreement.txt"), terms);
+    EXPECT_EQ(nv::Content::readBytes("tmp/raw.bin"), (std::vector<unsigned char>{0, 1, 2, 0xFF}));
+    EXPECT_EQ(nv::Content::readText("missing.txt"), std::nullopt);
+    EXPECT_EQ(nv::Content::readBytes("tmp"), std::nullopt);   // a folder is not a file
+}
+
+// The table in the repository is what the library carries: every entry must be usable.
+TEST_F(ContentTest, EveryEntryOfTheRepositoryTableIsAUsableSize)
+{
+    std::ifstream in(std::string(NOVAREN_SOURCE_DIR) + "/assets/image_sizes.json");
+    ASSERT_TRUE(in);
+    const auto doc = nlohmann::json::parse(in, nullptr, false, true);
+    ASSERT_TRUE(doc.is_object());
+    std::size_t pictures = 0;
+    for (const auto& [key, value] : doc.items()) {
+        if (key.rfind("_", 0) == 0)
+            continue;   // comment keys
+        ++pictures;
+        ASSERT_TRUE(value.is_array() && value.size() == 2) << key;
+        EXPECT_GT(value[0].get<double>(), 0) << key;
+        EXPECT_GT(value[1].get<double>(), 0) << key;
+        EXPECT_TRUE(nv::Content::hasPlaceholder(key)) << key << " is missing from the built-in copy";
+    }
+    EXPECT_GT(pictures, 300u);
+
+    // Full-screen pictures must cover the 800 x 480 screen, and the dot is scaled by the screens.
+    for (const char* full : {"image/popup/shadow.png", "image/common/pop_bg.png"})
+        EXPECT_EQ(nv::Content::imageSize(full), nv::Size(800, 480)) << full;
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(1, 1));
+}
+
+} // namespace
