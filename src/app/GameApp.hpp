@@ -119,6 +119,9 @@ public:
     std::string get_GradeStar(int ability) const;
     bool strCheck(const std::string& text, int mode) const;
     int tutorialMode(int unused);
+    // The lobby's current menu number (-1 none, 1 league ... 9 option); defined with the lobby
+    // scene, which owns that number.
+    int currentLobbyMenu() const;
     std::string trim_left(const std::string& s) const;
     std::string trim_right(const std::string& s) const;
 };

@@ -1,0 +1,102 @@
+#include "model/BattleShipInfo.hpp"
+
+#include "model/GameRules.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+BattleShipInfo::BattleShipInfo() = default;
+
+BattleShipInfo::BattleShipInfo(int shipNo, int shipType, std::string name, int inUse, const Triple& hpStat,
+                               const Triple& evadeStat, int bonusGun1, int bonusGun2, int bonusValue1,
+                               int bonusValue2)
+    : strName(std::move(name))
+    , nShipNo(shipNo)
+    , nShipType(shipType)
+    , nHpStat(hpStat)
+    , nEvadeStat(evadeStat)
+    , nBonusGun1(bonusGun1)
+    , nBonusGun2(bonusGun2)
+    , nBonusValue1(bonusValue1)
+    , nBonusValue2(bonusValue2)
+    , nInUse(inUse)
+{
+}
+
+BattleShipInfo::~BattleShipInfo() = default;
+
+int BattleShipInfo::getMaxHp(float hpRate) const
+{
+    // Summed in float in this order: the battle's HP arithmetic is single precision throughout.
+    float hp = hpRate * static_cast<float>(nHpStat[0]);
+    hp += hpRate * static_cast<float>(nHpStat[1]);
+    hp += hpRate * static_cast<float>(nHpStat[2]);
+    // A damaged record must not turn into an out-of-range conversion.
+    if (std::isnan(hp))
+        return 0;
+    if (hp >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (hp < -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(hp);
+}
+
+float BattleShipInfo::getBlockChance(float evadeRate) const
+{
+    float chance = static_cast<float>(nEvadeStat[0]) * evadeRate;
+    chance += static_cast<float>(nEvadeStat[1]) * evadeRate;
+    chance += static_cast<float>(nEvadeStat[2]) * evadeRate;
+    if (std::isnan(chance))
+        return 1.0f;
+    return std::clamp(chance, 1.0f, 100.0f);
+}
+
+int BattleShipInfo::getTotalStat() const
+{
+    int64_t sum = 0;
+    for (int v : nHpStat)
+        sum += v;
+    for (int v : nEvadeStat)
+        sum += v;
+    return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int BattleShipInfo::getGrade() const
+{
+    return rules::gradeOfAbility(getTotalStat());
+}
+
+int BattleShipInfo::getCardColor() const
+{
+    return rules::colorBandOfGrade(getGrade());
+}
+
+int BattleShipInfo::getStarCount() const
+{
+    return rules::starCountOfGrade(getGrade());
+}
+
+std::string BattleShipInfo::getPath_GradeStar() const
+{
+    return rules::gradeStarPath(getCardColor());
+}
+
+std::string BattleShipInfo::getPath_Picture() const
+{
+    return "image/card/" + std::to_string(nShipType) + ".png";
+}
+
+std::string BattleShipInfo::getBonusGunName(int which) const
+{
+    return rules::gunTypeName(which == 2 ? nBonusGun2 : nBonusGun1);
+}
+
+int BattleShipInfo::getBonusShownValue(int which) const
+{
+    if (which == 2)
+        return nBonusGun2 >= 1 ? nBonusValue2 : 0;
+    return nBonusGun1 >= 1 ? nBonusValue1 : 0;
+}
