@@ -28,6 +28,14 @@ BattleShipInfo::BattleShipInfo(int shipNo, int shipType, std::string name, int i
 
 BattleShipInfo::~BattleShipInfo() = default;
 
+nv::RefPtr<BattleShipInfo> BattleShipInfo::firstInUse(const nv::RefArray<BattleShipInfo>& ships)
+{
+    for (const auto& s : ships)
+        if (s && s->nInUse > 0)
+            return s;
+    return nullptr;
+}
+
 int BattleShipInfo::getMaxHp(float hpRate) const
 {
     // Summed in float in this order: the battle's HP arithmetic is single precision throughout.

@@ -42,6 +42,10 @@ public:
     bool drawMark = false;
     bool receivedMark = false;
 
+    // The ship a battle side fights with: the first of the list whose nInUse is above 0; none
+    // when no ship of the list is in use.
+    static nv::RefPtr<BattleShipInfo> firstInUse(const nv::RefArray<BattleShipInfo>& ships);
+
     // Battle HP with the application's current ship HP rate (the default rate when there is no
     // application object).
     int getMaxHp() const;

@@ -94,6 +94,22 @@ TEST(BattleShipInfo, BonusColumnsShowNothingWithoutAGunType)
     EXPECT_EQ(both.getBonusShownValue(2), 0);
 }
 
+TEST(BattleShipInfo, TheBattleShipIsTheFirstInUse)
+{
+    nv::RefArray<BattleShipInfo> ships;
+    EXPECT_FALSE(BattleShipInfo::firstInUse(ships));
+    auto spare = nv::makeRef<BattleShipInfo>(1, 2, "", 0, BattleShipInfo::Triple{}, BattleShipInfo::Triple{}, 0, 0, 0, 0);
+    auto broken = nv::makeRef<BattleShipInfo>(2, 2, "", -1, BattleShipInfo::Triple{}, BattleShipInfo::Triple{}, 0, 0, 0, 0);
+    ships.add(spare);
+    ships.add(broken);
+    EXPECT_FALSE(BattleShipInfo::firstInUse(ships));   // no ship in use: no battle ship
+    auto first = nv::makeRef<BattleShipInfo>(3, 3, "", 1, BattleShipInfo::Triple{}, BattleShipInfo::Triple{}, 0, 0, 0, 0);
+    auto second = nv::makeRef<BattleShipInfo>(4, 4, "", 2, BattleShipInfo::Triple{}, BattleShipInfo::Triple{}, 0, 0, 0, 0);
+    ships.add(first);
+    ships.add(second);
+    EXPECT_EQ(BattleShipInfo::firstInUse(ships), first);
+}
+
 TEST(RowRecords, ShopAuctionAndLeagueConstructors)
 {
     ShopInfoList priced(3, 500, "연료", "연료 10");
