@@ -45,10 +45,10 @@ private:
 TEST_F(PasswordVaultTest, ProtectedFormHidesThePasswordAndRevealsItAgain)
 {
     PasswordVault vault(keyPath());
-    for (const std::string& password : std::vector<std::string>{"a", "hunter22", "비밀번호", std::string(200, 'x')}) {
+    for (const std::string& password : std::vector<std::string>{"a!", "hunter22", "비밀번호", std::string(200, 'x')}) {
         const std::string stored = vault.protect(password);
         EXPECT_TRUE(PasswordVault::isProtected(stored)) << stored;
-        EXPECT_EQ(stored.find(password), std::string::npos);
+        EXPECT_EQ(stored.find(password), std::string::npos);   // none can turn up in base64 by chance
         EXPECT_EQ(vault.reveal(stored), password);
         // A fresh nonce each time: the same password never gives the same stored text.
         EXPECT_NE(vault.protect(password), stored);
