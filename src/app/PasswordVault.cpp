@@ -183,7 +183,8 @@ std::string PasswordVault::reveal(const std::string& stored) const
         return {};
 
     const std::string b64 = stored.substr(std::strlen(kMarker));
-    std::vector<unsigned char> sealed(b64.size());
+    // One spare byte: the decoder must get a real buffer even for an empty text.
+    std::vector<unsigned char> sealed(b64.size() + 1);
     std::size_t sealedLen = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), b64.data(), b64.size(), nullptr, &sealedLen, nullptr,
                           sodium_base64_VARIANT_ORIGINAL)
