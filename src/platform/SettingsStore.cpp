@@ -83,7 +83,10 @@ struct SettingsStore::Impl {
         // The first statement that touches the file is where "not a database" shows up.
         if (!checkIntegrity())
             return OpenResult::Damaged;
-        if (!exec(db, "PRAGMA journal_mode=DELETE") || !exec(db, "PRAGMA synchronous=FULL")) {
+        // secure_delete: a replaced value (an older plain saved password) must not linger in
+        // the file's free space.
+        if (!exec(db, "PRAGMA journal_mode=DELETE") || !exec(db, "PRAGMA synchronous=FULL")
+            || !exec(db, "PRAGMA secure_delete=ON")) {
             log("SettingsStore: cannot set up journaling for %s: %s", path.c_str(), sqlite3_errmsg(db));
             return OpenResult::Damaged;
         }

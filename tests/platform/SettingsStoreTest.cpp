@@ -114,6 +114,20 @@ TEST_F(SettingsStoreTest, KeysAndValuesAreStoredLiterally)
     EXPECT_EQ(again.getIntegerForKey(nasty, 3), 3);
 }
 
+TEST_F(SettingsStoreTest, AReplacedValueLeavesNoTraceInTheFile)
+{
+    auto& store = nv::SettingsStore::instance();
+    store.setStringForKey("pass", "plain-old-secret");
+    ASSERT_TRUE(store.flush());
+    store.setStringForKey("other", std::string(300, 'o'));
+    ASSERT_TRUE(store.flush());
+    store.setStringForKey("pass", "nv1:" + std::string(60, 'Q'));
+    ASSERT_TRUE(store.flush());
+    nv::SettingsStore::destroyInstance();
+    EXPECT_EQ(data.read("settings.db").find("plain-old-secret"), std::string::npos);
+    EXPECT_FALSE(exists("settings.db-journal"));
+}
+
 // Each kind of damage: the store starts from defaults, sets the file aside and works afterwards.
 TEST_F(SettingsStoreTest, ADamagedFileYieldsDefaultsAndIsSetAside)
 {
