@@ -4,14 +4,32 @@
 //   GameApp.cpp          construction, launch, lifecycle, sound, waiting dialog, network error
 //   GameAppSettings.cpp  local settings and the saved login
 //   GameAppRules.cpp     name tables and small game rules
-//   net/...              the dispatcher and the request senders
+//   net/Dispatcher.cpp   ReadCB: the response dispatcher (handler families register there)
+//   net/LoginRequest.cpp startLogin (command 1)
+//   net/...              the other request senders and the handler families
+//
+// Sending a request on the shared header (every sender does it this way):
+//   app.showNetworkDialog();                       // where the command's screen waits for it
+//   wire::BodyWriter body(8);
+//   body.i32(0, amount);
+//   app.sendRequest(CMD_GIFT_ACCEPT, body, itemNo);   // writes nLength, nCommand, nParam; sends
+//   app.sendRequest(CMD_STATUS);                   // empty body; nParam keeps its earlier value
 
 #include "platform/Application.hpp"
+#include "platform/Node.hpp"
 #include "platform/Ref.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace wire {
+class BodyWriter;
+}
+struct ReceivedPacket;
+class HandlerTable;
 
 class HVNetworkBrg;
 class XOREncrypt;
@@ -29,7 +47,8 @@ public:
     GameApp();
     ~GameApp() override;
 
-    // The process-wide pointer the constructor sets; null when no GameApp exists.
+    // The process-wide pointer the constructor sets; null when no GameApp exists (the
+    // destructor clears it, so a test can build a fresh one).
     static GameApp* shared();
 
     // Engine lifecycle.
@@ -37,9 +56,58 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // ---- Waiting dialog and network error -----------------------------------------------------
+    // Shows the waiting dialog on the running scene unless one is already shown (its 30-second
+    // timer is then left running, not restarted).
+    void showNetworkDialog();
+    // Removes the waiting dialog (also its timed-out form) when one is shown; safe otherwise.
+    void hideNetworkDialog();
+    bool isNetworkDialogShown() const;
+    // Removes the waiting dialog and shows the one-button "네트워크 에러" popup on the battle
+    // scene while one exists, else on the lobby; its button reconnects.
+    void showNetworkError();
+
+    // ---- Bridge callbacks (registered with HVNetworkBrg at construction) ----------------------
+    void ConnectCB(bool ok);           // ok: connected, logs in; else the network-error popup
+    void DisconnectCB(bool result);    // always the network-error popup
+    void ReadCB(const ReceivedPacket& packet);   // the response dispatcher (net/Dispatcher.cpp)
+    void WriteCB(int written);         // registered, does nothing
+    // The handler table ReadCB consults; built with every family at construction. Tests may add
+    // or replace handlers on it.
+    HandlerTable& handlers() { return *m_pHandlers; }
+
+    // The notice board closed (or there was none): waiting dialog, then command 53.
+    void closeNoticeCB();
+
+    // ---- Requests on the shared header --------------------------------------------------------
+    // Writes nLength = length and nCommand = command into m_header (every other header byte
+    // keeps what earlier requests left there) and hands header and body to the bridge. A body of
+    // length 0 goes out as no body. Returns false when nothing was sent.
+    bool sendRequest(int16_t command, const unsigned char* body = nullptr, int length = 0);
+    // The same, also writing nParam.
+    bool sendRequest(int16_t command, const unsigned char* body, int length, int32_t nParam);
+    bool sendRequest(int16_t command, const wire::BodyWriter& body);
+    bool sendRequest(int16_t command, const wire::BodyWriter& body, int32_t nParam);
+    // Command 1 with its own complete header (net/LoginRequest.cpp).
+    void startLogin();
+
+    // ---- Sound --------------------------------------------------------------------------------
+    // Stops the music that plays, then starts `path` looping when music is switched on.
+    void Sound_Bgm_Start(const std::string& path);
+    void Sound_Bgm_Stop();
+    // Plays `path` once when effects are switched on.
+    void Sound_Effect_Start(const std::string& path);
+    void Sound_Effect_Stop();
+    void setM_nMusic(int on) { m_nMusic = on; }
+    int getM_nMusic() const { return m_nMusic; }
+    void setM_nSound(int on) { m_nSound = on; }
+    int getM_nSound() const { return m_nSound; }
+
     // ---- Connection and protocol -------------------------------------------------------------
     int m_nDeviceId = 0;
-    nv::RefPtr<PopupLayer> m_pNetworkDialog;   // the waiting dialog on screen, or none
+    // The waiting dialog on screen, or none. Weak: whoever removes the layer (hideNetworkDialog,
+    // its own reconnect button, a scene being torn down) leaves no dangling link behind.
+    nv::WeakRef<PopupLayer> m_pNetworkDialog;
     std::unique_ptr<HVNetworkBrg> m_pNetwork;
     unsigned char m_header[16] = {};            // shared request header
     bool m_bConnected = false;
@@ -124,4 +192,11 @@ public:
     int currentLobbyMenu() const;
     std::string trim_left(const std::string& s) const;
     std::string trim_right(const std::string& s) const;
+
+private:
+    std::unique_ptr<HandlerTable> m_pHandlers;
 };
+
+// Shows the network-error popup on the battle scene's popup helper, with the battle scene's
+// retry callback. Defined with the battle scene (battle/), which alone knows its popup.
+void showBattleNetworkError(GameMain& battle);
