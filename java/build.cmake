@@ -1,0 +1,51 @@
+# The desktop JVM's Java side (com.hv.lib), the JNI library it loads, and the bridge test that
+# runs both in a real JVM.
+find_package(Java 17 COMPONENTS Development)
+# FindJNI does not know every distribution's JDK folder; point it at the JDK whose javac was found.
+if(Java_JAVAC_EXECUTABLE AND NOT DEFINED ENV{JAVA_HOME})
+  get_filename_component(_javac_real ${Java_JAVAC_EXECUTABLE} REALPATH)
+  get_filename_component(_jdk_home ${_javac_real} DIRECTORY)
+  get_filename_component(_jdk_home ${_jdk_home} DIRECTORY)
+  set(ENV{JAVA_HOME} ${_jdk_home})
+endif()
+find_package(JNI)
+# Only the headers are needed: the library is loaded into a running VM, never linked to one.
+if(NOT Java_FOUND OR NOT JAVA_INCLUDE_PATH OR NOT JAVA_INCLUDE_PATH2)
+  message(WARNING "No JDK found: the Java side and the JNI library are not built")
+  return()
+endif()
+include(UseJava)
+
+set(NOVAREN_JNI_MAP ${CMAKE_CURRENT_SOURCE_DIR}/novaren_jni.map)
+
+function(novaren_jni_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_include_directories(${name} SYSTEM PRIVATE ${JAVA_INCLUDE_PATH} ${JAVA_INCLUDE_PATH2})
+  target_link_libraries(${name} PRIVATE novaren novaren_warnings)
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${NOVAREN_JNI_MAP}")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${NOVAREN_JNI_MAP} CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# The game library as the app loads it.
+file(GLOB _jni_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/net/jni/*.cpp)
+novaren_jni_library(novaren_jni ${_jni_srcs})
+
+file(GLOB _java_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/com/hv/lib/*.java)
+set(CMAKE_JAVA_COMPILE_FLAGS -encoding UTF-8 -Xlint:all -Werror)
+add_jar(novaren_java SOURCES ${_java_srcs} OUTPUT_NAME novaren)
+
+# The bridge test: the JNI bridge without the renderer entry (which needs the game), plus a
+# probe that drives HVNetworkBrg and records its callbacks.
+set(_bridge_srcs ${_jni_srcs})
+list(FILTER _bridge_srcs EXCLUDE REGEX "/JniRenderer\\.cpp$")
+novaren_jni_library(novaren_jni_bridgetest ${_bridge_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/test/native/BridgeProbe.cpp)
+
+file(GLOB _java_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/com/hv/lib/*.java)
+add_jar(novaren_java_test SOURCES ${_java_test_srcs} INCLUDE_JARS novaren_java OUTPUT_NAME novaren-test)
+
+get_target_property(_jar novaren_java JAR_FILE)
+get_target_property(_test_jar novaren_java_test JAR_FILE)
+add_test(NAME jvm_bridge
+  COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -cp "${_jar}:${_test_jar}" com.hv.lib.BridgeSelfTest
+          $<TARGET_FILE:novaren_jni_bridgetest>)
+set_tests_properties(jvm_bridge PROPERTIES TIMEOUT 60)

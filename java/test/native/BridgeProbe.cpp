@@ -1,0 +1,162 @@
+// Native half of the JVM bridge test: drives HVNetworkBrg through the real JNI Java side and
+// records what reaches its callbacks. Built only into the test library.
+
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/XOREncrypt.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/PackHeader.hpp"
+
+#include <jni.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Probe {
+    std::unique_ptr<HVNetworkBrg> bridge;
+    std::unique_ptr<XOREncrypt> scrambler;
+    std::thread::id frameThread;
+    bool allOnFrameThread = true;
+    int connectTrue = 0;
+    int connectFalse = 0;
+    int reads = 0;
+    int disconnects = 0;
+    int lastCommand = -1;
+    long lastBodyLength = -1;
+    // Of the last command-1 answer.
+    int loginParam = 0;
+    long loginBodyLength = -1;
+    std::string loginName;
+};
+
+std::unique_ptr<Probe> g_probe;
+
+// The table the Java test checks against: byte i = (i * 7 + 3) mod 256.
+wire::KeyTable testTable()
+{
+    std::array<unsigned char, wire::KeyTable::kSize> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<unsigned char>((i * 7 + 3) & 0xFF);
+    return wire::KeyTable(t);
+}
+
+void onThread()
+{
+    if (std::this_thread::get_id() != g_probe->frameThread)
+        g_probe->allOnFrameThread = false;
+}
+
+std::string fromJava(JNIEnv* env, jstring s)
+{
+    if (!s)
+        return {};
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    std::string out = chars ? chars : "";
+    if (chars)
+        env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_setup(JNIEnv* env, jclass, jstring host)
+{
+    g_probe = std::make_unique<Probe>();
+    g_probe->frameThread = std::this_thread::get_id();
+    g_probe->bridge = std::make_unique<HVNetworkBrg>();
+    g_probe->bridge->m_strServerHost = fromJava(env, host);
+    g_probe->scrambler = std::make_unique<XOREncrypt>(*g_probe->bridge, testTable());
+    g_probe->bridge->SetNetworkLib(
+        [](bool ok) {
+            onThread();
+            ++(ok ? g_probe->connectTrue : g_probe->connectFalse);
+        },
+        [](bool) {
+            onThread();
+            ++g_probe->disconnects;
+        },
+        [](const ReceivedPacket& p) {
+            onThread();
+            ++g_probe->reads;
+            g_probe->lastCommand = p.command;
+            g_probe->lastBodyLength = static_cast<long>(p.bodyLength);
+            if (p.command == CMD_LOGIN) {
+                g_probe->loginParam = p.header.nParam;
+                g_probe->loginBodyLength = static_cast<long>(p.bodyLength);
+                // The name travels through the Java side's decoder.
+                g_probe->loginName = readTextField(*g_probe->bridge, p.bodyReader(), 208, 20, TextTrim::Trailing);
+            }
+        },
+        [](int) {});
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_connect(JNIEnv*, jclass)
+{
+    return g_probe->bridge->connect() ? JNI_TRUE : JNI_FALSE;
+}
+
+// A login request as the game builds it: scrambled id and device identity, the model text.
+JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_sendLogin(JNIEnv* env, jclass, jstring id)
+{
+    HVNetworkBrg& b = *g_probe->bridge;
+    wire::BodyWriter body(180);
+    writeScrambledField(*g_probe->scrambler, body, 0, 20, fromJava(env, id));
+    writeScrambledField(*g_probe->scrambler, body, 40, 100, b.getDeviceUdid());
+    writeTextField(b, body, 140, 40, b.getDeviceName());
+
+    _PACK_HEADER h;
+    h.nId = b.getIdentifier(0);
+    h.nLength = static_cast<int32_t>(body.size());
+    h.nCommand = CMD_LOGIN;
+    h.cVersion = wire::kProtocolVersion;
+    h.cFlag = 0;
+    h.nParam = 1;
+    unsigned char header[wire::kHeaderSize];
+    h.encode(header);
+    return b.send(header, sizeof header, body.data(), static_cast<int>(body.size())) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_sendEmpty(JNIEnv*, jclass, jint command)
+{
+    _PACK_HEADER h;
+    h.nId = g_probe->bridge->getIdentifier(0);
+    h.nCommand = static_cast<int16_t>(command);
+    h.cVersion = wire::kProtocolVersion;
+    unsigned char header[wire::kHeaderSize];
+    h.encode(header);
+    return g_probe->bridge->send(header, sizeof header, nullptr, 0) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_connectTrue(JNIEnv*, jclass) { return g_probe->connectTrue; }
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_connectFalse(JNIEnv*, jclass) { return g_probe->connectFalse; }
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_reads(JNIEnv*, jclass) { return g_probe->reads; }
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_disconnects(JNIEnv*, jclass) { return g_probe->disconnects; }
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_lastCommand(JNIEnv*, jclass) { return g_probe->lastCommand; }
+JNIEXPORT jlong JNICALL Java_com_hv_lib_BridgeProbe_lastBodyLength(JNIEnv*, jclass) { return g_probe->lastBodyLength; }
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_loginParam(JNIEnv*, jclass) { return g_probe->loginParam; }
+JNIEXPORT jlong JNICALL Java_com_hv_lib_BridgeProbe_loginBodyLength(JNIEnv*, jclass) { return g_probe->loginBodyLength; }
+
+JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_allOnFrameThread(JNIEnv*, jclass)
+{
+    return g_probe->allOnFrameThread ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL Java_com_hv_lib_BridgeProbe_loginName(JNIEnv* env, jclass)
+{
+    return env->NewStringUTF(g_probe->loginName.c_str());
+}
+
+JNIEXPORT void JNICALL Java_com_hv_lib_BridgeProbe_teardown(JNIEnv*, jclass)
+{
+    g_probe.reset();
+}
+
+} // extern "C"
