@@ -1,0 +1,211 @@
+// novaren-server: the reference game server, and the operator commands that act on its
+// database file.
+
+#include "Config.hpp"
+#include "Database.hpp"
+#include "Log.hpp"
+#include "Network.hpp"
+#include "Operator.hpp"
+#include "Random.hpp"
+#include "Server.hpp"
+#include "net/wire/KeyTable.hpp"
+
+#include <CLI/CLI.hpp>
+#include <asio.hpp>
+#include <sodium.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int printResult(const srv::op::Result& r)
+{
+    for (const auto& line : r.lines)
+        std::fprintf(r.ok ? stdout : stderr, "%s\n", line.c_str());
+    return r.ok ? 0 : 1;
+}
+
+bool parseLevel(const std::string& name, srv::LogLevel& out)
+{
+    if (name == "debug")
+        out = srv::LogLevel::Debug;
+    else if (name == "info")
+        out = srv::LogLevel::Info;
+    else if (name == "warn")
+        out = srv::LogLevel::Warn;
+    else if (name == "error")
+        out = srv::LogLevel::Error;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"novaren-server: the reference game server"};
+    std::string configPath;
+    std::string dbPath;
+    std::string keyTablePath;
+    std::string listen;
+    int port = -1;
+    std::optional<uint64_t> seed;
+    std::string logLevel = "info";
+    app.add_option("--config", configPath, "rules and settings (TOML); the built-in defaults otherwise")->check(CLI::ExistingFile);
+    app.add_option("--db", dbPath, "database file (default: server.database of the configuration, var/novaren.db)");
+    app.add_option("--key-table", keyTablePath, "the 320-byte scramble table shared with the client");
+    app.add_option("--listen", listen, "listen address (default 127.0.0.1)");
+    app.add_option("--port", port, "listen port (default 60015; 0 picks a free one)")->check(CLI::Range(0, 65535));
+    app.add_option("--seed", seed, "seed of the random choices (default: a random seed, which is logged)");
+    app.add_option("--log-level", logLevel, "debug, info, warn or error")->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+
+    auto* ops = app.add_option_group("operator commands", "act on the database and exit");
+    std::vector<std::string> addGift;
+    bool listAccounts = false;
+    std::string setNotice;
+    std::vector<std::string> noticeEntry;
+    std::string ban;
+    std::string unban;
+    bool settleSeason = false;
+    std::string newKeyTable;
+    ops->add_option("--add-gift", addGift, "ACCOUNT KIND VALUE: a gift for ACCOUNT (login id or #key); kind 1 minerals, "
+                                           "2 gold, 5 fuel cans (VALUE = amount), 3 a card (VALUE = tier of "
+                                           "gifts.card_tiers), 4 a ship (VALUE = ship type)")
+        ->expected(3);
+    ops->add_flag("--list-accounts", listAccounts, "print every account");
+    ops->add_option("--set-notice", setNotice, "on or off: show the notice board after login")->check(CLI::IsMember({"on", "off"}));
+    ops->add_option("--notice-entry", noticeEntry, "N LINK PICTURE: entry 1 to 3 of the notice board")->expected(3);
+    ops->add_option("--ban", ban, "ACCOUNT: refuse its logins");
+    ops->add_option("--unban", unban, "ACCOUNT: allow its logins again");
+    ops->add_flag("--settle-season", settleSeason, "reward the first ten of every league and reset the scores");
+    ops->add_option("--new-key-table", newKeyTable, "FILE: write a fresh random scramble table (for a new installation)");
+
+    CLI11_PARSE(app, argc, argv);
+
+    srv::LogLevel level = srv::LogLevel::Info;
+    parseLevel(logLevel, level);
+    srv::setLogLevel(level);
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "novaren-server: libsodium cannot start\n");
+        return 2;
+    }
+
+    if (!newKeyTable.empty()) {
+        std::string error = wire::KeyTable::generate(newKeyTable, [](unsigned char* out, std::size_t n) { randombytes_buf(out, n); });
+        if (!error.empty()) {
+            std::fprintf(stderr, "novaren-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote a new scramble table to %s\n", newKeyTable.c_str());
+        return 0;
+    }
+
+    srv::ConfigLoad loaded = srv::loadConfig(configPath);
+    if (!loaded) {
+        std::fprintf(stderr, "novaren-server: %s\n", loaded.error.c_str());
+        return 2;
+    }
+    srv::Config config = std::move(*loaded.config);
+    if (!dbPath.empty())
+        config.server.database = dbPath;
+    if (!listen.empty())
+        config.server.listen = listen;
+    if (port >= 0)
+        config.server.port = port;
+
+    std::optional<srv::Database> db;
+    try {
+        std::filesystem::path parent = std::filesystem::path(config.server.database).parent_path();
+        if (!parent.empty() && config.server.database != ":memory:")
+            std::filesystem::create_directories(parent);
+        db.emplace(config.server.database);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "novaren-server: %s\n", e.what());
+        return 2;
+    }
+
+    try {
+        std::time_t now = std::time(nullptr);
+        if (!addGift.empty()) {
+            int kind = 0;
+            int value = 0;
+            try {
+                kind = std::stoi(addGift[1]);
+                value = std::stoi(addGift[2]);
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "novaren-server: --add-gift takes ACCOUNT KIND VALUE with numbers for KIND and VALUE\n");
+                return 1;
+            }
+            return printResult(srv::op::addGift(*db, config, addGift[0], kind, value, now));
+        }
+        if (listAccounts)
+            return printResult(srv::op::listAccounts(*db));
+        if (!setNotice.empty())
+            return printResult(srv::op::setNotice(*db, setNotice == "on"));
+        if (!noticeEntry.empty()) {
+            int entry = 0;
+            try {
+                entry = std::stoi(noticeEntry[0]);
+            } catch (const std::exception&) {
+            }
+            return printResult(srv::op::setNoticeEntry(*db, entry, noticeEntry[1], noticeEntry[2]));
+        }
+        if (!ban.empty())
+            return printResult(srv::op::setBanned(*db, ban, true));
+        if (!unban.empty())
+            return printResult(srv::op::setBanned(*db, unban, false));
+        if (settleSeason)
+            return printResult(srv::op::settleSeason(*db, config, now));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "novaren-server: %s\n", e.what());
+        return 1;
+    }
+
+    if (keyTablePath.empty()) {
+        std::fprintf(stderr, "novaren-server: --key-table FILE is required to serve (the client's scramble table)\n");
+        return 2;
+    }
+    wire::KeyTableLoad keys = wire::KeyTable::load(keyTablePath);
+    if (!keys) {
+        std::fprintf(stderr, "novaren-server: %s\n", keys.error.c_str());
+        return 2;
+    }
+    if (!seed) {
+        uint64_t s = 0;
+        randombytes_buf(&s, sizeof s);
+        seed = s;
+    }
+    srv::logf(srv::LogLevel::Info, "random seed %llu", static_cast<unsigned long long>(*seed));
+
+    try {
+        srv::Random rng(*seed);
+        srv::SystemClock clock;
+        srv::Server core(*db, config, *keys.table, rng, clock);
+        asio::io_context io;
+        srv::NetworkServer network(io, core, config.server);
+        std::string error = network.listen(config.server.listen, static_cast<uint16_t>(config.server.port));
+        if (!error.empty()) {
+            std::fprintf(stderr, "novaren-server: %s\n", error.c_str());
+            return 2;
+        }
+        asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([&](const asio::error_code& ec, int signo) {
+            if (ec)
+                return;
+            srv::logf(srv::LogLevel::Info, "signal %d: stopping", signo);
+            network.stop();
+            io.stop();
+        });
+        io.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "novaren-server: %s\n", e.what());
+        return 1;
+    }
+    srv::logLine(srv::LogLevel::Info, "stopped");
+    return 0;
+}

@@ -1,0 +1,706 @@
+#include "Config.hpp"
+
+#include "net/wire/Utf16.hpp"
+
+#include <sodium.h>
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace srv {
+
+const ShopItem* Config::shopItem(int code) const noexcept
+{
+    for (const auto& item : shop)
+        if (item.code == code)
+            return &item;
+    return nullptr;
+}
+
+const CardTier* Config::cardTier(const std::string& name) const noexcept
+{
+    auto it = cardTiers.find(name);
+    return it == cardTiers.end() ? nullptr : &it->second;
+}
+
+const ShipTier* Config::shipTier(const std::string& name) const noexcept
+{
+    auto it = shipTiers.find(name);
+    return it == shipTiers.end() ? nullptr : &it->second;
+}
+
+Config Config::defaults()
+{
+    Config c;
+    c.battle.win = {300, 100, 1, 2, 12, 10, {1, 4}, 400};
+    c.battle.loss = {100, 30, 0, 1, 4, -5, {3, 8}, 150};
+    c.battle.rewardBox = {{"common", 60}, {"uncommon", 30}, {"rare", 9}, {"hero", 1}};
+
+    c.league.npcNames = {"검은수염", "바다늑대", "붉은돛", "강철선장", "폭풍의눈", "은빛갈매기", "심해왕", "외눈잭"};
+    c.league.npcCrewTiers = {"starter", "common", "common", "uncommon", "uncommon", "rare", "rare", "hero"};
+    c.league.npcShipTiers = {"starter", "starter", "draw", "draw", "draw", "veteran", "veteran", "veteran"};
+
+    c.gifts.cardTiers = {"common", "uncommon", "rare", "hero"};
+
+    c.cardTiers["starter"] = {{2, 9}, 30, 10, {{1, 50}}, {{1, 8}}};
+    c.cardTiers["common"] = {{3, 12}, 30, 10, {{1, 50}}, {{1, 8}}};
+    c.cardTiers["uncommon"] = {{10, 25}, 40, 15, {{1, 50}}, {{1, 8}, {41, 48}}};
+    c.cardTiers["rare"] = {{20, 45}, 50, 20, {{1, 50}}, {{11, 18}, {21, 28}, {31, 38}}};
+    c.cardTiers["hero"] = {{40, 80}, 60, 25, {{1, 50}, {100, 101}}, {{51, 68}}};
+
+    c.shipTiers["starter"] = {{1}, {100, 100}, {10, 10}, {0, 0}, {0, 0}};
+    c.shipTiers["draw"] = {{1, 2, 3, 4, 10, 11}, {80, 160}, {8, 20}, {0, 5}, {0, 60}};
+    c.shipTiers["veteran"] = {{2, 3, 4, 10, 11}, {140, 220}, {12, 26}, {1, 5}, {20, 80}};
+
+    const std::vector<TierWeight> gold = {{"common", 85}, {"uncommon", 14}, {"rare", 1}};
+    const std::vector<TierWeight> mineral = {{"common", 40}, {"uncommon", 45}, {"rare", 13}, {"hero", 2}};
+    const std::vector<TierWeight> red = {{"uncommon", 45}, {"rare", 45}, {"hero", 10}};
+    auto draw = [&](int code, int price, int amount, const char* name, const char* text, const char* caption,
+                    const std::vector<TierWeight>& tiers, int shipPermille) {
+        ShopItem item{code, price, amount, name, text, caption, tiers, shipPermille, "draw"};
+        c.shop.push_back(item);
+    };
+    draw(1001, 5000, 1, "골드 캡슐", "골드로 선원 1명을 뽑습니다.", "1회 뽑기", gold, 0);
+    draw(1004, 45000, 10, "골드 캡슐 10회", "골드로 선원 10명을 한 번에 뽑습니다.", "10회 뽑기", gold, 0);
+    draw(1002, 30, 1, "미네랄 캡슐", "미네랄로 선원 1명을 뽑습니다. 높은 등급이 자주 나옵니다.", "1회 뽑기", mineral, 20);
+    draw(1005, 270, 10, "미네랄 캡슐 10회", "미네랄로 선원 10명을 한 번에 뽑습니다.", "10회 뽑기", mineral, 20);
+    draw(1008, 100, 1, "레드 캡슐", "희귀 선원과 영웅 선원이 나오는 최고급 캡슐입니다.", "1회 뽑기", red, 50);
+    draw(1009, 900, 10, "레드 캡슐 10회", "최고급 캡슐을 10회 한 번에 뽑습니다.", "10회 뽑기", red, 50);
+    auto goods = [&](int code, int price, int amount, const char* name, const char* text, const char* caption) {
+        c.shop.push_back(ShopItem{code, price, amount, name, text, caption, {}, 0, ""});
+    };
+    goods(1020, 10, 42000, "골드 42,000", "미네랄 10개로 골드 42,000을 구매합니다.", "골드");
+    goods(1021, 20, 93000, "골드 93,000", "미네랄 20개로 골드 93,000을 구매합니다.", "골드");
+    goods(1022, 40, 205000, "골드 205,000", "미네랄 40개로 골드 205,000을 구매합니다.", "골드");
+    goods(1023, 80, 451000, "골드 451,000", "미네랄 80개로 골드 451,000을 구매합니다.", "골드");
+    goods(1024, 160, 993000, "골드 993,000", "미네랄 160개로 골드 993,000을 구매합니다.", "골드");
+    goods(1025, 320, 2185000, "골드 2,185,000", "미네랄 320개로 골드 2,185,000을 구매합니다.", "골드");
+    goods(1037, 30, 3, "포문 확장 +3", "선원 배치 코스트 한도가 3 늘어납니다.", "코스트");
+    goods(1038, 70, 8, "포문 확장 +8", "선원 배치 코스트 한도가 8 늘어납니다.", "코스트");
+    goods(1039, 120, 15, "포문 확장 +15", "선원 배치 코스트 한도가 15 늘어납니다.", "코스트");
+    goods(1040, 50, 10, "연료통 10개", "연료를 가득 채우는 연료통 10개입니다.", "연료통");
+    goods(1041, 110, 25, "연료통 25개", "연료를 가득 채우는 연료통 25개입니다.", "연료통");
+    return c;
+}
+
+namespace {
+
+// Reads one TOML table into fixed fields, remembering which keys it consumed so the rest can be
+// reported as unknown.
+class Section {
+public:
+    Section(const toml::table* table, std::string path, std::string& error)
+        : m_table(table), m_path(std::move(path)), m_error(error)
+    {
+    }
+
+    bool ok() const { return m_error.empty(); }
+
+    void integer(const char* key, int& out, int64_t lo, int64_t hi)
+    {
+        int64_t v = out;
+        integer64(key, v, lo, hi);
+        out = static_cast<int>(v);
+    }
+    void integer64(const char* key, int64_t& out, int64_t lo, int64_t hi)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        auto v = n->value_exact<int64_t>();
+        if (!v)
+            return fail(key, "must be an integer");
+        if (*v < lo || *v > hi)
+            return fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+        out = *v;
+    }
+    void boolean(const char* key, bool& out)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        auto v = n->value_exact<bool>();
+        if (!v)
+            return fail(key, "must be true or false");
+        out = *v;
+    }
+    void text(const char* key, std::string& out)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        auto v = n->value_exact<std::string>();
+        if (!v)
+            return fail(key, "must be a string");
+        out = *v;
+    }
+    void range(const char* key, IntRange& out, int64_t lo, int64_t hi)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        if (!readRange(n, out, lo, hi))
+            return fail(key, "must be [low, high] with " + std::to_string(lo) + " <= low <= high <= " + std::to_string(hi));
+    }
+    void ranges(const char* key, std::vector<IntRange>& out, int64_t lo, int64_t hi)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        const toml::array* a = n->as_array();
+        std::vector<IntRange> result;
+        bool good = a && !a->empty();
+        if (good) {
+            for (const auto& e : *a) {
+                IntRange r;
+                if (!readRange(&e, r, lo, hi)) {
+                    good = false;
+                    break;
+                }
+                result.push_back(r);
+            }
+        }
+        if (!good)
+            return fail(key, "must be a non-empty list of [low, high] pairs within " + std::to_string(lo) + ".." + std::to_string(hi));
+        out = std::move(result);
+    }
+    void integers(const char* key, std::vector<int>& out, int64_t lo, int64_t hi)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        const toml::array* a = n->as_array();
+        std::vector<int> result;
+        bool good = a && !a->empty();
+        if (good) {
+            for (const auto& e : *a) {
+                auto v = e.value_exact<int64_t>();
+                if (!v || *v < lo || *v > hi) {
+                    good = false;
+                    break;
+                }
+                result.push_back(static_cast<int>(*v));
+            }
+        }
+        if (!good)
+            return fail(key, "must be a non-empty list of integers within " + std::to_string(lo) + ".." + std::to_string(hi));
+        out = std::move(result);
+    }
+    void texts(const char* key, std::vector<std::string>& out, std::size_t exactCount = 0)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        const toml::array* a = n->as_array();
+        std::vector<std::string> result;
+        bool good = a != nullptr;
+        if (good) {
+            for (const auto& e : *a) {
+                auto v = e.value_exact<std::string>();
+                if (!v) {
+                    good = false;
+                    break;
+                }
+                result.push_back(*v);
+            }
+        }
+        if (!good)
+            return fail(key, "must be a list of strings");
+        if (exactCount && result.size() != exactCount)
+            return fail(key, "must hold exactly " + std::to_string(exactCount) + " strings");
+        out = std::move(result);
+    }
+    void floats(const char* key, std::array<float, 4>& out)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        const toml::array* a = n->as_array();
+        if (!a || a->size() != out.size())
+            return fail(key, "must be a list of 4 numbers");
+        std::array<float, 4> result{};
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            auto v = (*a)[i].value<double>();
+            if (!v || !std::isfinite(*v))
+                return fail(key, "must be a list of 4 numbers");
+            result[i] = static_cast<float>(*v);
+        }
+        out = result;
+    }
+    void weights(const char* key, std::vector<TierWeight>& out)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return;
+        const toml::array* a = n->as_array();
+        std::vector<TierWeight> result;
+        if (!a || a->empty())
+            return fail(key, "must be a non-empty list of { tier = \"name\", weight = n }");
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            const toml::table* t = (*a)[i].as_table();
+            if (!t)
+                return fail(key, "must be a non-empty list of { tier = \"name\", weight = n }");
+            TierWeight w;
+            Section s(t, m_path + "." + key + "[" + std::to_string(i) + "]", m_error);
+            s.text("tier", w.tier);
+            s.integer("weight", w.weight, 0, 1'000'000);
+            s.require("tier");
+            s.require("weight");
+            s.finish();
+            if (!ok())
+                return;
+            result.push_back(w);
+        }
+        out = std::move(result);
+    }
+
+    // A sub-table, or null when the key is absent (or the error when it is not a table).
+    const toml::table* table(const char* key)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return nullptr;
+        const toml::table* t = n->as_table();
+        if (!t)
+            fail(key, "must be a table");
+        return t;
+    }
+    const toml::array* array(const char* key)
+    {
+        const toml::node* n = take(key);
+        if (!n)
+            return nullptr;
+        const toml::array* a = n->as_array();
+        if (!a)
+            fail(key, "must be a list");
+        return a;
+    }
+
+    void require(const char* key)
+    {
+        if (ok() && !(m_table && m_table->contains(key)))
+            fail(key, "is required");
+    }
+
+    std::string path(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
+
+    void finish()
+    {
+        if (!ok() || !m_table)
+            return;
+        for (const auto& [k, v] : *m_table) {
+            std::string name(k.str());
+            if (!m_seen.count(name)) {
+                m_error = "unknown setting " + path(name.c_str());
+                return;
+            }
+        }
+    }
+
+    void fail(const char* key, const std::string& what)
+    {
+        if (ok())
+            m_error = path(key) + " " + what;
+    }
+
+private:
+    const toml::node* take(const char* key)
+    {
+        m_seen.insert(key);
+        if (!ok() || !m_table)
+            return nullptr;
+        return m_table->get(key);
+    }
+    static bool readRange(const toml::node* n, IntRange& out, int64_t lo, int64_t hi)
+    {
+        const toml::array* a = n->as_array();
+        if (!a || a->size() != 2)
+            return false;
+        auto a0 = (*a)[0].value_exact<int64_t>();
+        auto a1 = (*a)[1].value_exact<int64_t>();
+        if (!a0 || !a1 || *a0 < lo || *a1 > hi || *a0 > *a1)
+            return false;
+        out = {static_cast<int>(*a0), static_cast<int>(*a1)};
+        return true;
+    }
+
+    const toml::table* m_table;
+    std::string m_path;
+    std::string& m_error;
+    std::set<std::string> m_seen;
+};
+
+constexpr int64_t kMoney = 2'000'000'000;   // amounts stay well inside the 32-bit wire fields
+
+void readOutcome(Section& parent, const char* key, BattleOutcomeRule& r, std::string& error)
+{
+    const toml::table* t = parent.table(key);
+    Section s(t, parent.path(key), error);
+    s.integer("gold", r.gold, 0, kMoney);
+    s.integer("gold_per_league", r.goldPerLeague, 0, kMoney);
+    s.integer("mineral", r.mineral, 0, kMoney);
+    s.integer("crew_exp", r.crewExp, 0, 1'000'000);
+    s.integer("account_exp", r.accountExp, 0, 1'000'000);
+    s.integer("score", r.score, -1'000'000, 1'000'000);
+    s.range("wear", r.wear, 0, 100);
+    s.integer("box_permille", r.boxPermille, 0, 1000);
+    s.finish();
+}
+
+void readConfig(const toml::table& root, Config& c, std::string& error)
+{
+    Section top(&root, "", error);
+
+    {
+        Section s(top.table("server"), "server", error);
+        s.text("listen", c.server.listen);
+        s.integer("port", c.server.port, 0, 65535);
+        s.text("database", c.server.database);
+        s.integer("max_connections", c.server.maxConnections, 1, 1'000'000);
+        s.integer("idle_timeout_seconds", c.server.idleTimeoutSeconds, 0, 86400 * 7);
+        s.integer("password_workers", c.server.passwordWorkers, 1, 64);
+        s.finish();
+    }
+    {
+        Section s(top.table("security"), "security", error);
+        s.integer64("pwhash_opslimit", c.security.opsLimit, static_cast<int64_t>(crypto_pwhash_OPSLIMIT_MIN),
+                    static_cast<int64_t>(crypto_pwhash_OPSLIMIT_SENSITIVE));
+        s.integer64("pwhash_memlimit_kib", c.security.memLimitKiB, static_cast<int64_t>(crypto_pwhash_MEMLIMIT_MIN / 1024),
+                    static_cast<int64_t>(crypto_pwhash_MEMLIMIT_SENSITIVE / 1024));
+        s.finish();
+    }
+    {
+        Section s(top.table("client"), "client", error);
+        s.integer("version", c.client.version, 0, 255);
+        s.text("update_url", c.client.updateUrl);
+        s.finish();
+    }
+    {
+        Section s(top.table("notice"), "notice", error);
+        s.boolean("enabled", c.notice.enabled);
+        std::vector<std::string> links(c.notice.links.begin(), c.notice.links.end());
+        std::vector<std::string> pictures(c.notice.pictures.begin(), c.notice.pictures.end());
+        s.texts("links", links, 3);
+        s.texts("pictures", pictures, 3);
+        for (std::size_t i = 0; i < 3 && s.ok(); ++i) {
+            c.notice.links[i] = links[i];
+            c.notice.pictures[i] = pictures[i];
+        }
+        s.finish();
+    }
+    {
+        Section s(top.table("start"), "start", error);
+        s.integer("gold", c.start.gold, 0, kMoney);
+        s.integer("mineral", c.start.mineral, 0, kMoney);
+        s.integer("crew_cost_max", c.start.crewCostMax, 0, 1'000'000);
+        s.integer("fuel_max", c.start.fuelMax, 0, 1'000'000);
+        s.integer("fuel_can", c.start.fuelCan, 0, 1'000'000);
+        s.integer("crew_max", c.start.crewMax, 15, 300);
+        s.integer("ship_max", c.start.shipMax, 1, 300);
+        s.integer("vip_level", c.start.vipLevel, 0, 100);
+        s.text("crew_tier", c.start.crewTier);
+        s.text("ship_tier", c.start.shipTier);
+        s.finish();
+    }
+    {
+        Section s(top.table("battle"), "battle", error);
+        s.floats("constants", c.battle.constants);
+        s.integer("fuel_cost", c.battle.fuelCost, 0, 1'000'000);
+        s.integer("min_seconds", c.battle.minSeconds, 0, 3600);
+        readOutcome(s, "win", c.battle.win, error);
+        readOutcome(s, "loss", c.battle.loss, error);
+        s.weights("reward_box", c.battle.rewardBox);
+        s.finish();
+    }
+    {
+        Section s(top.table("account_levelup"), "account_levelup", error);
+        s.integer("gold", c.accountLevelUp.gold, 0, kMoney);
+        s.integer("gold_per_level", c.accountLevelUp.goldPerLevel, 0, 10'000'000);
+        s.integer("mineral", c.accountLevelUp.mineral, 0, kMoney);
+        s.integer("mineral_per_ten_levels", c.accountLevelUp.mineralPerTenLevels, 0, 10'000'000);
+        s.integer("crew_cost", c.accountLevelUp.crewCost, 0, 10'000);
+        s.finish();
+    }
+    {
+        Section s(top.table("league"), "league", error);
+        s.integer("count", c.league.count, 1, 8);
+        s.integer("promote_score", c.league.promoteScore, 1, 1'000'000'000);
+        s.integer("ranking_rows", c.league.rankingRows, 1, 500);
+        s.integer("opponent_pool", c.league.opponentPool, 1, 10'000);
+        s.texts("npc_names", c.league.npcNames);
+        s.texts("npc_crew_tiers", c.league.npcCrewTiers);
+        s.texts("npc_ship_tiers", c.league.npcShipTiers);
+        s.finish();
+    }
+    {
+        Section s(top.table("repair"), "repair", error);
+        s.integer("interval_seconds", c.repair.intervalSeconds, 1, 86400);
+        s.integer("amount", c.repair.amount, 0, 100);
+        s.integer("instant_price", c.repair.instantPrice, 0, kMoney);
+        s.finish();
+    }
+    {
+        Section s(top.table("fuel"), "fuel", error);
+        s.integer("interval_seconds", c.fuel.intervalSeconds, 1, 86400);
+        s.integer("amount", c.fuel.amount, 0, 1'000'000);
+        s.finish();
+    }
+    {
+        Section s(top.table("training"), "training", error);
+        s.integer("enchant_price", c.training.enchantPrice, 0, kMoney);
+        s.integer("enchant_price_per_level", c.training.enchantPricePerLevel, 0, 10'000'000);
+        s.integer("material_exp", c.training.materialExp, 0, 1'000'000);
+        s.integer("material_exp_per_grade", c.training.materialExpPerGrade, 0, 1'000'000);
+        s.integer("material_exp_per_enchant", c.training.materialExpPerEnchant, 0, 1'000'000);
+        s.integer("max_materials", c.training.maxMaterials, 1, 100);
+        s.integer("evolve_price", c.training.evolvePrice, 0, kMoney);
+        s.range("evolve_amount", c.training.evolveAmount, 0, 10'000);
+        s.integer("evolve_level_cap", c.training.evolveLevelCap, 0, 100);
+        s.integer("evolve_enchant_cap", c.training.evolveEnchantCap, 0, 100);
+        s.integer("position_price", c.training.positionPrice, 0, kMoney);
+        s.finish();
+    }
+    {
+        Section s(top.table("ship_evolution"), "ship_evolution", error);
+        s.integer("price", c.shipEvolution.price, 0, kMoney);
+        s.range("amount", c.shipEvolution.amount, 0, 10'000);
+        s.finish();
+    }
+    {
+        Section s(top.table("sale"), "sale", error);
+        s.integer("card", c.sale.card, 0, kMoney);
+        s.integer("card_per_grade", c.sale.cardPerGrade, 0, 10'000'000);
+        s.integer("card_per_level", c.sale.cardPerLevel, 0, 10'000'000);
+        s.integer("card_per_enchant", c.sale.cardPerEnchant, 0, 10'000'000);
+        s.integer("ship", c.sale.ship, 0, kMoney);
+        s.integer("ship_per_grade", c.sale.shipPerGrade, 0, 10'000'000);
+        s.integer("max_per_sale", c.sale.maxPerSale, 1, 10);
+        s.finish();
+    }
+    {
+        Section s(top.table("auction"), "auction", error);
+        s.integer("fee_percent", c.auction.feePercent, 0, 100);
+        s.integer("sale_fee_percent", c.auction.saleFeePercent, 0, 100);
+        s.integer("min_price", c.auction.minPrice, 1, 9999);
+        s.integer("max_price", c.auction.maxPrice, 1, 9999);
+        s.integer("page_size", c.auction.pageSize, 1, 1000);
+        s.integer("max_listings", c.auction.maxListings, 1, 380);
+        s.finish();
+    }
+    {
+        Section s(top.table("gifts"), "gifts", error);
+        s.texts("card_tiers", c.gifts.cardTiers);
+        s.text("ship_tier", c.gifts.shipTier);
+        s.finish();
+    }
+    if (const toml::table* tiers = top.table("cards")) {
+        Section all(tiers, "cards", error);
+        for (const auto& [k, v] : *tiers) {
+            std::string name(k.str());
+            const toml::table* t = all.table(name.c_str());
+            if (!t || !all.ok())
+                break;
+            CardTier tier = c.cardTiers.count(name) ? c.cardTiers[name] : CardTier{};
+            Section s(t, "cards." + name, error);
+            s.range("base", tier.base, 0, 10'000);
+            s.integer("level_max", tier.levelMax, 1, 100);
+            s.integer("enchant_max", tier.enchantMax, 0, 100);
+            s.ranges("characters", tier.characters, 1, 101);
+            s.ranges("classes", tier.classes, 1, 68);
+            if (!c.cardTiers.count(name))
+                for (const char* key : {"base", "characters", "classes"})
+                    s.require(key);
+            s.finish();
+            c.cardTiers[name] = tier;
+        }
+        all.finish();
+    }
+    if (const toml::table* tiers = top.table("ships")) {
+        Section all(tiers, "ships", error);
+        for (const auto& [k, v] : *tiers) {
+            std::string name(k.str());
+            const toml::table* t = all.table(name.c_str());
+            if (!t || !all.ok())
+                break;
+            ShipTier tier = c.shipTiers.count(name) ? c.shipTiers[name] : ShipTier{};
+            Section s(t, "ships." + name, error);
+            s.integers("types", tier.types, 0, 1000);
+            s.range("hull", tier.hull, 0, 100'000);
+            s.range("evasion", tier.evasion, 0, 100'000);
+            s.range("bonus_gun", tier.bonusGun, 0, 5);
+            s.range("bonus_value", tier.bonusValue, 0, 100'000);
+            if (!c.shipTiers.count(name))
+                for (const char* key : {"types", "hull", "evasion"})
+                    s.require(key);
+            s.finish();
+            c.shipTiers[name] = tier;
+        }
+        all.finish();
+    }
+    if (const toml::table* shop = top.table("shop")) {
+        Section s(shop, "shop", error);
+        if (const toml::array* items = s.array("items")) {
+            // A catalogue in the file replaces the built-in one as a whole.
+            std::vector<ShopItem> list;
+            for (std::size_t i = 0; i < items->size() && s.ok(); ++i) {
+                const toml::table* t = (*items)[i].as_table();
+                std::string path = "shop.items[" + std::to_string(i) + "]";
+                if (!t) {
+                    error = path + " must be a table";
+                    break;
+                }
+                ShopItem item;
+                Section is(t, path, error);
+                is.integer("code", item.code, 0, 1'000'000);
+                is.integer("price", item.price, 0, kMoney);
+                is.integer("amount", item.amount, 0, kMoney);
+                is.text("name", item.name);
+                is.text("description", item.description);
+                is.text("caption", item.caption);
+                is.weights("draws", item.draws);
+                is.integer("ship_permille", item.shipPermille, 0, 1000);
+                is.text("ship_tier", item.shipTier);
+                for (const char* key : {"code", "price", "amount", "name"})
+                    is.require(key);
+                is.finish();
+                list.push_back(item);
+            }
+            if (error.empty())
+                c.shop = std::move(list);
+        }
+        s.finish();
+    }
+    top.finish();
+}
+
+std::size_t utf16Units(const std::string& s) { return wire::utf8ToUtf16le(s).size() / 2; }
+
+bool isDrawCode(int code) { return code == 1001 || code == 1002 || code == 1004 || code == 1005 || code == 1008 || code == 1009; }
+bool isGoldCode(int code) { return code >= 1020 && code <= 1025; }
+bool isCostCode(int code) { return code >= 1037 && code <= 1039; }
+bool isFuelCanCode(int code) { return code == 1040 || code == 1041; }
+
+} // namespace
+
+std::string validateConfig(const Config& c)
+{
+    auto cardTier = [&](const std::string& name, const std::string& where) -> std::string {
+        return c.cardTier(name) ? "" : where + " names the unknown card tier \"" + name + "\"";
+    };
+    auto shipTier = [&](const std::string& name, const std::string& where) -> std::string {
+        return c.shipTier(name) ? "" : where + " names the unknown ship tier \"" + name + "\"";
+    };
+    std::string e;
+    if (!(e = cardTier(c.start.crewTier, "start.crew_tier")).empty())
+        return e;
+    if (!(e = shipTier(c.start.shipTier, "start.ship_tier")).empty())
+        return e;
+    for (const auto& w : c.battle.rewardBox)
+        if (!(e = cardTier(w.tier, "battle.reward_box")).empty())
+            return e;
+    if (c.league.npcNames.empty())
+        return "league.npc_names must name at least one captain";
+    for (const auto& n : c.league.npcNames)
+        if (n.empty() || utf16Units(n) > 10)
+            return "league.npc_names: \"" + n + "\" must be 1 to 10 characters";
+    if (c.league.npcCrewTiers.size() != static_cast<std::size_t>(c.league.count) ||
+        c.league.npcShipTiers.size() != static_cast<std::size_t>(c.league.count))
+        return "league.npc_crew_tiers and league.npc_ship_tiers must hold one tier per league (" +
+               std::to_string(c.league.count) + ")";
+    for (const auto& t : c.league.npcCrewTiers)
+        if (!(e = cardTier(t, "league.npc_crew_tiers")).empty())
+            return e;
+    for (const auto& t : c.league.npcShipTiers)
+        if (!(e = shipTier(t, "league.npc_ship_tiers")).empty())
+            return e;
+    for (const auto& t : c.gifts.cardTiers)
+        if (!(e = cardTier(t, "gifts.card_tiers")).empty())
+            return e;
+    if (!(e = shipTier(c.gifts.shipTier, "gifts.ship_tier")).empty())
+        return e;
+    for (const auto& [name, tier] : c.cardTiers)
+        if (tier.characters.empty() || tier.classes.empty())
+            return "cards." + name + " needs characters and classes";
+    for (const auto& [name, tier] : c.shipTiers)
+        if (tier.types.empty())
+            return "ships." + name + " needs types";
+    if (c.auction.minPrice > c.auction.maxPrice)
+        return "auction.min_price must not be above auction.max_price";
+    for (std::size_t i = 0; i < 3; ++i)
+        if (utf16Units(c.notice.links[i]) > 100 || utf16Units(c.notice.pictures[i]) > 100)
+            return "notice links and pictures hold at most 100 characters";
+
+    if (c.shop.size() > 250)
+        return "the shop holds at most 250 items";
+    std::set<int> codes;
+    for (const auto& item : c.shop) {
+        std::string where = "shop item " + std::to_string(item.code);
+        if (!codes.insert(item.code).second)
+            return where + " is listed twice";
+        if (!isDrawCode(item.code) && !isGoldCode(item.code) && !isCostCode(item.code) && !isFuelCanCode(item.code))
+            return where + " is not a code the client can buy (1001, 1002, 1004, 1005, 1008, 1009, 1020-1025, 1037-1041)";
+        if (utf16Units(item.name) > 20 || utf16Units(item.caption) > 20 || utf16Units(item.description) > 60)
+            return where + ": name and caption hold at most 20 characters, the description 60";
+        if (item.amount < 1)
+            return where + " must give an amount of at least 1";
+        if (isDrawCode(item.code)) {
+            if (item.amount > 50)
+                return where + " draws at most 50 cards at once";
+            if (item.draws.empty())
+                return where + " needs draws";
+            for (const auto& w : item.draws)
+                if (!(e = cardTier(w.tier, where + " draws")).empty())
+                    return e;
+            if (item.shipPermille > 0 && !(e = shipTier(item.shipTier, where + " ship_tier")).empty())
+                return e;
+        } else if (!item.draws.empty() || item.shipPermille) {
+            return where + " is not a crew draw and takes no draws";
+        }
+    }
+    return "";
+}
+
+ConfigLoad parseConfig(const std::string& text, const std::string& sourceName)
+{
+    ConfigLoad result;
+    toml::table root;
+    try {
+        root = toml::parse(text, sourceName);
+    } catch (const toml::parse_error& err) {
+        std::ostringstream os;
+        os << sourceName << ":" << err.source().begin.line << ": " << err.description();
+        result.error = os.str();
+        return result;
+    }
+    Config c = Config::defaults();
+    std::string error;
+    readConfig(root, c, error);
+    if (error.empty())
+        error = validateConfig(c);
+    if (!error.empty()) {
+        result.error = sourceName + ": " + error;
+        return result;
+    }
+    result.config = std::move(c);
+    return result;
+}
+
+ConfigLoad loadConfig(const std::string& path)
+{
+    if (path.empty())
+        return ConfigLoad{Config::defaults(), ""};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ConfigLoad r;
+        r.error = "cannot read the configuration file " + path;
+        return r;
+    }
+    std::ostringstream os;
+    os << in.rdbuf();
+    return parseConfig(os.str(), path);
+}
+
+} // namespace srv

@@ -1,0 +1,307 @@
+#include "Database.hpp"
+
+#include "Log.hpp"
+
+#include <sqlite3.h>
+
+namespace srv {
+
+// Schema versions, applied in order inside one transaction each; PRAGMA user_version records
+// the last one applied. Never edit a shipped step: add a new one.
+namespace {
+
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+const Migration kMigrations[] = {
+    {1, R"SQL(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    login_id TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password_hash TEXT NOT NULL,
+    captain_name TEXT UNIQUE COLLATE NOCASE,
+    banned INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL,
+    last_login_at INTEGER NOT NULL DEFAULT 0,
+    last_model TEXT NOT NULL DEFAULT '',
+    vip_level INTEGER NOT NULL, level INTEGER NOT NULL, exp INTEGER NOT NULL,
+    gold INTEGER NOT NULL, mineral INTEGER NOT NULL, crew_cost_max INTEGER NOT NULL,
+    fuel INTEGER NOT NULL, fuel_max INTEGER NOT NULL, fuel_can INTEGER NOT NULL,
+    crew_max INTEGER NOT NULL, ship_max INTEGER NOT NULL,
+    league INTEGER NOT NULL, score INTEGER NOT NULL,
+    battle_count INTEGER NOT NULL, win_count INTEGER NOT NULL, lose_count INTEGER NOT NULL,
+    weapon0 INTEGER NOT NULL, weapon1 INTEGER NOT NULL, weapon2 INTEGER NOT NULL,
+    weapon3 INTEGER NOT NULL, weapon4 INTEGER NOT NULL, weapon5 INTEGER NOT NULL,
+    repair_anchor INTEGER NOT NULL, fuel_anchor INTEGER NOT NULL
+);
+CREATE INDEX accounts_league ON accounts(league, score);
+
+CREATE TABLE cards (
+    card_no INTEGER PRIMARY KEY AUTOINCREMENT,
+    owner INTEGER NOT NULL REFERENCES accounts(id),
+    place INTEGER NOT NULL DEFAULT 0,
+    character INTEGER NOT NULL, class INTEGER NOT NULL, cannon INTEGER NOT NULL,
+    formation INTEGER NOT NULL, gender INTEGER NOT NULL,
+    enchant_max INTEGER NOT NULL, enchant INTEGER NOT NULL, enchant_exp INTEGER NOT NULL,
+    level_max INTEGER NOT NULL, level INTEGER NOT NULL, exp INTEGER NOT NULL,
+    s0 INTEGER NOT NULL, s1 INTEGER NOT NULL, s2 INTEGER NOT NULL, s3 INTEGER NOT NULL,
+    s4 INTEGER NOT NULL, s5 INTEGER NOT NULL, s6 INTEGER NOT NULL, s7 INTEGER NOT NULL,
+    s8 INTEGER NOT NULL, s9 INTEGER NOT NULL, s10 INTEGER NOT NULL, s11 INTEGER NOT NULL,
+    s12 INTEGER NOT NULL, s13 INTEGER NOT NULL, s14 INTEGER NOT NULL, s15 INTEGER NOT NULL,
+    s16 INTEGER NOT NULL, s17 INTEGER NOT NULL
+);
+CREATE INDEX cards_owner ON cards(owner, place);
+
+CREATE TABLE ships (
+    ship_no INTEGER PRIMARY KEY AUTOINCREMENT,
+    owner INTEGER NOT NULL REFERENCES accounts(id),
+    type INTEGER NOT NULL, in_use INTEGER NOT NULL,
+    hp0 INTEGER NOT NULL, hp1 INTEGER NOT NULL, hp2 INTEGER NOT NULL,
+    ev0 INTEGER NOT NULL, ev1 INTEGER NOT NULL, ev2 INTEGER NOT NULL,
+    bonus_gun1 INTEGER NOT NULL, bonus_gun2 INTEGER NOT NULL,
+    bonus_value1 INTEGER NOT NULL, bonus_value2 INTEGER NOT NULL
+);
+CREATE INDEX ships_owner ON ships(owner);
+
+CREATE TABLE gifts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    kind INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    value INTEGER NOT NULL DEFAULT 0,
+    name TEXT NOT NULL,
+    description TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    taken_at INTEGER
+);
+CREATE INDEX gifts_waiting ON gifts(account, taken_at);
+
+CREATE TABLE battles (
+    account INTEGER PRIMARY KEY REFERENCES accounts(id),
+    state INTEGER NOT NULL,
+    opponent INTEGER NOT NULL,
+    opponent_name TEXT NOT NULL,
+    enemy_max_hp INTEGER NOT NULL,
+    started_at INTEGER NOT NULL,
+    won INTEGER NOT NULL DEFAULT 0,
+    box_pending INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE enchant_results (
+    card_no INTEGER PRIMARY KEY,
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    levels INTEGER NOT NULL,
+    g0 INTEGER NOT NULL, g1 INTEGER NOT NULL, g2 INTEGER NOT NULL,
+    g3 INTEGER NOT NULL, g4 INTEGER NOT NULL, g5 INTEGER NOT NULL
+);
+
+CREATE TABLE listings (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    card_no INTEGER NOT NULL REFERENCES cards(card_no),
+    seller INTEGER NOT NULL REFERENCES accounts(id),
+    buyer INTEGER,
+    price INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    listed_at INTEGER NOT NULL,
+    sold_at INTEGER,
+    proceeds_taken INTEGER NOT NULL DEFAULT 0,
+    delivered INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX listings_state ON listings(state, price);
+CREATE INDEX listings_seller ON listings(seller, state);
+CREATE INDEX listings_buyer ON listings(buyer, delivered);
+CREATE INDEX listings_card ON listings(card_no);
+
+CREATE TABLE devices (
+    udid TEXT PRIMARY KEY,
+    push_key TEXT NOT NULL,
+    account INTEGER,
+    updated_at INTEGER NOT NULL
+);
+
+CREATE TABLE settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)SQL"},
+};
+
+} // namespace
+
+Query::Query(Database& db, sqlite3_stmt* stmt, bool* inUse) : m_db(&db), m_stmt(stmt), m_inUse(inUse) {}
+
+Query::Query(Query&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt), m_inUse(other.m_inUse)
+{
+    other.m_stmt = nullptr;
+    other.m_inUse = nullptr;
+}
+
+Query::~Query()
+{
+    if (!m_stmt)
+        return;
+    if (!m_inUse) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    *m_inUse = false;
+}
+
+Query& Query::bind(int index, int64_t value)
+{
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        m_db->fail("bind");
+    return *this;
+}
+
+Query& Query::bind(int index, std::string_view text)
+{
+    if (sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_db->fail("bind");
+    return *this;
+}
+
+Query& Query::bindNull(int index)
+{
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+        m_db->fail("bind");
+    return *this;
+}
+
+bool Query::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_db->fail("step");
+}
+
+void Query::run()
+{
+    while (step()) {
+    }
+}
+
+int64_t Query::i64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+std::string Query::text(int column) const
+{
+    const unsigned char* t = sqlite3_column_text(m_stmt, column);
+    int n = sqlite3_column_bytes(m_stmt, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string();
+}
+
+bool Query::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+Database::Database(const std::string& path) : m_path(path)
+{
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = "cannot open the database " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(msg);
+    }
+    sqlite3_busy_timeout(m_db, 5000);   // an operator command may hold the file for a moment
+    exec("PRAGMA foreign_keys = ON");
+    if (path != ":memory:") {
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+    }
+    migrate();
+}
+
+Database::~Database()
+{
+    for (auto& [sql, cached] : m_cache)
+        sqlite3_finalize(cached.stmt);
+    m_cache.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void Database::fail(const char* what) const
+{
+    throw DbError(std::string("database ") + what + ": " + sqlite3_errmsg(m_db));
+}
+
+Query Database::query(std::string_view sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        return Query(*this, it->second.stmt, &it->second.inUse);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail("prepare");
+    if (it != m_cache.end())
+        return Query(*this, stmt, nullptr);   // the cached one is busy in an outer loop
+    auto [pos, inserted] = m_cache.emplace(std::string(sql), Cached{stmt, true});
+    return Query(*this, stmt, &pos->second.inUse);
+}
+
+void Database::exec(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw DbError(std::string("database exec: ") + msg);
+    }
+}
+
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+int Database::schemaVersion()
+{
+    auto q = query("PRAGMA user_version");
+    return q.step() ? q.i32(0) : 0;
+}
+
+int Database::newestSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
+
+void Database::migrate()
+{
+    int current = schemaVersion();
+    if (current > newestSchemaVersion())
+        throw DbError("the database " + m_path + " has schema version " + std::to_string(current) +
+                      ", newer than this server knows (" + std::to_string(newestSchemaVersion()) + ")");
+    for (const auto& m : kMigrations) {
+        if (m.version <= current)
+            continue;
+        Transaction tx(*this);
+        exec(m.sql);
+        exec(("PRAGMA user_version = " + std::to_string(m.version)).c_str());
+        tx.commit();
+        logf(LogLevel::Info, "database %s: schema version %d", m_path.c_str(), m.version);
+    }
+}
+
+Database::Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+
+Database::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    char* err = nullptr;
+    if (sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, &err) != SQLITE_OK) {
+        logf(LogLevel::Error, "database rollback failed: %s", err ? err : "unknown error");
+        sqlite3_free(err);
+    }
+}
+
+void Database::Transaction::commit()
+{
+    m_db.exec("COMMIT");
+    m_done = true;
+}
+
+} // namespace srv

@@ -1,0 +1,43 @@
+#pragma once
+// Gifts waiting for an account: handed out one at a time after login, oldest first.
+// Kinds: 1 minerals, 2 gold, 3 a crew card, 4 a ship, 5 fuel cans (the client's item kinds).
+// For cards `value` is the tier (1-based, of gifts.card_tiers), for ships the ship type.
+
+#include "Config.hpp"
+#include "Database.hpp"
+
+#include <optional>
+#include <string>
+
+namespace srv::gifts {
+
+inline constexpr int kMinerals = 1;
+inline constexpr int kGold = 2;
+inline constexpr int kCard = 3;
+inline constexpr int kShip = 4;
+inline constexpr int kFuelCans = 5;
+
+struct Gift {
+    int64_t id = 0;
+    int64_t account = 0;
+    int kind = 0;
+    int amount = 0;
+    int value = 0;
+    std::string name;
+    std::string description;
+};
+
+std::optional<Gift> oldestWaiting(Database& db, int64_t account);
+int waitingCount(Database& db, int64_t account);
+std::optional<Gift> waiting(Database& db, int64_t account, int64_t giftId);
+void markTaken(Database& db, int64_t giftId, int64_t now);
+
+// Adds a gift with a name and description that say what it is. Returns its id, or an error
+// text (as the second member) for a kind or value outside the rules.
+struct AddResult {
+    int64_t id = 0;
+    std::string error;
+};
+AddResult add(Database& db, const Config& config, int64_t account, int kind, int value, int64_t now);
+
+} // namespace srv::gifts

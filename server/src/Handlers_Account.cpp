@@ -1,0 +1,283 @@
+// Login, join, captain creation, the starter crew and ship, the push key and the notice board.
+
+#include "Factory.hpp"
+#include "GameRules.hpp"
+#include "Inventory.hpp"
+#include "Log.hpp"
+#include "Server.hpp"
+#include "Settings.hpp"
+#include "Ticks.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+
+#include <sodium.h>
+
+namespace srv {
+namespace {
+
+constexpr std::size_t kLoginBodySize = 328;
+
+// Wipes a password copy once it has been used.
+void wipe(std::string& s)
+{
+    if (!s.empty())
+        sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+} // namespace
+
+std::vector<unsigned char> Server::loginBody(const Account& a, bool pushKeyKnown) const
+{
+    wire::BodyWriter b(kLoginBodySize);
+    b.i32(200, static_cast<int32_t>(a.id));
+    b.i32(204, a.hasCaptain() ? static_cast<int32_t>(a.id) : -1);
+    b.textUtf8(208, 20, a.captainName);
+    b.i32(228, a.battleCount);
+    b.i32(232, a.winCount);
+    b.i32(236, a.score);                          // not read by the client
+    b.i32(240, a.loseCount);
+    b.i32(244, a.vipLevel);
+    b.i32(248, a.level);
+    b.i32(252, a.exp);
+    b.i32(256, rules::accountLevelNeed(a.level));  // not read by the client
+    b.i32(260, 0);
+    b.i32(264, a.gold);
+    b.i32(268, a.mineral);
+    b.i32(272, a.crewCostMax);
+    b.i32(276, a.fuel);
+    b.i32(280, a.fuelMax);
+    b.i32(284, a.fuelCan);
+    b.i32(288, a.crewMax);
+    b.i32(292, a.shipMax);
+    b.i32(296, a.league);
+    for (std::size_t i = 0; i < a.weapon.size(); ++i)
+        b.i32(300 + 4 * i, a.weapon[i]);
+    b.i32(324, pushKeyKnown ? 1 : 0);
+    return b.take();
+}
+
+Outcome Server::onLogin(Request& req)
+{
+    std::string id = unscramble(req.body, 0, 20);
+    std::string password = unscramble(req.body, 20, 20);
+    std::string udid = unscramble(req.body, 40, 100);
+    std::string model = req.body.text(140, 40);
+
+    if (id.empty() && password.empty()) {
+        // The first step of a join carries no credentials; the client only waits for an answer.
+        return reply(CMD_LOGIN, 0);
+    }
+    if (req.header.cVersion < m_config.client.version) {
+        wire::BodyWriter b(kLoginBodySize);
+        b.textUtf8(0, 200, m_config.client.updateUrl);
+        Outcome o = reply(CMD_LOGIN, 1, b.take());
+        o.responses[0].version = static_cast<uint8_t>(m_config.client.version);
+        logf(LogLevel::Info, "connection %llu: client version %d sent to the update", static_cast<unsigned long long>(req.session.id),
+             req.header.cVersion);
+        return o;
+    }
+
+    std::optional<Account> account = accounts::byLoginId(m_db, id);
+    int64_t accountId = account ? account->id : 0;
+    std::string hash = account ? account->passwordHash : m_dummyHash;
+    auto ok = std::make_shared<bool>(false);
+    auto work = std::make_shared<PendingWork>();
+    work->work = [hash, password, ok]() mutable {
+        *ok = passwords::verify(hash, password);
+        wipe(password);
+    };
+    work->finish = [this, accountId, ok, model, udid](Session& s) {
+        s.deviceUdid = udid;
+        return finishLogin(s, accountId, *ok && accountId != 0, model);
+    };
+    wipe(password);
+    Outcome o;
+    o.pending = std::move(work);
+    return o;
+}
+
+Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, const std::string& model)
+{
+    std::optional<Account> account = passwordOk ? accounts::byId(m_db, accountId) : std::nullopt;
+    if (!account) {
+        logf(LogLevel::Info, "connection %llu: login refused (wrong id or password)", static_cast<unsigned long long>(s.id));
+        return reply(CMD_LOGIN, 0);
+    }
+    if (account->banned) {
+        logf(LogLevel::Info, "connection %llu: login of banned account %lld refused", static_cast<unsigned long long>(s.id),
+             static_cast<long long>(account->id));
+        return reply(CMD_LOGIN, 2);
+    }
+
+    // One connection per account: a new login takes over from an older one.
+    auto it = m_online.find(account->id);
+    if (it != m_online.end() && it->second != &s) {
+        Session* old = it->second;
+        old->accountId = 0;
+        if (old->kick)
+            old->kick("the account logged in on another connection");
+        m_online.erase(it);
+    }
+    if (s.loggedIn() && s.accountId != account->id)
+        sessionClosed(s);
+    s.accountId = account->id;
+    m_online[account->id] = &s;
+
+    int64_t now = m_clock.now();
+    ticks::applyRepair(*account, m_config, now);
+    ticks::applyFuel(*account, m_config, now);
+    accounts::save(m_db, *account);
+    accounts::recordLogin(m_db, account->id, now, model);
+
+    bool pushKnown = false;
+    if (!s.deviceUdid.empty()) {
+        auto q = m_db.query("SELECT 1 FROM devices WHERE udid = ?1 AND push_key <> ''");
+        q.bind(1, s.deviceUdid);
+        pushKnown = q.step();
+    }
+    logf(LogLevel::Info, "connection %llu: account %lld logged in", static_cast<unsigned long long>(s.id),
+         static_cast<long long>(account->id));
+    return reply(CMD_LOGIN, 1, loginBody(*account, pushKnown));
+}
+
+Outcome Server::onJoin(Request& req)
+{
+    std::string id = unscramble(req.body, 0, 20);
+    std::string password = unscramble(req.body, 20, 20);
+    if (!validLoginId(id) || !validPassword(password)) {
+        wipe(password);
+        logf(LogLevel::Info, "connection %llu: join refused (id or password outside the rules)",
+             static_cast<unsigned long long>(req.session.id));
+        return reply(CMD_JOIN, 1);
+    }
+    if (accounts::byLoginId(m_db, id)) {
+        wipe(password);
+        return reply(CMD_JOIN, 1);
+    }
+    struct Job {
+        std::string hash;
+        std::string error;
+    };
+    auto job = std::make_shared<Job>();
+    auto work = std::make_shared<PendingWork>();
+    int64_t ops = m_config.security.opsLimit;
+    int64_t mem = m_config.security.memLimitKiB;
+    work->work = [job, password, ops, mem]() mutable {
+        try {
+            job->hash = passwords::hash(password, ops, mem);
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        }
+        wipe(password);
+    };
+    work->finish = [this, job, id](Session& s) {
+        if (!job->error.empty()) {
+            Outcome o;
+            o.close = true;
+            o.reason = "join failed: " + job->error;
+            logf(LogLevel::Error, "connection %llu: %s", static_cast<unsigned long long>(s.id), o.reason.c_str());
+            return o;
+        }
+        std::optional<int64_t> created = accounts::create(m_db, m_config, id, job->hash, m_clock.now());
+        if (!created)
+            return reply(CMD_JOIN, 1);   // taken while the password was being hashed
+        logf(LogLevel::Info, "connection %llu: account %lld created", static_cast<unsigned long long>(s.id),
+             static_cast<long long>(*created));
+        return reply(CMD_JOIN, 0);
+    };
+    wipe(password);
+    Outcome o;
+    o.pending = std::move(work);
+    return o;
+}
+
+Outcome Server::onPushKey(Request& req)
+{
+    // Never answered.
+    if (!req.session.loggedIn()) {
+        logf(LogLevel::Warn, "connection %llu: push key before a login ignored", static_cast<unsigned long long>(req.session.id));
+        return {};
+    }
+    int32_t length = req.body.i32(0);
+    if (length < 0 || length > 400 || length % 2 != 0 || !req.body.has(4, static_cast<std::size_t>(length))) {
+        logf(LogLevel::Warn, "connection %llu: malformed push key ignored", static_cast<unsigned long long>(req.session.id));
+        return {};
+    }
+    std::string key = req.body.text(4, static_cast<std::size_t>(length));
+    std::string udid = req.session.deviceUdid.empty() ? "account:" + std::to_string(req.session.accountId) : req.session.deviceUdid;
+    auto q = m_db.query("INSERT INTO devices (udid, push_key, account, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                        "ON CONFLICT(udid) DO UPDATE SET push_key = excluded.push_key, account = excluded.account, "
+                        "updated_at = excluded.updated_at");
+    q.bind(1, udid).bind(2, key).bind(3, req.session.accountId).bind(4, req.now);
+    q.run();
+    return {};
+}
+
+Outcome Server::onNameCheck(Request& req)
+{
+    std::string name = req.body.text(0, 20);
+    bool free = !req.account->hasCaptain() && validCaptainName(name) && !accounts::captainNameTaken(m_db, name);
+    return reply(CMD_NAME_CHECK, free ? 0 : 1);
+}
+
+Outcome Server::onCaptainCreate(Request& req)
+{
+    Account& a = *req.account;
+    if (a.hasCaptain())
+        return refuse(req, "the account already has a captain");
+    std::string name = req.body.text(8, 20);
+    if (!validCaptainName(name))
+        return refuse(req, "captain name outside the rules");
+    if (!accounts::setCaptain(m_db, a.id, name))
+        return refuse(req, "captain name taken");
+
+    const CardTier* crewTier = m_config.cardTier(m_config.start.crewTier);
+    const ShipTier* shipTier = m_config.shipTier(m_config.start.shipTier);
+    for (Card& c : factory::crew(*crewTier, m_rng, a.id))
+        inventory::insertCard(m_db, c);
+    Ship ship = factory::ship(*shipTier, m_rng, a.id);
+    ship.inUse = 1;
+    inventory::insertShip(m_db, ship);
+
+    // The countdowns start with the captain.
+    a.repairAnchor = req.now;
+    a.fuelAnchor = req.now;
+    save(req);
+    logf(LogLevel::Info, "account %lld: captain created", static_cast<long long>(a.id));
+    return reply(CMD_CAPTAIN_CREATE, 0);
+}
+
+Outcome Server::onStarterCards(Request& req)
+{
+    // Always fifteen records: the serving crew, one card per position.
+    std::vector<Card> crew = inventory::deployed(m_db, req.account->id);
+    wire::BodyWriter b(15 * kCardRecordSize);
+    for (std::size_t i = 0; i < crew.size() && i < 15; ++i)
+        writeCard(b, i * kCardRecordSize, crew[i]);
+    return reply(CMD_STARTER_CARDS, 15, b.take());
+}
+
+Outcome Server::onStarterShip(Request& req)
+{
+    std::optional<Ship> ship = inventory::shipInUse(m_db, req.account->id);
+    if (!ship)
+        return refuse(req, "no ship in use");
+    wire::BodyWriter b(kShipRecordSize);
+    writeShip(b, 0, *ship);
+    return reply(CMD_STARTER_SHIP, 1, b.take());
+}
+
+Outcome Server::onNotice(Request& /*req*/)
+{
+    Config::Notice n = settings::notice(m_db, m_config);
+    wire::BodyWriter b(1204);
+    b.i32(0, n.enabled ? 1 : 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        b.textUtf8(4 + 400 * i, 200, n.links[i]);
+        b.textUtf8(204 + 400 * i, 200, n.pictures[i]);
+    }
+    return reply(CMD_NOTICE, 0, b.take());
+}
+
+} // namespace srv

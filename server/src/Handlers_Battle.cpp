@@ -1,0 +1,346 @@
+// League battles: the opponent, the reported result and its rewards, crew and account
+// experience, level-ups, the reward box and the league ranking.
+
+#include "Factory.hpp"
+#include "GameRules.hpp"
+#include "Inventory.hpp"
+#include "League.hpp"
+#include "Log.hpp"
+#include "Server.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace srv {
+namespace {
+
+constexpr int kBattleStarted = 1;
+constexpr int kBattleReported = 2;
+constexpr int kMaxAccountLevel = 100;   // the client stops asking for level-ups here
+constexpr int kPenaltyMinerals = 2;     // the client takes exactly 2 when the flag is set
+
+struct Battle {
+    int64_t account = 0;
+    int state = 0;
+    int64_t opponent = 0;                // 0: a generated crew
+    std::string opponentName;
+    int enemyMaxHp = 0;
+    int64_t startedAt = 0;
+    bool won = false;
+    bool boxPending = false;
+};
+
+std::optional<Battle> loadBattle(Database& db, int64_t account)
+{
+    auto q = db.query("SELECT account, state, opponent, opponent_name, enemy_max_hp, started_at, won, box_pending "
+                      "FROM battles WHERE account = ?1");
+    q.bind(1, account);
+    if (!q.step())
+        return std::nullopt;
+    Battle b;
+    b.account = q.i64(0);
+    b.state = q.i32(1);
+    b.opponent = q.i64(2);
+    b.opponentName = q.text(3);
+    b.enemyMaxHp = q.i32(4);
+    b.startedAt = q.i64(5);
+    b.won = q.i32(6) != 0;
+    b.boxPending = q.i32(7) != 0;
+    return b;
+}
+
+void storeBattle(Database& db, const Battle& b)
+{
+    auto q = db.query("INSERT OR REPLACE INTO battles (account, state, opponent, opponent_name, enemy_max_hp, "
+                      "started_at, won, box_pending) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    q.bind(1, b.account).bind(2, b.state).bind(3, b.opponent).bind(4, b.opponentName).bind(5, b.enemyMaxHp);
+    q.bind(6, b.startedAt).bind(7, b.won ? 1 : 0).bind(8, b.boxPending ? 1 : 0);
+    q.run();
+}
+
+struct Opponent {
+    int64_t account = 0;
+    std::string name;
+    int rank = 1;
+    int wins = 0;
+    int losses = 0;
+    int level = 1;
+    std::vector<Card> crew;              // fifteen, by position
+    Ship ship;
+};
+
+} // namespace
+
+Outcome Server::onBattleStart(Request& req)
+{
+    Account& a = *req.account;
+    if (a.fuel < m_config.battle.fuelCost)
+        return refuse(req, "not enough fuel");
+    if (!inventory::shipInUse(m_db, a.id))
+        return refuse(req, "no ship in use");
+
+    int leagueIndex = std::clamp(a.league, 1, m_config.league.count) - 1;
+    const CardTier& npcTier = *m_config.cardTier(m_config.league.npcCrewTiers[static_cast<std::size_t>(leagueIndex)]);
+    const ShipTier& npcShip = *m_config.shipTier(m_config.league.npcShipTiers[static_cast<std::size_t>(leagueIndex)]);
+    int myPlace = league::place(m_db, a);
+
+    Opponent op;
+    std::vector<int64_t> pool = league::opponents(m_db, a, m_config.league.opponentPool);
+    std::optional<Account> rival;
+    if (!pool.empty())
+        rival = accounts::byId(m_db, pool[static_cast<std::size_t>(m_rng.between(0, static_cast<int64_t>(pool.size()) - 1))]);
+    if (rival) {
+        op.account = rival->id;
+        op.name = rival->captainName;
+        op.rank = league::place(m_db, *rival);
+        op.wins = rival->winCount;
+        op.losses = rival->loseCount;
+        op.level = rival->level;
+        op.crew = inventory::deployed(m_db, rival->id);
+        std::optional<Ship> s = inventory::shipInUse(m_db, rival->id);
+        op.ship = s ? *s : factory::ship(npcShip, m_rng, 0);
+        op.ship.inUse = 1;
+    } else {
+        // No other captain in this league yet: a generated crew of about the player's level.
+        const auto& names = m_config.league.npcNames;
+        op.name = names[static_cast<std::size_t>(m_rng.between(0, static_cast<int64_t>(names.size()) - 1))];
+        op.level = static_cast<int>(std::clamp<int64_t>(a.level + m_rng.between(-2, 2), 1, kMaxAccountLevel));
+        op.rank = static_cast<int>(std::max<int64_t>(1, myPlace + m_rng.between(-3, 3)));
+        op.wins = static_cast<int>(m_rng.between(0, 8 * op.level));
+        op.losses = static_cast<int>(m_rng.between(0, 8 * op.level));
+        op.ship = factory::ship(npcShip, m_rng, 0);
+        op.ship.shipNo = 1;
+        op.ship.inUse = 1;
+    }
+    // Every gun type must be manned for the battle to run: any position without a serving card
+    // gets a generated one.
+    std::vector<Card> crew(15);
+    std::vector<bool> filled(15, false);
+    for (const Card& c : op.crew)
+        if (c.cannon >= 1 && c.cannon <= 15 && !filled[static_cast<std::size_t>(c.cannon - 1)]) {
+            crew[static_cast<std::size_t>(c.cannon - 1)] = c;
+            filled[static_cast<std::size_t>(c.cannon - 1)] = true;
+        }
+    for (int p = 1; p <= 15; ++p) {
+        if (filled[static_cast<std::size_t>(p - 1)])
+            continue;
+        Card c = factory::card(npcTier, m_rng, 0);
+        factory::raiseToLevel(c, op.level, m_rng);
+        c.cardNo = p;
+        c.cannon = p;
+        c.formation = p;
+        crew[static_cast<std::size_t>(p - 1)] = c;
+    }
+
+    a.fuel -= m_config.battle.fuelCost;
+    save(req);
+    Battle battle;
+    battle.account = a.id;
+    battle.state = kBattleStarted;
+    battle.opponent = op.account;
+    battle.opponentName = op.name;
+    battle.enemyMaxHp = rules::shipMaxHp(op.ship, m_config.battle.constants[2]);
+    battle.startedAt = req.now;
+    storeBattle(m_db, battle);
+
+    wire::BodyWriter b(2216);
+    b.i32(0, m_config.battle.fuelCost);
+    b.textUtf8(4, 20, op.name);
+    b.i32(24, myPlace);
+    b.i32(28, op.rank);
+    b.i32(32, op.wins);
+    b.i32(36, op.losses);
+    b.i32(40, op.level);
+    for (std::size_t i = 0; i < 15; ++i)
+        writeCard(b, 44 + i * kCardRecordSize, crew[i]);
+    writeShip(b, 2144, op.ship);
+    return reply(CMD_BATTLE_START, 0, b.take());
+}
+
+Outcome Server::onBattleResult(Request& req)
+{
+    Account& a = *req.account;
+    std::optional<Battle> battle = loadBattle(m_db, a.id);
+    if (!battle || battle->state != kBattleStarted)
+        return refuse(req, "no battle waits for its result");
+
+    bool claimedWin = req.header.nParam == 1;
+    int32_t skip = req.body.i32(0);
+    int32_t damage = req.body.i32(4);
+    // The battle runs on the client; the server rules out what cannot have happened: a report
+    // sooner than the start popup and countdown allow, or more damage than the ship had.
+    bool plausible = skip == 0 && damage >= 0 && damage <= battle->enemyMaxHp &&
+                     req.now - battle->startedAt >= m_config.battle.minSeconds;
+    bool won = claimedWin && plausible;
+    bool penalty = claimedWin && !plausible && a.mineral >= kPenaltyMinerals;
+    if (claimedWin && !plausible)
+        logf(LogLevel::Warn, "account %lld: implausible win report (damage %d of %d after %lld s) counted as a loss",
+             static_cast<long long>(a.id), damage, battle->enemyMaxHp, static_cast<long long>(req.now - battle->startedAt));
+
+    const BattleOutcomeRule& rule = won ? m_config.battle.win : m_config.battle.loss;
+    int gold = rule.gold + rule.goldPerLeague * (std::max(a.league, 1) - 1);
+    std::array<int, 6> wear{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        // Never more than the weapon has left, so the client's unclamped copy stays equal.
+        int w = static_cast<int>(m_rng.between(rule.wear.lo, rule.wear.hi));
+        wear[i] = std::clamp(w, 0, std::max(a.weapon[i], 0));
+        a.weapon[i] -= wear[i];
+    }
+    a.battleCount += 1;
+    if (won)
+        a.winCount += 1;
+    else
+        a.loseCount += 1;
+    if (penalty)
+        a.mineral -= kPenaltyMinerals;
+    a.mineral += rule.mineral;
+    a.gold += gold;
+    a.exp += rule.accountExp;
+    a.score = std::max(0, a.score + rule.score);
+    if (a.score >= m_config.league.promoteScore && a.league < m_config.league.count) {
+        a.league += 1;
+        a.score = 0;
+        logf(LogLevel::Info, "account %lld: promoted to league %d", static_cast<long long>(a.id), a.league);
+    }
+    for (Card& c : inventory::deployed(m_db, a.id)) {
+        if (c.level >= c.levelMax)
+            continue;
+        c.exp += rule.crewExp;
+        inventory::updateCard(m_db, c);
+    }
+    save(req);
+    battle->state = kBattleReported;
+    battle->won = won;
+    battle->boxPending = true;
+    storeBattle(m_db, *battle);
+
+    wire::BodyWriter b(44);
+    b.i32(0, penalty ? 1 : 0);
+    b.i32(4, gold);
+    b.i32(8, rule.mineral);
+    b.i32(12, rule.crewExp);
+    b.i32(16, rule.accountExp);
+    for (std::size_t i = 0; i < 6; ++i)
+        b.i32(20 + 4 * i, wear[i]);
+    return reply(CMD_BATTLE_RESULT, won ? 1 : 0, b.take());
+}
+
+Outcome Server::onCardExp(Request& req)
+{
+    // Up to fifteen card numbers; every one that names a card of the account gets its value.
+    std::size_t n = req.body.fitCount(0, 4, 15);
+    std::set<int64_t> seen;
+    std::vector<std::pair<int64_t, int>> pairs;
+    for (std::size_t i = 0; i < n; ++i) {
+        int64_t no = req.body.i32(4 * i);
+        if (no <= 0 || !seen.insert(no).second)
+            continue;
+        if (std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no))
+            pairs.emplace_back(no, c->exp);
+    }
+    wire::BodyWriter b(8 * pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        b.i32(8 * i, static_cast<int32_t>(pairs[i].first));
+        b.i32(8 * i + 4, pairs[i].second);
+    }
+    return reply(CMD_CARD_EXP, static_cast<int32_t>(pairs.size()), b.take());
+}
+
+Outcome Server::onCardLevelUp(Request& req)
+{
+    std::size_t n = req.body.fitCount(0, 4, std::clamp(req.header.nParam, 0, 15));
+    std::set<int64_t> seen;
+    std::vector<std::pair<int64_t, int>> pairs;
+    for (std::size_t i = 0; i < n; ++i) {
+        int64_t no = req.body.i32(4 * i);
+        if (no <= 0 || !seen.insert(no).second)
+            continue;
+        std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no);
+        // A card levels only with enough experience and below its maximum, as the client checks.
+        if (!c || c->level >= c->levelMax || c->exp < rules::cardLevelNeed(c->level))
+            continue;
+        int group = static_cast<int>(m_rng.between(1, 6));
+        c->growth(group) += 3;
+        c->level += 1;
+        c->exp = 0;
+        inventory::updateCard(m_db, *c);
+        pairs.emplace_back(no, group);
+    }
+    wire::BodyWriter b(8 * pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        b.i32(8 * i, static_cast<int32_t>(pairs[i].first));
+        b.i32(8 * i + 4, pairs[i].second);
+    }
+    return reply(CMD_CARD_LEVELUP, static_cast<int32_t>(pairs.size()), b.take());
+}
+
+Outcome Server::onAccountExp(Request& req)
+{
+    return reply(CMD_ACCOUNT_GET_EXP, req.account->exp);
+}
+
+Outcome Server::onAccountLevelUp(Request& req)
+{
+    Account& a = *req.account;
+    if (a.level >= kMaxAccountLevel || a.exp < rules::accountLevelNeed(a.level))
+        return refuse(req, "no account level-up is due");
+    const auto& r = m_config.accountLevelUp;
+    a.level += 1;
+    a.exp = 0;
+    int gold = r.gold + r.goldPerLevel * a.level;
+    int minerals = r.mineral + r.mineralPerTenLevels * (a.level / 10);
+    a.gold += gold;
+    a.mineral += minerals;
+    a.crewCostMax += r.crewCost;
+    a.fuel = std::max(a.fuel, a.fuelMax);
+    save(req);
+    wire::BodyWriter b(16);
+    b.i32(0, gold);
+    b.i32(4, minerals);
+    b.i32(8, r.crewCost);
+    b.i32(12, a.fuel);
+    return reply(CMD_ACCOUNT_LEVELUP, 0, b.take());
+}
+
+Outcome Server::onCardFlip(Request& req)
+{
+    std::optional<Battle> battle = loadBattle(m_db, req.account->id);
+    if (!battle || !battle->boxPending)
+        return reply(CMD_CARD_FLIP, 0);   // no box to open: nothing inside
+    battle->boxPending = false;
+    storeBattle(m_db, *battle);
+    const BattleOutcomeRule& rule = battle->won ? m_config.battle.win : m_config.battle.loss;
+    if (collectionRoom(*req.account) < 1 || !m_rng.chance(rule.boxPermille))
+        return reply(CMD_CARD_FLIP, 0);
+    const std::string* tier = factory::pickTier(m_config.battle.rewardBox, m_rng);
+    if (!tier)
+        return reply(CMD_CARD_FLIP, 0);
+    Card card = factory::card(*m_config.cardTier(*tier), m_rng, req.account->id);
+    inventory::insertCard(m_db, card);
+    wire::BodyWriter b(kCardRecordSize);
+    writeCard(b, 0, card);
+    return reply(CMD_CARD_FLIP, 1, b.take());
+}
+
+Outcome Server::onLeagueRank(Request& req)
+{
+    const Account& a = *req.account;
+    std::vector<league::Row> rows = league::top(m_db, a.league, m_config.league.rankingRows);
+    wire::BodyWriter b(16 + 28 * rows.size());
+    b.i32(0, a.league);
+    b.i32(4, league::place(m_db, a));
+    float rate = a.battleCount > 0 ? static_cast<float>(a.winCount) * 100.0f / static_cast<float>(a.battleCount) : 0.0f;
+    b.f32(8, rate);
+    b.i32(12, a.score);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::size_t o = 16 + 28 * i;
+        b.i32(o, static_cast<int32_t>(i + 1));
+        b.textUtf8(o + 4, 20, rows[i].name);
+        b.i32(o + 24, rows[i].score);
+    }
+    return reply(CMD_LEAGUE_RANK, static_cast<int32_t>(rows.size()), b.take());
+}
+
+} // namespace srv

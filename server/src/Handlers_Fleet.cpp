@@ -1,0 +1,406 @@
+// Changes to the account's cards and ships: ship change, sale and evolution; crew change and
+// sale; instant repair; enchant; card evolution; gun-port position.
+//
+// A card that serves a gun position may be enchanted but never sold, used up as material,
+// evolved or moved: every position keeps exactly one serving crew.
+
+#include "GameRules.hpp"
+#include "Inventory.hpp"
+#include "Log.hpp"
+#include "Server.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+
+#include <algorithm>
+#include <climits>
+
+namespace srv {
+namespace {
+
+int32_t clampMoney(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT_MAX)); }
+
+int64_t cardSalePrice(const Config::Sale& s, const Card& c)
+{
+    return s.card + static_cast<int64_t>(s.cardPerGrade) * rules::cardGrade(c) +
+           static_cast<int64_t>(s.cardPerLevel) * std::max(c.level - 1, 0) + static_cast<int64_t>(s.cardPerEnchant) * c.enchant;
+}
+
+int64_t shipSalePrice(const Config::Sale& s, const Ship& ship)
+{
+    return s.ship + static_cast<int64_t>(s.shipPerGrade) * rules::shipGrade(ship);
+}
+
+int64_t enchantPrice(const Config::Training& t, const Card& target, int materials)
+{
+    return static_cast<int64_t>(materials) * (t.enchantPrice + static_cast<int64_t>(t.enchantPricePerLevel) * target.enchant);
+}
+
+std::vector<unsigned char> countAndNumbers(const std::vector<int64_t>& numbers)
+{
+    wire::BodyWriter b(4 + 4 * numbers.size());
+    b.i32(0, static_cast<int32_t>(numbers.size()));
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        b.i32(4 + 4 * i, static_cast<int32_t>(numbers[i]));
+    return b.take();
+}
+
+} // namespace
+
+Outcome Server::onShipChange(Request& req)
+{
+    std::optional<Ship> ship = inventory::ownedShip(m_db, req.account->id, req.header.nParam);
+    if (!ship)
+        return refuse(req, "not the player's ship");
+    if (ship->inUse <= 0) {
+        for (Ship& s : inventory::ships(m_db, req.account->id))
+            if (s.inUse > 0) {
+                s.inUse = 0;
+                inventory::updateShip(m_db, s);
+            }
+        ship->inUse = 1;
+        inventory::updateShip(m_db, *ship);
+    }
+    return reply(CMD_SHIP_CHANGE, static_cast<int32_t>(ship->shipNo));
+}
+
+namespace {
+
+// The ships a sale names: the player's, none of them in use.
+bool saleShips(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Ship>& out)
+{
+    out.clear();
+    for (int64_t no : numbers) {
+        std::optional<Ship> s = inventory::ownedShip(db, req.account->id, no);
+        if (!s || s->inUse > 0)
+            return false;
+        out.push_back(*s);
+    }
+    return true;
+}
+
+} // namespace
+
+Outcome Server::onShipSellPrice(Request& req)
+{
+    std::vector<int64_t> numbers;
+    std::vector<Ship> ships;
+    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
+        return refuse(req, "malformed ship list");
+    if (!saleShips(m_db, req, numbers, ships))
+        return refuse(req, "a ship is not the player's or is in use");
+    int64_t gold = 0;
+    for (const Ship& s : ships)
+        gold += shipSalePrice(m_config.sale, s);
+    return reply(CMD_SHIP_SELL_PRICE, clampMoney(gold));
+}
+
+Outcome Server::onShipSell(Request& req)
+{
+    std::vector<int64_t> numbers;
+    std::vector<Ship> ships;
+    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
+        return refuse(req, "malformed ship list");
+    if (!saleShips(m_db, req, numbers, ships))
+        return refuse(req, "a ship is not the player's or is in use");
+    int64_t gold = 0;
+    for (const Ship& s : ships) {
+        gold += shipSalePrice(m_config.sale, s);
+        inventory::deleteShip(m_db, s.shipNo);
+    }
+    req.account->gold = clampMoney(req.account->gold + gold);
+    save(req);
+    return reply(CMD_SHIP_SELL, clampMoney(gold), countAndNumbers(numbers));
+}
+
+Outcome Server::onShipUpgrade(Request& req)
+{
+    Account& a = *req.account;
+    int price = m_config.shipEvolution.price;
+    if (req.header.nParam < price)
+        return refuse(req, "the price the player agreed to is below the evolution price");
+    std::optional<Ship> target = inventory::ownedShip(m_db, a.id, req.body.i32(0));
+    std::optional<Ship> material = inventory::ownedShip(m_db, a.id, req.body.i32(4));
+    if (!target || !material || target->shipNo == material->shipNo)
+        return refuse(req, "target and material must be two ships of the player");
+    if (rules::shipTotal(*target) <= 99 || rules::shipTotal(*material) <= 99 || material->type != target->type ||
+        rules::shipColour(*material) != rules::shipColour(*target))
+        return refuse(req, "the material does not match the target");
+    if (material->inUse > 0)
+        return refuse(req, "the ship in use cannot be material");
+    if (a.mineral < price)
+        return refuse(req, "not enough minerals");
+
+    int p = static_cast<int>(m_rng.between(1, 6));
+    int amount = static_cast<int>(m_rng.between(m_config.shipEvolution.amount.lo, m_config.shipEvolution.amount.hi));
+    target->value(p) += amount;
+    inventory::updateShip(m_db, *target);
+    inventory::deleteShip(m_db, material->shipNo);
+    a.mineral -= price;
+    save(req);
+
+    wire::BodyWriter b(16);
+    b.i32(0, static_cast<int32_t>(target->shipNo));
+    b.i32(4, static_cast<int32_t>(material->shipNo));
+    b.i32(8, p);
+    b.i32(12, amount);
+    return reply(CMD_SHIP_UPGRADE, price, b.take());
+}
+
+Outcome Server::onCrewChange(Request& req)
+{
+    Account& a = *req.account;
+    int position = req.header.nParam;
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    if (!card)
+        return refuse(req, "not the player's card");
+    if (position < 1 || position > 15 || card->cannon != position)
+        return refuse(req, "the card does not belong to that position");
+    std::vector<Card> all = inventory::collection(m_db, a.id);
+    auto serving = std::find_if(all.begin(), all.end(), [&](const Card& c) { return c.deployed() && c.cannon == position; });
+    if (serving != all.end() && serving->cardNo == card->cardNo)
+        return reply(CMD_CREW_CHANGE, position);
+
+    int cost = rules::deployedCost(all) + rules::crewCost(*card) - (serving != all.end() ? rules::crewCost(*serving) : 0);
+    if (cost > a.crewCostMax)
+        return refuse(req, "the crew cost would exceed the limit");
+    card->formation = serving != all.end() ? serving->formation : position;
+    inventory::updateCard(m_db, *card);
+    if (serving != all.end()) {
+        serving->formation = 0;
+        inventory::updateCard(m_db, *serving);
+    }
+    return reply(CMD_CREW_CHANGE, position);
+}
+
+namespace {
+
+// Bench cards of the player, for sale or as material.
+bool benchCards(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Card>& out)
+{
+    out.clear();
+    for (int64_t no : numbers) {
+        std::optional<Card> c = inventory::ownedCard(db, req.account->id, no);
+        if (!c || c->deployed())
+            return false;
+        out.push_back(*c);
+    }
+    return true;
+}
+
+} // namespace
+
+Outcome Server::onCrewSellPrice(Request& req)
+{
+    std::vector<int64_t> numbers;
+    std::vector<Card> cards;
+    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
+        return refuse(req, "malformed card list");
+    if (!benchCards(m_db, req, numbers, cards))
+        return refuse(req, "a card is not the player's or serves a position");
+    int64_t gold = 0;
+    for (const Card& c : cards)
+        gold += cardSalePrice(m_config.sale, c);
+    return reply(CMD_CREW_SELL_PRICE, clampMoney(gold));
+}
+
+Outcome Server::onCrewSell(Request& req)
+{
+    std::vector<int64_t> numbers;
+    std::vector<Card> cards;
+    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
+        return refuse(req, "malformed card list");
+    if (!benchCards(m_db, req, numbers, cards))
+        return refuse(req, "a card is not the player's or serves a position");
+    int64_t gold = 0;
+    for (const Card& c : cards) {
+        gold += cardSalePrice(m_config.sale, c);
+        inventory::deleteCard(m_db, c.cardNo);
+    }
+    req.account->gold = clampMoney(req.account->gold + gold);
+    save(req);
+    return reply(CMD_CREW_SELL, clampMoney(gold), countAndNumbers(numbers));
+}
+
+Outcome Server::onRepairNow(Request& req)
+{
+    Account& a = *req.account;
+    int price = m_config.repair.instantPrice;
+    if (req.header.nParam < price)
+        return refuse(req, "the price the player agreed to is below the repair price");
+    bool damaged = std::any_of(a.weapon.begin(), a.weapon.end(), [](int w) { return w < 100; });
+    if (!damaged)
+        return reply(CMD_REPAIR_NOW, 0, std::vector<unsigned char>(24, 0));   // nothing to do, nothing charged
+    if (a.gold < price)
+        return refuse(req, "not enough gold");
+    wire::BodyWriter b(24);
+    for (std::size_t i = 0; i < 6; ++i) {
+        int add = 100 - a.weapon[i];
+        b.i32(4 * i, add);
+        a.weapon[i] = 100;
+    }
+    a.gold -= price;
+    save(req);
+    return reply(CMD_REPAIR_NOW, price, b.take());
+}
+
+Outcome Server::onEnchantPrice(Request& req)
+{
+    std::optional<Card> target = inventory::ownedCard(m_db, req.account->id, req.header.nParam);
+    int materials = req.body.i32(0);
+    if (!target)
+        return refuse(req, "not the player's card");
+    if (materials < 1 || materials > m_config.training.maxMaterials)
+        return refuse(req, "material count outside the rules");
+    if (target->enchant >= target->enchantMax)
+        return refuse(req, "the card is at its maximum enchant level");
+    wire::BodyWriter b(4);
+    b.i32(0, clampMoney(enchantPrice(m_config.training, *target, materials)));
+    return reply(CMD_ENCHANT_PRICE, static_cast<int32_t>(target->cardNo), b.take());
+}
+
+Outcome Server::onEnchant(Request& req)
+{
+    Account& a = *req.account;
+    std::optional<Card> target = inventory::ownedCard(m_db, a.id, req.header.nParam);
+    if (!target)
+        return refuse(req, "not the player's card");
+    std::vector<int64_t> numbers;
+    std::vector<Card> materials;
+    if (!readNumbers(req.body, 4, req.body.i32(0), m_config.training.maxMaterials, numbers))
+        return refuse(req, "malformed material list");
+    if (std::find(numbers.begin(), numbers.end(), target->cardNo) != numbers.end())
+        return refuse(req, "the target cannot be its own material");
+    if (!benchCards(m_db, req, numbers, materials))
+        return refuse(req, "a material is not the player's or serves a position");
+    if (target->enchant >= target->enchantMax)
+        return refuse(req, "the card is at its maximum enchant level");
+    int64_t price = enchantPrice(m_config.training, *target, static_cast<int>(materials.size()));
+    if (a.gold < price)
+        return refuse(req, "not enough gold");
+
+    const auto& t = m_config.training;
+    int64_t gained = 0;
+    for (const Card& m : materials)
+        gained += t.materialExp + static_cast<int64_t>(t.materialExpPerGrade) * rules::cardGrade(m) +
+                  static_cast<int64_t>(t.materialExpPerEnchant) * m.enchant;
+    rules::EnchantStep step = rules::applyEnchant(target->enchant, target->enchantExp, target->enchantMax,
+                                                  static_cast<int>(std::min<int64_t>(gained, INT_MAX)));
+    target->enchant = step.enchant;
+    target->enchantExp = step.exp;
+    if (step.levels > 0) {
+        // Each level adds 3 to one stat group's bonus; the client asks for the gains next (38).
+        std::array<int, 6> gains{};
+        for (int i = 0; i < step.levels; ++i) {
+            int g = static_cast<int>(m_rng.between(1, 6));
+            gains[static_cast<std::size_t>(g - 1)] += 3;
+            target->bonus(g) += 3;
+        }
+        auto q = m_db.query("INSERT OR REPLACE INTO enchant_results (card_no, account, levels, g0, g1, g2, g3, g4, g5) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        q.bind(1, target->cardNo).bind(2, a.id).bind(3, step.levels);
+        for (int i = 0; i < 6; ++i)
+            q.bind(4 + i, gains[static_cast<std::size_t>(i)]);
+        q.run();
+    }
+    inventory::updateCard(m_db, *target);
+    for (const Card& m : materials)
+        inventory::deleteCard(m_db, m.cardNo);
+    a.gold -= static_cast<int>(price);
+    save(req);
+
+    wire::BodyWriter b(8);
+    b.i32(0, static_cast<int32_t>(price));
+    b.i32(4, step.gained);
+    return reply(CMD_ENCHANT, static_cast<int32_t>(target->cardNo), b.take());
+}
+
+Outcome Server::onEnchantLevelUp(Request& req)
+{
+    int64_t cardNo = req.header.nParam;
+    auto q = m_db.query("SELECT levels, g0, g1, g2, g3, g4, g5 FROM enchant_results WHERE card_no = ?1 AND account = ?2");
+    q.bind(1, cardNo).bind(2, req.account->id);
+    if (!q.step())
+        return refuse(req, "no enchant levels wait for that card");
+    int levels = q.i32(0);
+    wire::BodyWriter b(24);
+    for (int i = 0; i < 6; ++i)
+        b.i32(4 * static_cast<std::size_t>(i), q.i32(1 + i));
+    if (req.body.i32(0) != levels)
+        logf(LogLevel::Warn, "account %lld: enchant of card %lld reported %d levels, the server gave %d",
+             static_cast<long long>(req.account->id), static_cast<long long>(cardNo), req.body.i32(0), levels);
+    auto del = m_db.query("DELETE FROM enchant_results WHERE card_no = ?1");
+    del.bind(1, cardNo);
+    del.run();
+    return reply(CMD_ENCHANT_LEVELUP, static_cast<int32_t>(cardNo), b.take());
+}
+
+Outcome Server::onMoveUp(Request& req)
+{
+    Account& a = *req.account;
+    const auto& t = m_config.training;
+    if (req.header.nParam < t.evolvePrice)
+        return refuse(req, "the price the player agreed to is below the evolution price");
+    std::optional<Card> target = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    std::optional<Card> material = inventory::ownedCard(m_db, a.id, req.body.i32(4));
+    if (!target || !material || target->cardNo == material->cardNo)
+        return refuse(req, "target and material must be two cards of the player");
+    if (target->deployed() || material->deployed())
+        return refuse(req, "a serving card cannot evolve or be material");
+    if (rules::totalAbility(*target) <= 99 || rules::totalAbility(*material) <= 99 ||
+        rules::cardColour(*target) != rules::cardColour(*material))
+        return refuse(req, "the material does not match the target");
+    if (target->level >= 100 || target->enchant > 99)
+        return refuse(req, "the card cannot evolve any further");
+    if (a.mineral < t.evolvePrice)
+        return refuse(req, "not enough minerals");
+
+    int group = static_cast<int>(m_rng.between(1, 6));
+    int amount = static_cast<int>(m_rng.between(t.evolveAmount.lo, t.evolveAmount.hi));
+    int levelCap = std::clamp(100 - target->levelMax, 0, t.evolveLevelCap);
+    int enchantCap = std::clamp(100 - target->enchantMax, 0, t.evolveEnchantCap);
+    target->base(group) += amount;
+    target->levelMax += levelCap;
+    target->enchantMax += enchantCap;
+    inventory::updateCard(m_db, *target);
+    inventory::deleteCard(m_db, material->cardNo);
+    a.mineral -= t.evolvePrice;
+    save(req);
+
+    wire::BodyWriter b(24);
+    b.i32(0, static_cast<int32_t>(target->cardNo));
+    b.i32(4, static_cast<int32_t>(material->cardNo));
+    b.i32(8, group);
+    b.i32(12, amount);
+    b.i32(16, levelCap);
+    b.i32(20, enchantCap);
+    return reply(CMD_MOVEUP, t.evolvePrice, b.take());
+}
+
+Outcome Server::onPositionChange(Request& req)
+{
+    Account& a = *req.account;
+    int price = m_config.training.positionPrice;
+    if (req.header.nParam < price)
+        return refuse(req, "the price the player agreed to is below the position price");
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    if (!card)
+        return refuse(req, "not the player's card");
+    if (card->deployed())
+        return refuse(req, "a serving card keeps its position");
+    if (a.mineral < price)
+        return refuse(req, "not enough minerals");
+    // Any other position, each equally likely.
+    int next = static_cast<int>(m_rng.between(1, 14));
+    if (next >= card->cannon)
+        next += 1;
+    card->cannon = std::clamp(next, 1, 15);
+    inventory::updateCard(m_db, *card);
+    a.mineral -= price;
+    save(req);
+    wire::BodyWriter b(8);
+    b.i32(0, static_cast<int32_t>(card->cardNo));
+    b.i32(4, card->cannon);
+    return reply(CMD_POSITION_CHANGE, price, b.take());
+}
+
+} // namespace srv

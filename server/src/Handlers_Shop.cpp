@@ -1,0 +1,161 @@
+// The shop: the catalogue, crew draws, gold packs, crew-cost capacity and fuel cans.
+// A purchase names the item code and repeats the amount and price the player saw; a request
+// that does not match the catalogue (an out-of-date copy, or a forged one) buys nothing.
+
+#include "Factory.hpp"
+#include "Inventory.hpp"
+#include "Log.hpp"
+#include "Server.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+
+namespace srv {
+namespace {
+
+bool isDraw(int code) { return code == 1001 || code == 1002 || code == 1004 || code == 1005 || code == 1008 || code == 1009; }
+bool paidInGold(int code) { return code == 1001 || code == 1004; }
+
+} // namespace
+
+Outcome Server::onShopList(Request& /*req*/)
+{
+    const auto& shop = m_config.shop;
+    std::size_t n = std::min(shop.size(), wire::kMaxBodySize / 216);
+    wire::BodyWriter b(216 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ShopItem& item = shop[i];
+        std::size_t o = 216 * i;
+        b.i32(o, item.code);
+        b.i32(o + 4, item.price);
+        b.i32(o + 8, item.amount);
+        b.i32(o + 12, paidInGold(item.code) ? 1 : 2);   // currency, for tools; the client knows by code
+        b.textUtf8(o + 16, 40, item.name);
+        b.textUtf8(o + 56, 120, item.description);
+        b.textUtf8(o + 176, 40, item.caption);
+    }
+    return reply(CMD_SHOP_LIST, static_cast<int32_t>(n), b.take());
+}
+
+namespace {
+
+// The catalogue item a purchase names, if the request agrees with it.
+const ShopItem* purchased(const Config& config, const Server::Request& req, bool (*family)(int))
+{
+    const ShopItem* item = config.shopItem(req.header.nParam);
+    if (!item || !family(item->code))
+        return nullptr;
+    if (req.body.i32(0) != item->amount || req.body.i32(4) < item->price)
+        return nullptr;
+    return item;
+}
+
+bool isGoldPack(int code) { return code >= 1020 && code <= 1025; }
+bool isCostMax(int code) { return code >= 1037 && code <= 1039; }
+bool isFuelCan(int code) { return code == 1040 || code == 1041; }
+
+} // namespace
+
+Outcome Server::onDraw(Request& req)
+{
+    Account& a = *req.account;
+    const ShopItem* item = purchased(m_config, req, isDraw);
+    if (!item)
+        return refuse(req, "no such draw in the catalogue at that amount and price");
+    bool gold = paidInGold(item->code);
+    if ((gold ? a.gold : a.mineral) < item->price)
+        return refuse(req, gold ? "not enough gold" : "not enough minerals");
+    if (collectionRoom(a) < item->amount)
+        return refuse(req, "not enough room in the card collection");
+
+    std::vector<Card> cards;
+    std::vector<Ship> ships;
+    int shipRoom = a.shipMax - inventory::shipCount(m_db, a.id);
+    const ShipTier* shipTier = m_config.shipTier(item->shipTier);
+    for (int i = 0; i < item->amount; ++i) {
+        if (shipTier && shipRoom > static_cast<int>(ships.size()) && m_rng.chance(item->shipPermille)) {
+            Ship s = factory::ship(*shipTier, m_rng, a.id);
+            inventory::insertShip(m_db, s);
+            ships.push_back(s);
+            continue;
+        }
+        const std::string* tier = factory::pickTier(item->draws, m_rng);
+        Card c = factory::card(*m_config.cardTier(*tier), m_rng, a.id);
+        inventory::insertCard(m_db, c);
+        cards.push_back(c);
+    }
+    if (gold)
+        a.gold -= item->price;
+    else
+        a.mineral -= item->price;
+    save(req);
+
+    std::size_t shipsAt = 12 + kCardRecordSize * cards.size();
+    wire::BodyWriter b(shipsAt + 4 + kShipRecordSize * ships.size());
+    b.i32(0, item->code);
+    b.i32(4, item->price);
+    b.i32(8, static_cast<int32_t>(cards.size()));
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        writeCard(b, 12 + kCardRecordSize * i, cards[i]);
+    b.i32(shipsAt, static_cast<int32_t>(ships.size()));
+    for (std::size_t i = 0; i < ships.size(); ++i)
+        writeShip(b, shipsAt + 4 + kShipRecordSize * i, ships[i]);
+    return reply(CMD_DRAW, item->code, b.take());
+}
+
+namespace {
+
+std::vector<unsigned char> amountAndPaid(int amount, int paid)
+{
+    wire::BodyWriter b(8);
+    b.i32(0, amount);
+    b.i32(4, paid);
+    return b.take();
+}
+
+} // namespace
+
+Outcome Server::onBuyGold(Request& req)
+{
+    Account& a = *req.account;
+    const ShopItem* item = purchased(m_config, req, isGoldPack);
+    if (!item)
+        return refuse(req, "no such gold pack in the catalogue at that amount and price");
+    if (a.mineral < item->price)
+        return refuse(req, "not enough minerals");
+    if (static_cast<int64_t>(a.gold) + item->amount > INT32_MAX)
+        return refuse(req, "gold would overflow");
+    a.mineral -= item->price;
+    a.gold += item->amount;
+    save(req);
+    return reply(CMD_BUY_GOLD, item->code, amountAndPaid(item->amount, item->price));
+}
+
+Outcome Server::onBuyCostMax(Request& req)
+{
+    Account& a = *req.account;
+    const ShopItem* item = purchased(m_config, req, isCostMax);
+    if (!item)
+        return refuse(req, "no such upgrade in the catalogue at that amount and price");
+    if (a.mineral < item->price)
+        return refuse(req, "not enough minerals");
+    a.mineral -= item->price;
+    a.crewCostMax += item->amount;
+    save(req);
+    return reply(CMD_BUY_COST_MAX, item->code, amountAndPaid(item->amount, item->price));
+}
+
+Outcome Server::onBuyFuelCan(Request& req)
+{
+    Account& a = *req.account;
+    const ShopItem* item = purchased(m_config, req, isFuelCan);
+    if (!item)
+        return refuse(req, "no such fuel cans in the catalogue at that amount and price");
+    if (a.mineral < item->price)
+        return refuse(req, "not enough minerals");
+    a.mineral -= item->price;
+    a.fuelCan += item->amount;
+    save(req);
+    return reply(CMD_BUY_FUEL_CAN, item->code, amountAndPaid(item->amount, item->price));
+}
+
+} // namespace srv

@@ -1,0 +1,183 @@
+// The account's lists, gifts, battle constants and the repair and fuel countdowns.
+
+#include "Factory.hpp"
+#include "Gifts.hpp"
+#include "Inventory.hpp"
+#include "Log.hpp"
+#include "Server.hpp"
+#include "Ticks.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+
+namespace srv {
+
+Outcome Server::onCardList(Request& req)
+{
+    std::vector<Card> cards = inventory::collection(m_db, req.account->id);
+    std::size_t n = std::min(cards.size(), wire::kMaxBodySize / kCardRecordSize);
+    if (n < cards.size())
+        logf(LogLevel::Error, "account %lld holds %zu cards, more than one packet carries", static_cast<long long>(req.account->id),
+             cards.size());
+    wire::BodyWriter b(n * kCardRecordSize);
+    for (std::size_t i = 0; i < n; ++i)
+        writeCard(b, i * kCardRecordSize, cards[i]);
+    return reply(CMD_CARD_LIST, static_cast<int32_t>(n), b.take());
+}
+
+Outcome Server::onShipList(Request& req)
+{
+    std::vector<Ship> ships = inventory::ships(m_db, req.account->id);
+    std::size_t n = std::min(ships.size(), wire::kMaxBodySize / kShipRecordSize);
+    wire::BodyWriter b(n * kShipRecordSize);
+    for (std::size_t i = 0; i < n; ++i)
+        writeShip(b, i * kShipRecordSize, ships[i]);
+    return reply(CMD_SHIP_LIST, static_cast<int32_t>(n), b.take());
+}
+
+Outcome Server::onGiftCheck(Request& req)
+{
+    std::optional<gifts::Gift> g = gifts::oldestWaiting(m_db, req.account->id);
+    if (!g)
+        return reply(CMD_GIFT_CHECK, 0);
+    // The client sends back the amount and the price field when it takes the gift; the price
+    // field carries the gift's number so the server knows which one is meant.
+    wire::BodyWriter b(176);
+    b.i32(0, g->kind);
+    b.i32(4, static_cast<int32_t>(g->id));
+    b.i32(8, g->amount);
+    b.i32(12, static_cast<int32_t>(g->id));
+    b.textUtf8(16, 40, g->name);
+    b.textUtf8(56, 120, g->description);
+    return reply(CMD_GIFT_CHECK, gifts::waitingCount(m_db, req.account->id), b.take());
+}
+
+namespace {
+
+// The gift that a 54, 55 or 56 names: the kind in the header, amount and gift number in the body.
+std::optional<gifts::Gift> namedGift(Database& db, const Server::Request& req)
+{
+    int kind = req.header.nParam;
+    int amount = req.body.i32(0);
+    int64_t id = req.body.i32(4);
+    std::optional<gifts::Gift> g = gifts::waiting(db, req.account->id, id);
+    if (!g || g->kind != kind || g->amount != amount)
+        return std::nullopt;
+    return g;
+}
+
+} // namespace
+
+Outcome Server::onGiftAccept(Request& req)
+{
+    std::optional<gifts::Gift> g = namedGift(m_db, req);
+    if (!g || g->kind == gifts::kCard || g->kind == gifts::kShip)
+        return refuse(req, "no such item gift waits");
+    Account& a = *req.account;
+    switch (g->kind) {
+    case gifts::kMinerals: a.mineral += g->amount; break;
+    case gifts::kGold: a.gold += g->amount; break;
+    case gifts::kFuelCans: a.fuelCan += g->amount; break;
+    default: break;
+    }
+    gifts::markTaken(m_db, g->id, req.now);
+    save(req);
+    return reply(CMD_GIFT_ACCEPT, g->kind);
+}
+
+Outcome Server::onGiftCard(Request& req)
+{
+    std::optional<gifts::Gift> g = namedGift(m_db, req);
+    if (!g || g->kind != gifts::kCard)
+        return refuse(req, "no such card gift waits");
+    if (collectionRoom(*req.account) < 1)
+        return refuse(req, "the card collection is full");
+    const auto& tiers = m_config.gifts.cardTiers;
+    std::size_t index = static_cast<std::size_t>(std::clamp<int>(g->value, 1, static_cast<int>(tiers.size())) - 1);
+    Card card = factory::card(*m_config.cardTier(tiers[index]), m_rng, req.account->id);
+    inventory::insertCard(m_db, card);
+    gifts::markTaken(m_db, g->id, req.now);
+    wire::BodyWriter b(kCardRecordSize);
+    writeCard(b, 0, card);
+    return reply(CMD_GIFT_CARD, 1, b.take());
+}
+
+Outcome Server::onGiftShip(Request& req)
+{
+    std::optional<gifts::Gift> g = namedGift(m_db, req);
+    if (!g || g->kind != gifts::kShip)
+        return refuse(req, "no such ship gift waits");
+    if (inventory::shipCount(m_db, req.account->id) >= req.account->shipMax)
+        return refuse(req, "the ship collection is full");
+    Ship ship = factory::ship(*m_config.shipTier(m_config.gifts.shipTier), g->value, m_rng, req.account->id);
+    inventory::insertShip(m_db, ship);
+    gifts::markTaken(m_db, g->id, req.now);
+    wire::BodyWriter b(kShipRecordSize);
+    writeShip(b, 0, ship);
+    return reply(CMD_GIFT_SHIP, 1, b.take());
+}
+
+Outcome Server::onGameConstants(Request& /*req*/)
+{
+    wire::BodyWriter b(16);
+    for (std::size_t i = 0; i < 4; ++i)
+        b.f32(4 * i, m_config.battle.constants[i]);
+    return reply(CMD_GAME_CONSTANTS, 0, b.take());
+}
+
+Outcome Server::onStatus(Request& req)
+{
+    // The client reads the countdown; the six weapon conditions follow for tools and logs.
+    wire::BodyWriter b(28);
+    b.i32(0, ticks::repairCountdown(*req.account, m_config, req.now));
+    for (std::size_t i = 0; i < 6; ++i)
+        b.i32(4 + 4 * i, req.account->weapon[i]);
+    return reply(CMD_STATUS, 0, b.take());
+}
+
+Outcome Server::onFuelTimer(Request& req)
+{
+    wire::BodyWriter b(4);
+    b.i32(0, ticks::fuelCountdown(*req.account, m_config, req.now));
+    return reply(CMD_FUEL_TIMER, 0, b.take());
+}
+
+Outcome Server::onRepairTick(Request& req)
+{
+    // Always "applied" with the true next countdown: a client whose clock ran ahead gets zero
+    // amounts and waits the rest, instead of asking again every second.
+    ticks::Repair r = ticks::applyRepair(*req.account, m_config, req.now);
+    save(req);
+    wire::BodyWriter b(32);
+    b.i32(0, r.countdown);
+    b.i32(4, 1);
+    for (std::size_t i = 0; i < 6; ++i)
+        b.i32(8 + 4 * i, r.gained[i]);
+    return reply(CMD_REPAIR_TICK, 0, b.take());
+}
+
+Outcome Server::onFuelTick(Request& req)
+{
+    ticks::Fuel f = ticks::applyFuel(*req.account, m_config, req.now);
+    save(req);
+    wire::BodyWriter b(12);
+    b.i32(0, f.countdown);
+    b.i32(4, 1);
+    b.i32(8, f.gained);
+    return reply(CMD_FUEL_TICK, 0, b.take());
+}
+
+Outcome Server::onUseFuelCan(Request& req)
+{
+    Account& a = *req.account;
+    if (a.fuelCan < 1 || a.fuel >= a.fuelMax)
+        return reply(CMD_USE_FUEL_CAN, 0, std::vector<unsigned char>(8, 0), 1);
+    a.fuelCan -= 1;
+    a.fuel = a.fuelMax;
+    save(req);
+    wire::BodyWriter b(8);
+    b.i32(0, 1);
+    b.i32(4, a.fuel);
+    return reply(CMD_USE_FUEL_CAN, 0, b.take());
+}
+
+} // namespace srv

@@ -1,0 +1,89 @@
+#pragma once
+// The TCP side of the server: one event-loop thread runs every connection; password hashing
+// runs on a small worker pool so a login never stalls the other players.
+//
+// Framing: a 16-byte header, then nLength body bytes, in both directions. A header whose
+// nLength is negative or larger than a packet can hold closes that connection (and only that
+// one); the requests of one connection are handled strictly one after the other.
+
+#include "Server.hpp"
+
+#include <asio.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace srv {
+
+class NetworkServer;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(NetworkServer& owner, asio::ip::tcp::socket socket, uint64_t id);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start();
+    // Closes at once; responses not yet sent are dropped.
+    void close(const std::string& reason);
+    uint64_t id() const noexcept { return m_session.id; }
+
+private:
+    void readHeader();
+    void readBody(int32_t length);
+    void process();
+    void apply(Outcome outcome);
+    void runPending(std::shared_ptr<PendingWork> work);
+    void send(std::vector<unsigned char> bytes);
+    void writeNext();
+    void closeWhenSent(const std::string& reason);
+    void armIdle();
+
+    NetworkServer& m_owner;
+    asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_idle;
+    Session m_session;
+    std::array<unsigned char, wire::kHeaderSize> m_header{};
+    std::vector<unsigned char> m_body;
+    std::deque<std::vector<unsigned char>> m_outbox;
+    std::size_t m_outboxBytes = 0;
+    bool m_writing = false;
+    bool m_closing = false;       // close once the outbox is empty
+    bool m_closed = false;
+    std::string m_closeReason;
+};
+
+class NetworkServer {
+public:
+    NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings);
+    ~NetworkServer();
+    NetworkServer(const NetworkServer&) = delete;
+    NetworkServer& operator=(const NetworkServer&) = delete;
+
+    // Binds and starts accepting. Port 0 picks a free port (see port()). Empty on success.
+    std::string listen(const std::string& address, uint16_t port);
+    uint16_t port() const;
+    // Stops accepting and closes every connection.
+    void stop();
+    std::size_t connectionCount() const noexcept { return m_connections.size(); }
+
+private:
+    friend class Connection;
+    void accept();
+    void removed(uint64_t id);
+
+    asio::io_context& m_io;
+    Server& m_core;
+    Config::Server m_settings;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::thread_pool m_workers;
+    std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
+    uint64_t m_nextId = 1;
+    bool m_stopped = false;
+};
+
+} // namespace srv

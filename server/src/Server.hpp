@@ -1,0 +1,191 @@
+#pragma once
+// The game server without sockets: takes (session, request header, body bytes) and returns the
+// response packets, or the verdict that the connection must close. The network layer and the
+// tests drive it the same way.
+//
+// Every request runs in one database transaction: either all of its changes happen or none.
+// A request that the account's state forbids is refused: with the flag or code the protocol
+// defines for that command where there is one, otherwise by closing the connection with
+// nothing changed (the client's reconnect logs in again and reloads the true state).
+
+#include "Accounts.hpp"
+#include "Clock.hpp"
+#include "Config.hpp"
+#include "Database.hpp"
+#include "Random.hpp"
+#include "Session.hpp"
+#include "net/wire/KeyTable.hpp"
+#include "net/wire/PackHeader.hpp"
+#include "net/wire/PacketReader.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace srv {
+
+struct Response {
+    int16_t command = 0;
+    uint8_t flag = 0;
+    int32_t param = 0;
+    uint8_t version = wire::kProtocolVersion;
+    std::vector<unsigned char> body;
+
+    // The 16-byte header followed by the body, as sent on the connection.
+    std::vector<unsigned char> encode() const;
+};
+
+struct PendingWork;
+
+struct Outcome {
+    std::vector<Response> responses;
+    bool close = false;           // close the connection after sending the responses
+    std::string reason;           // why it closes, for the log
+    // Work that must not run on the event loop (password hashing). Until it has finished, the
+    // connection processes no further request.
+    std::shared_ptr<PendingWork> pending;
+};
+
+struct PendingWork {
+    // Runs on a worker thread; touches only data captured by value in the job itself.
+    std::function<void()> work;
+    // Runs back on the event loop after `work`; handed to Server::finish.
+    std::function<Outcome(Session&)> finish;
+};
+
+class Server {
+public:
+    Server(Database& db, Config config, wire::KeyTable keys, Random& rng, const Clock& clock);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    Outcome handle(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
+    // Completes pending work after its `work` part has run.
+    Outcome finish(Session& session, PendingWork& work);
+    // handle() followed by running any pending work at once, on this thread.
+    Outcome handleNow(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
+
+    // The connection of `session` is gone.
+    void sessionClosed(Session& session);
+
+    const Config& config() const noexcept { return m_config; }
+    Database& database() noexcept { return m_db; }
+    int onlineCount() const noexcept { return static_cast<int>(m_online.size()); }
+
+    struct Request {
+        Session& session;
+        const _PACK_HEADER& header;
+        wire::PacketReader body;
+        int64_t now;
+        std::optional<Account> account;   // loaded for every command that needs a login
+    };
+
+private:
+    using Handler = Outcome (Server::*)(Request&);
+    enum class Access { Anyone, LoggedIn, Captain };
+    struct Route {
+        int16_t command;
+        Handler handler;
+        Access access;
+    };
+    static const Route* route(int command);
+    Outcome dispatch(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
+    Outcome guarded(const char* what, Session& session, const std::function<Outcome()>& body);
+
+    // Helpers shared by the handler families.
+    Outcome refuse(const Request& req, const std::string& why);
+    void save(Request& req);
+    std::string unscramble(const wire::PacketReader& body, std::size_t offset, std::size_t field) const;
+    int collectionRoom(const Account& account);
+    // Up to `limit` distinct positive numbers from the body; false when fewer than `wanted`
+    // arrived or one repeats.
+    bool readNumbers(const wire::PacketReader& body, std::size_t offset, int wanted, int limit,
+                     std::vector<int64_t>& out) const;
+
+    // Account and session (Handlers_Account.cpp).
+    Outcome onLogin(Request& req);
+    Outcome onJoin(Request& req);
+    Outcome onPushKey(Request& req);
+    Outcome onNameCheck(Request& req);
+    Outcome onCaptainCreate(Request& req);
+    Outcome onStarterCards(Request& req);
+    Outcome onStarterShip(Request& req);
+    Outcome onNotice(Request& req);
+    Outcome finishLogin(Session& session, int64_t accountId, bool passwordOk, const std::string& model);
+    std::vector<unsigned char> loginBody(const Account& account, bool pushKeyKnown) const;
+
+    // Account state and inventory (Handlers_State.cpp).
+    Outcome onCardList(Request& req);
+    Outcome onShipList(Request& req);
+    Outcome onGiftCheck(Request& req);
+    Outcome onGiftAccept(Request& req);
+    Outcome onGiftCard(Request& req);
+    Outcome onGiftShip(Request& req);
+    Outcome onGameConstants(Request& req);
+    Outcome onStatus(Request& req);
+    Outcome onFuelTimer(Request& req);
+    Outcome onRepairTick(Request& req);
+    Outcome onFuelTick(Request& req);
+    Outcome onUseFuelCan(Request& req);
+
+    // Battle, league and ranking (Handlers_Battle.cpp).
+    Outcome onBattleStart(Request& req);
+    Outcome onBattleResult(Request& req);
+    Outcome onCardExp(Request& req);
+    Outcome onCardLevelUp(Request& req);
+    Outcome onAccountExp(Request& req);
+    Outcome onAccountLevelUp(Request& req);
+    Outcome onCardFlip(Request& req);
+    Outcome onLeagueRank(Request& req);
+
+    // Crew and ship management (Handlers_Fleet.cpp).
+    Outcome onShipChange(Request& req);
+    Outcome onShipSellPrice(Request& req);
+    Outcome onShipSell(Request& req);
+    Outcome onShipUpgrade(Request& req);
+    Outcome onCrewChange(Request& req);
+    Outcome onCrewSellPrice(Request& req);
+    Outcome onCrewSell(Request& req);
+    Outcome onRepairNow(Request& req);
+    Outcome onEnchantPrice(Request& req);
+    Outcome onEnchant(Request& req);
+    Outcome onEnchantLevelUp(Request& req);
+    Outcome onMoveUp(Request& req);
+    Outcome onPositionChange(Request& req);
+
+    // Shop (Handlers_Shop.cpp).
+    Outcome onShopList(Request& req);
+    Outcome onDraw(Request& req);
+    Outcome onBuyGold(Request& req);
+    Outcome onBuyCostMax(Request& req);
+    Outcome onBuyFuelCan(Request& req);
+
+    // Auction (Handlers_Auction.cpp).
+    Outcome onAuctionList(Request& req);
+    Outcome onAuctionDetail(Request& req);
+    Outcome onAuctionBuy(Request& req);
+    Outcome onAuctionRegister(Request& req);
+    Outcome onAuctionMyList(Request& req);
+    Outcome onAuctionCancel(Request& req);
+    Outcome onAuctionProceeds(Request& req);
+    Outcome onAuctionReceive(Request& req);
+
+    Database& m_db;
+    Config m_config;
+    wire::KeyTable m_keys;
+    Random& m_rng;
+    const Clock& m_clock;
+    std::string m_dummyHash;      // verified against for unknown ids, so timing tells nothing
+    std::unordered_map<int64_t, Session*> m_online;
+};
+
+// One response, or a reply list, as an Outcome.
+Outcome reply(int16_t command, int32_t param, std::vector<unsigned char> body = {}, uint8_t flag = 0);
+
+} // namespace srv
