@@ -34,6 +34,8 @@ public:
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
 
+    // Marks the start of a frame step: actions started from now on advance from the next one.
+    void beginFrame() { ++m_frame; }
     void update(float dt);
 
     std::size_t targetCount() const;
@@ -51,6 +53,7 @@ private:
     std::vector<std::unique_ptr<Target>> m_targets;
     std::unordered_map<const Node*, Target*> m_index;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_lastUpdatedFrame = 0;
     bool m_updating = false;
 
     Target* find(const Node* node) const;

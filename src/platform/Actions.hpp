@@ -465,6 +465,8 @@ private:
     void update(float t) override;
     RefPtr<Animation> m_animation;
     std::string m_original;
+    Rect m_originalRect;
+    bool m_originalHadRect = false;
     long m_shown = -1;
 };
 

@@ -121,7 +121,7 @@ private:
 
     std::vector<RefPtr<Scene>> m_stack;
     RefPtr<Scene> m_running;
-    std::vector<std::pair<SceneEvent, bool>> m_pendingEvents;   // event, done
+    std::vector<std::pair<SceneEvent, RefPtr<Scene>>> m_pendingEvents;   // applied at the next frame step
     bool m_endRequested = false;
     bool m_ended = false;
 

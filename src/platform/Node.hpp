@@ -69,7 +69,7 @@ public:
     // (logged), so a node never sits in two places.
     void addChild(const RefPtr<Node>& child);
     void addChild(const RefPtr<Node>& child, int z);
-    void addChild(const RefPtr<Node>& child, int z, int tag);
+    virtual void addChild(const RefPtr<Node>& child, int z, int tag);
     // Removes a child; with cleanup its actions and scheduled callbacks (and its children's) end.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -202,8 +202,8 @@ public:
 
     // ---- Inspection --------------------------------------------------------------------------
     virtual void describe(NodeDescription& out) const;
-    // Visits this node and its descendants in drawing order (depth 0 for this node). The visitor
-    // returns false to skip a node's children.
+    // Visits this node, then its children in drawing order, recursively (depth 0 for this node).
+    // The visitor returns false to skip a node's children.
     void visit(const std::function<bool(Node& node, int depth)>& visitor);
 
     // Internal: the weak-reference anchor (see WeakRef).

@@ -45,6 +45,8 @@ public:
     void setTimeScale(float s) { m_timeScale = s; }
     float getTimeScale() const { return m_timeScale; }
 
+    // Marks the start of a frame step: callbacks scheduled from now on count from the next one.
+    void beginFrame() { ++m_frame; }
     // One frame: runs every callback that has come due.
     void update(float dt);
 
@@ -60,6 +62,7 @@ private:
     std::unordered_map<const void*, TargetState> m_targets;
     float m_timeScale = 1.0f;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_lastUpdatedFrame = 0;
     bool m_updating = false;
 
     Entry* find(const void* target, const std::string& key) const;

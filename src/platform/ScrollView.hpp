@@ -22,8 +22,13 @@ public:
 
     void setViewSize(Size size);
     Size getViewSize() const { return m_viewSize; }
-    // The content size is the container's.
+    // Children go into the container (the scrolled content).
+    using Node::addChild;
+    void addChild(const RefPtr<Node>& child, int z, int tag) override;
+    // Sets the size of the content (the container). getContentSize() answers the view size;
+    // getScrollContentSize() the content's.
     void setContentSize(Size size) override;
+    Size getScrollContentSize() const;
     Node* getContainer() const { return m_container.get(); }
     void setContainer(const RefPtr<Node>& container);
 
@@ -74,6 +79,7 @@ private:
     bool m_dragging = false;
     bool m_touchMoved = false;
     int m_touchId = -1;
+    Vec2 m_offsetAtTouch;
     std::function<void(ScrollView*)> m_onScroll;
     void applyOffset(Vec2 offset);
     friend class ScrollOffsetAction;

@@ -122,6 +122,7 @@ private:
     std::size_t m_created = 0;
     WeakRef<TableViewCell> m_touchedCell;
     bool m_reloading = false;
+    bool m_loadedOnce = false;
 
     bool vertical() const { return getDirection() != ScrollDirection::Horizontal; }
     void computePositions();

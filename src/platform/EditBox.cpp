@@ -1,0 +1,198 @@
+#include "platform/EditBox.hpp"
+
+#include "platform/Director.hpp"
+#include "platform/Utf8.hpp"
+
+namespace nv {
+
+EditBox::EditBox(Size size, std::string background) : m_background(std::move(background))
+{
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(size);
+}
+
+EditBox::~EditBox() = default;
+
+RefPtr<EditBox> EditBox::create(Size size, const std::string& backgroundImage)
+{
+    return RefPtr<EditBox>(new EditBox(size, backgroundImage));
+}
+
+void EditBox::setText(const std::string& text)
+{
+    m_text = m_maxLength >= 0 ? utf8::prefix(text, static_cast<std::size_t>(m_maxLength)) : text;
+}
+
+std::string EditBox::getDisplayText() const
+{
+    if (m_text.empty())
+        return m_placeholder;
+    if (isMasked())
+        return std::string(utf8::length(m_text), '*');
+    return m_text;
+}
+
+void EditBox::setMaxLength(int characters)
+{
+    m_maxLength = characters < 0 ? kNoMaxLength : characters;
+}
+
+void EditBox::setEnabled(bool on)
+{
+    m_enabled = on;
+    if (!on)
+        closeKeyboard();
+}
+
+// ---- Keyboard --------------------------------------------------------------------------------
+
+void EditBox::openKeyboard()
+{
+    if (!m_enabled || isEditing())
+        return;
+    RefPtr<EditBox> keep(this);
+    Director::instance().setFocusedEditBox(this);
+    if (m_onBegin)
+        m_onBegin(this);
+}
+
+void EditBox::closeKeyboard()
+{
+    if (isEditing())
+        Director::instance().setFocusedEditBox(nullptr);   // tells focusLost
+}
+
+bool EditBox::isEditing() const
+{
+    Director* d = Director::existing();
+    return d && d->getFocusedEditBox() == this;
+}
+
+void EditBox::focusLost()
+{
+    if (m_onEnd)
+        m_onEnd(this);
+}
+
+bool EditBox::accepts(char32_t cp) const
+{
+    if (cp < 0x20 || cp == 0x7F || cp == 0xFFFD)
+        return false;   // control characters and broken sequences never reach a field
+    const bool digit = cp >= '0' && cp <= '9';
+    switch (m_mode) {
+    case EditBoxInputMode::Numeric: return digit;
+    case EditBoxInputMode::Decimal: return digit || cp == '.';
+    case EditBoxInputMode::PhoneNumber:
+        return digit || cp == '+' || cp == '*' || cp == '#' || cp == '-' || cp == '(' || cp == ')' || cp == ' ';
+    default: return true;
+    }
+}
+
+std::size_t EditBox::insertText(const std::string& utf8Text)
+{
+    if (!m_enabled)
+        return 0;
+    RefPtr<EditBox> keep(this);
+    std::size_t length = utf8::length(m_text);
+    std::string added;
+    std::size_t taken = 0;
+    bool returnPressed = false;
+    for (std::size_t pos = 0; pos < utf8Text.size();) {
+        const std::size_t n = utf8::sequenceLength(utf8Text, pos);
+        const char32_t cp = utf8::decodeAt(utf8Text, pos);
+        const std::string ch = utf8Text.substr(pos, n);
+        pos += n;
+        if (cp == '\n' || cp == '\r') {
+            returnPressed = true;   // the keyboard's return key arrives as a line break
+            break;
+        }
+        if (!accepts(cp))
+            continue;
+        if (m_maxLength >= 0 && length >= static_cast<std::size_t>(m_maxLength))
+            break;
+        added += ch;
+        ++length;
+        ++taken;
+    }
+    if (taken > 0) {
+        m_text += added;
+        if (m_onChanged)
+            m_onChanged(this, m_text);
+    }
+    if (returnPressed)
+        pressReturn();
+    return taken;
+}
+
+void EditBox::deleteBackward()
+{
+    if (!m_enabled || m_text.empty())
+        return;
+    m_text = utf8::dropLast(m_text);
+    if (m_onChanged)
+        m_onChanged(this, m_text);
+}
+
+void EditBox::pressReturn()
+{
+    RefPtr<EditBox> keep(this);
+    if (m_onReturn)
+        m_onReturn(this);
+    closeKeyboard();
+}
+
+// ---- Engine ----------------------------------------------------------------------------------
+
+bool EditBox::onTouchBegan(const Touch& touch)
+{
+    if (!m_enabled || !isRunning() || !isVisibleInTree())
+        return false;
+    return containsWorldPoint(touch.getLocation());
+}
+
+void EditBox::onTouchEnded(const Touch& touch)
+{
+    if (m_enabled && isRunning() && containsWorldPoint(touch.getLocation()))
+        openKeyboard();
+}
+
+void EditBox::onEnter()
+{
+    Node::onEnter();
+    if (!m_registered) {
+        Director::instance().getTouchDispatcher().addTargetedDelegate(this, kTouchPriority, true);
+        m_registered = true;
+    }
+}
+
+void EditBox::onExit()
+{
+    closeKeyboard();   // a box that leaves the screen loses the keyboard
+    if (m_registered) {
+        if (Director* d = Director::existing())
+            d->getTouchDispatcher().removeDelegate(this);
+        m_registered = false;
+    }
+    Node::onExit();
+}
+
+void EditBox::describe(NodeDescription& out) const
+{
+    out.kind = "EditBox";
+    out.image = m_background;
+    out.text = m_text.empty() ? std::string() : getDisplayText();
+    out.hasEnabledState = true;
+    out.enabled = m_enabled;
+    if (!m_placeholder.empty())
+        out.extra.emplace_back("placeholder", m_placeholder);
+    if (m_maxLength >= 0)
+        out.extra.emplace_back("max", std::to_string(m_maxLength));
+    if (isMasked())
+        out.extra.emplace_back("masked", "yes");
+    if (m_mode == EditBoxInputMode::Numeric || m_mode == EditBoxInputMode::Decimal)
+        out.extra.emplace_back("numeric", "yes");
+    if (isEditing())
+        out.extra.emplace_back("focused", "yes");
+}
+
+} // namespace nv

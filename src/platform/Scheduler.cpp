@@ -1,0 +1,188 @@
+#include "platform/Scheduler.hpp"
+
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+// Float frame times add up to a hair under the interval (60 x 1/60 s < 1 s); a timer due within
+// this margin fires on the frame where it is due rather than one frame late.
+constexpr double kDueMargin = 1e-4;
+} // namespace
+
+struct Scheduler::Entry {
+    const void* target = nullptr;
+    std::string key;
+    std::shared_ptr<Fn> fn;   // shared so a callback may reschedule itself while it runs
+    double interval = 0;
+    unsigned repeat = kRepeatForever;
+    double delay = 0;
+    double elapsed = 0;
+    unsigned fired = 0;
+    bool waitingForDelay = false;
+    bool dead = false;
+    std::uint64_t addedFrame = 0;
+
+    static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) const
+{
+    for (const auto& e : m_entries)
+        if (!e->dead && e->target == target && e->key == key)
+            return e.get();
+    return nullptr;
+}
+
+void Scheduler::schedule(const void* target, const std::string& key, Fn fn, float interval,
+                         unsigned repeat, float delay, bool paused)
+{
+    if (!fn)
+        return;
+    auto& state = m_targets[target];
+    state.paused = paused;
+    if (Entry* e = find(target, key)) {
+        e->fn = std::make_shared<Fn>(std::move(fn));
+        e->interval = static_cast<double>(std::max(0.0f, interval));
+        e->repeat = repeat;
+        e->delay = static_cast<double>(std::max(0.0f, delay));
+        return;
+    }
+    auto e = std::make_unique<Entry>();
+    e->target = target;
+    e->key = key;
+    e->fn = std::make_shared<Fn>(std::move(fn));
+    e->interval = static_cast<double>(std::max(0.0f, interval));
+    e->repeat = repeat;
+    e->delay = static_cast<double>(std::max(0.0f, delay));
+    e->waitingForDelay = delay > 0.0f;
+    e->addedFrame = m_frame;
+    m_entries.push_back(std::move(e));
+    ++state.live;
+}
+
+void Scheduler::kill(Entry& e)
+{
+    if (e.dead)
+        return;
+    e.dead = true;
+    auto it = m_targets.find(e.target);
+    if (it != m_targets.end() && it->second.live > 0) {
+        --it->second.live;
+        if (it->second.live == 0 && !it->second.paused)
+            m_targets.erase(it);
+    }
+}
+
+void Scheduler::compact()
+{
+    if (m_updating)
+        return;   // entries stay in place while callbacks run; they go after the frame
+    std::erase_if(m_entries, [](const std::unique_ptr<Entry>& e) { return e->dead; });
+}
+
+void Scheduler::unschedule(const void* target, const std::string& key)
+{
+    if (Entry* e = find(target, key)) {
+        kill(*e);
+        compact();
+    }
+}
+
+void Scheduler::unscheduleAllForTarget(const void* target)
+{
+    for (auto& e : m_entries)
+        if (!e->dead && e->target == target)
+            kill(*e);
+    m_targets.erase(target);
+    compact();
+}
+
+void Scheduler::unscheduleAll()
+{
+    for (auto& e : m_entries)
+        e->dead = true;
+    m_targets.clear();
+    compact();
+}
+
+bool Scheduler::isScheduled(const void* target, const std::string& key) const
+{
+    return find(target, key) != nullptr;
+}
+
+void Scheduler::pauseTarget(const void* target)
+{
+    auto it = m_targets.find(target);
+    if (it != m_targets.end())
+        it->second.paused = true;
+}
+
+void Scheduler::resumeTarget(const void* target)
+{
+    auto it = m_targets.find(target);
+    if (it == m_targets.end())
+        return;
+    it->second.paused = false;
+    if (it->second.live == 0)
+        m_targets.erase(it);
+}
+
+bool Scheduler::isTargetPaused(const void* target) const
+{
+    auto it = m_targets.find(target);
+    return it != m_targets.end() && it->second.paused;
+}
+
+std::size_t Scheduler::count() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e->dead; }));
+}
+
+void Scheduler::update(float rawDt)
+{
+    if (m_lastUpdatedFrame == m_frame)
+        ++m_frame;   // called without beginFrame (a bare scheduler); still one frame per update
+    m_lastUpdatedFrame = m_frame;
+    const double dt = static_cast<double>(rawDt) * static_cast<double>(m_timeScale);
+    m_updating = true;
+    const std::size_t n = m_entries.size();   // entries added meanwhile wait for the next frame
+    for (std::size_t i = 0; i < n; ++i) {
+        Entry* e = m_entries[i].get();
+        if (e->dead || e->addedFrame == m_frame || isTargetPaused(e->target))
+            continue;
+        e->elapsed += dt;
+        while (!e->dead) {
+            const double due = e->waitingForDelay ? e->delay : e->interval;
+            if (due > 0 && e->elapsed + kDueMargin < due)
+                break;
+            double passed;
+            if (due > 0) {
+                e->elapsed = std::max(0.0, e->elapsed - due);
+                passed = due;
+            } else {
+                passed = e->elapsed;   // every frame: the frame's time
+                e->elapsed = 0;
+            }
+            e->waitingForDelay = false;
+            ++e->fired;
+            const bool last = e->repeat != Entry::kRepeatForever && e->fired > e->repeat;
+            if (last)
+                kill(*e);
+            auto fn = e->fn;
+            (*fn)(static_cast<float>(passed));
+            // An every-frame callback runs once per frame (also right after its delay ran out);
+            // a paused target waits.
+            if (e->interval <= 0 || isTargetPaused(e->target))
+                break;
+        }
+    }
+    m_updating = false;
+    compact();
+}
+
+} // namespace nv

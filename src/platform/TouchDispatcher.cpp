@@ -1,0 +1,200 @@
+#include "platform/TouchDispatcher.hpp"
+
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+// Every live dispatcher, so a dying delegate can leave whichever ones it is registered with.
+// Main thread only, like all touch handling. Never destroyed, so delegates that die during
+// static destruction still find it.
+std::vector<TouchDispatcher*>& liveDispatchers()
+{
+    static auto* list = new std::vector<TouchDispatcher*>();
+    return *list;
+}
+} // namespace
+
+TouchDelegate::~TouchDelegate()
+{
+    for (TouchDispatcher* d : liveDispatchers())
+        d->removeDelegate(this);
+}
+
+TouchDispatcher::TouchDispatcher()
+{
+    liveDispatchers().push_back(this);
+}
+
+TouchDispatcher::~TouchDispatcher()
+{
+    std::erase(liveDispatchers(), this);
+    removeAllDelegates();
+}
+
+void TouchDispatcher::add(TouchDelegate* delegate, int priority, bool targeted, bool swallows)
+{
+    if (!delegate)
+        return;
+    removeDelegate(delegate);
+    auto h = std::make_shared<Handler>();
+    h->delegate = delegate;
+    h->priority = priority;
+    h->targeted = targeted;
+    h->swallows = targeted && swallows;
+    // Targeted handlers come first; within each kind lower priorities first, and a new handler goes
+    // before the ones of equal priority (the last registered is asked first).
+    auto pos = std::find_if(m_handlers.begin(), m_handlers.end(), [&](const std::shared_ptr<Handler>& o) {
+        if (o->targeted != targeted)
+            return !o->targeted;   // a targeted handler goes before the first standard one
+        return o->priority >= priority;
+    });
+    m_handlers.insert(pos, std::move(h));
+}
+
+void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallowsTouches)
+{
+    add(delegate, priority, true, swallowsTouches);
+}
+
+void TouchDispatcher::addStandardDelegate(TouchDelegate* delegate, int priority)
+{
+    add(delegate, priority, false, false);
+}
+
+void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
+{
+    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
+                           [delegate](const std::shared_ptr<Handler>& h) { return h->delegate == delegate; });
+    if (it == m_handlers.end())
+        return;
+    (*it)->alive = false;   // a dispatch in progress skips it from now on
+    m_handlers.erase(it);
+}
+
+void TouchDispatcher::removeAllDelegates()
+{
+    for (auto& h : m_handlers)
+        h->alive = false;
+    m_handlers.clear();
+    m_touches.clear();
+}
+
+bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const
+{
+    return std::any_of(m_handlers.begin(), m_handlers.end(),
+                       [delegate](const std::shared_ptr<Handler>& h) { return h->delegate == delegate; });
+}
+
+int TouchDispatcher::priorityOf(const TouchDelegate* delegate) const
+{
+    for (const auto& h : m_handlers)
+        if (h->delegate == delegate)
+            return h->priority;
+    return 0;
+}
+
+bool TouchDispatcher::swallows(const TouchDelegate* delegate) const
+{
+    for (const auto& h : m_handlers)
+        if (h->delegate == delegate)
+            return h->swallows;
+    return false;
+}
+
+std::vector<TouchDispatcher::HandlerInfo> TouchDispatcher::handlers() const
+{
+    std::vector<HandlerInfo> out;
+    out.reserve(m_handlers.size());
+    for (const auto& h : m_handlers)
+        out.push_back({h->delegate, h->priority, h->targeted, h->swallows});
+    return out;
+}
+
+bool TouchDispatcher::touchBegan(int id, Vec2 location)
+{
+    if (!m_enabled)
+        return false;
+    if (m_touches.count(id))
+        touchCancelled(id);   // the same finger cannot go down twice; end the stale touch first
+
+    ActiveTouch active;
+    active.touch = Touch(id, location);
+    const auto snapshot = m_handlers;
+    bool claimed = false;
+    bool swallowed = false;
+    for (const auto& h : snapshot) {
+        if (!h->alive || !h->targeted)
+            continue;
+        if (h->delegate->onTouchBegan(active.touch)) {
+            claimed = true;
+            active.claimed.push_back(h);
+            if (h->swallows) {
+                swallowed = true;
+                break;
+            }
+        }
+    }
+    if (!swallowed)
+        for (const auto& h : snapshot) {
+            if (!h->alive || h->targeted)
+                continue;
+            h->delegate->onTouchBegan(active.touch);
+            active.standard.push_back(h);
+        }
+    m_touches[id] = std::move(active);
+    return claimed;
+}
+
+void TouchDispatcher::deliver(int id, Phase phase, Vec2 location)
+{
+    auto it = m_touches.find(id);
+    if (it == m_touches.end())
+        return;
+    if (phase != Phase::Cancelled)
+        it->second.touch.moveTo(location);
+    // Copy out first: a handler may start or end other touches while being told.
+    const Touch touch = it->second.touch;
+    const auto claimed = it->second.claimed;
+    const auto standard = it->second.standard;
+    if (phase != Phase::Moved)
+        m_touches.erase(it);
+    auto tell = [&](const std::shared_ptr<Handler>& h) {
+        if (!h->alive)
+            return;
+        switch (phase) {
+        case Phase::Moved: h->delegate->onTouchMoved(touch); break;
+        case Phase::Ended: h->delegate->onTouchEnded(touch); break;
+        case Phase::Cancelled: h->delegate->onTouchCancelled(touch); break;
+        }
+    };
+    for (const auto& h : claimed)
+        tell(h);
+    for (const auto& h : standard)
+        tell(h);
+}
+
+void TouchDispatcher::touchMoved(int id, Vec2 location)
+{
+    if (m_enabled)
+        deliver(id, Phase::Moved, location);
+}
+
+void TouchDispatcher::touchEnded(int id, Vec2 location)
+{
+    deliver(id, Phase::Ended, location);
+}
+
+void TouchDispatcher::touchCancelled(int id)
+{
+    deliver(id, Phase::Cancelled, {});
+}
+
+bool TouchDispatcher::tap(Vec2 location, int id)
+{
+    const bool claimed = touchBegan(id, location);
+    touchEnded(id, location);
+    return claimed;
+}
+
+} // namespace nv
