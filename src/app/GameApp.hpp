@@ -187,8 +187,8 @@ public:
     std::string get_GradeStar(int ability) const;
     bool strCheck(const std::string& text, int mode) const;
     int tutorialMode(int unused);
-    // The lobby's current menu number (-1 none, 1 league ... 9 option); defined with the lobby
-    // scene, which owns that number.
+    // The lobby's current menu number (MainMenu::currentMenu; -1 none, 1 league ... 9 option),
+    // -1 while there is no lobby.
     int currentLobbyMenu() const;
     std::string trim_left(const std::string& s) const;
     std::string trim_right(const std::string& s) const;
