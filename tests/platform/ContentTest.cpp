@@ -1,4 +1,5 @@
 #include "platform/Content.hpp"
+#include "platform/Log.hpp"
 #include "platform/Paths.hpp"
 
 #include "PngFixture.hpp"
@@ -19,16 +20,20 @@ protected:
         m_previousAssets = nv::Paths::assetDir();
         nv::Paths::setAssetDir(assets.path());
         nv::Content::reset();
+        m_previousSink = nv::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override
     {
+        nv::setLogSink(m_previousSink);
         nv::Paths::setAssetDir(m_previousAssets);
         nv::Content::reset();
     }
     fixture::ScratchDir assets;
+    std::vector<std::string> logLines;
 
 private:
     std::string m_previousAssets;
+    nv::LogSink m_previousSink;
 };
 
 TEST_F(ContentTest, SizeComesFromTheRealFileThenThePlaceholderTableThenTheDefault)
@@ -61,6 +66,7 @@ TEST_F(ContentTest, TheAssetFoldersOwnTableReplacesTheBuiltInOne)
     EXPECT_EQ(nv::Content::imageSize("image/bad_shape.png"), nv::Content::kDefaultImageSize);
     EXPECT_EQ(nv::Content::imageSize("image/bad_size.png"), nv::Content::kDefaultImageSize);
     EXPECT_FALSE(nv::Content::hasPlaceholder("image/popup/shadow.png"));
+    EXPECT_EQ(logLines.size(), 2u);   // each bad entry is reported
 }
 
 TEST_F(ContentTest, ABrokenAssetTableFallsBackToTheBuiltInOne)
