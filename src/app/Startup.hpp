@@ -10,3 +10,11 @@ void novarenStartApplication(int width, int height);
 // One frame of the main loop: runs what other threads handed to the main thread
 // (nv::MainQueue), advances the engine clock by `seconds` and draws.
 void novarenStepFrame(double seconds);
+
+class GameApp;
+
+// The GameApp the first start built, or null (also when another host owns the application).
+GameApp* novarenStartedApplication();
+// Destroys the GameApp the first start built (hosts at exit, tests between cases); the next
+// start builds a fresh one.
+void novarenShutdownApplication();

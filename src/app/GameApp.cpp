@@ -1,0 +1,280 @@
+// The application object: construction of the session, launch, background and foreground, the
+// sound helpers, the waiting dialog, the network-error popup and the bridge callbacks.
+
+#include "app/GameApp.hpp"
+
+#include "app/AppConfig.hpp"
+#include "lobby/MainMenu.hpp"
+#include "model/AuctionInfo.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/LeagueInfo.hpp"
+#include "model/ShopInfoList.hpp"
+#include "net/DesktopJavaSide.hpp"
+#include "net/Dispatcher.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/JavaSide.hpp"
+#include "net/XOREncrypt.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/HVUtil.hpp"
+#include "platform/Director.hpp"
+#include "platform/Log.hpp"
+#include "platform/SoundEngine.hpp"
+#include "ui/GenericP.hpp"
+#include "ui/PopupLayer.hpp"
+
+#include <cstring>
+
+namespace {
+
+GameApp* g_app = nullptr;
+// The Java side this object selected itself because the host chose none; deselected again by
+// the destructor so it never outlives the session that uses it.
+std::shared_ptr<JavaSide> g_defaultSide;
+
+constexpr const char* kNetworkErrorTitle = "네트워크 에러";
+constexpr const char* kNetworkErrorText = "네트워크 상태를 확인해 주세요.";
+
+} // namespace
+
+GameApp* GameApp::shared()
+{
+    return g_app;
+}
+
+GameApp::GameApp()
+{
+    // 1. The process-wide pointer.
+    g_app = this;
+
+    // 2 and 3: the settings mirrors and the account start from the member initialisers.
+
+    // 4. The bridge. A phone or desktop JVM selected the JNI side when the library was loaded,
+    // the desktop runner and the tests select theirs before the application is built; without
+    // any, the desktop host's own TCP side stands in.
+    if (!javaSide()) {
+        DesktopJavaSide::Options options;
+        options.device = DesktopDevice::fromConfig(AppConfig::instance());
+        g_defaultSide = std::make_shared<DesktopJavaSide>(options);
+        setJavaSide(g_defaultSide);
+        nv::log("GameApp: no Java side selected; using the desktop TCP side");
+    }
+    m_pNetwork = std::make_unique<HVNetworkBrg>();
+    m_pNetwork->SetNetworkLib([this](bool ok) { ConnectCB(ok); }, [this](bool result) { DisconnectCB(result); },
+                              [this](const ReceivedPacket& packet) { ReadCB(packet); },
+                              [this](int written) { WriteCB(written); });
+
+    // 5. The shared header.
+    m_nDeviceId = m_pNetwork->getIdentifier(0);
+    std::memset(m_header, 0, sizeof m_header);
+    HVUtil::reverseIntToByte4(m_header, m_nDeviceId, m_pNetwork->m_nPosId);
+
+    // 6. Login fields, scrambler, collections.
+    std::memset(m_szLoginId, 0, sizeof m_szLoginId);
+    std::memset(m_szLoginPw, 0, sizeof m_szLoginPw);
+    m_pXOR = std::make_unique<XOREncrypt>(*m_pNetwork);
+    // A missing or wrongly sized table is logged by name here, at start.
+    m_pXOR->loadConfiguredTable();
+    m_pCardList = nv::makeRef<nv::RefArray<CardInfo>>();
+    m_pShipList = nv::makeRef<nv::RefArray<BattleShipInfo>>();
+    m_pViewList = nv::makeRef<nv::RefArray<nv::Ref>>();
+    m_pLeagueRankList = nv::makeRef<nv::RefArray<LeagueInfo>>();
+    m_pDrawCardList = nv::makeRef<nv::RefArray<CardInfo>>();
+    m_pDrawShipList = nv::makeRef<nv::RefArray<BattleShipInfo>>();
+    m_pAuctionList = nv::makeRef<nv::RefArray<AuctionInfo>>();
+    m_pAuctionCardList = nv::makeRef<nv::RefArray<CardInfo>>();
+    m_pShopList = nv::makeRef<nv::RefArray<ShopInfoList>>();
+
+    m_pHandlers = std::make_unique<HandlerTable>(buildHandlerTable());
+}
+
+GameApp::~GameApp()
+{
+    // The dialog and the lobby keep a pointer to this object; neither may use it afterwards.
+    hideNetworkDialog();
+    if (m_pMainMenu)
+        m_pMainMenu->app = nullptr;
+    m_pMainMenu = nullptr;
+    m_pGameMain = nullptr;
+
+    // The scrambler uses the bridge; the bridge clears the process-wide callbacks.
+    m_pXOR.reset();
+    m_pNetwork.reset();
+    m_pHandlers.reset();
+
+    if (g_defaultSide) {
+        if (javaSide() == g_defaultSide)
+            setJavaSide(nullptr);
+        g_defaultSide.reset();
+    }
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+bool GameApp::applicationDidFinishLaunching()
+{
+    auto& director = nv::Director::instance();
+    nv::Size frame = director.getFrameSize();
+    nv::log("winSize1 X : %f // Y : %f", static_cast<double>(frame.width), static_cast<double>(frame.height));
+
+    // The picture is stretched to the screen, whatever its proportions.
+    director.setDesignResolutionSize(800, 480, nv::ResolutionPolicy::ExactFit);
+    nv::Size win = director.getWinSize();
+    nv::log("winSize2 X : %f // Y : %f", static_cast<double>(win.width), static_cast<double>(win.height));
+
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+
+    director.runWithScene(MainMenu::scene());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground()
+{
+    nv::Director::instance().stopAnimation();
+    if (m_nMusic == 1) {
+        auto& sound = nv::SoundEngine::instance();
+        sound.pauseBackgroundMusic();
+        sound.pauseAllEffects();
+    }
+}
+
+void GameApp::applicationWillEnterForeground()
+{
+    nv::Director::instance().startAnimation();
+    if (m_nMusic == 1) {
+        auto& sound = nv::SoundEngine::instance();
+        sound.resumeBackgroundMusic();
+        sound.resumeAllEffects();
+    }
+}
+
+// ---- Sound --------------------------------------------------------------------------------------
+
+void GameApp::Sound_Bgm_Start(const std::string& path)
+{
+    auto& sound = nv::SoundEngine::instance();
+    // Stopped whatever the switch says: with music off nothing may keep playing.
+    if (!sound.backgroundMusic().empty())
+        sound.stopBackgroundMusic();
+    if (m_nMusic == 1)
+        sound.playBackgroundMusic(path, true);
+}
+
+void GameApp::Sound_Bgm_Stop()
+{
+    auto& sound = nv::SoundEngine::instance();
+    if (!sound.backgroundMusic().empty())
+        sound.stopBackgroundMusic();
+}
+
+void GameApp::Sound_Effect_Start(const std::string& path)
+{
+    if (m_nSound == 1)
+        nv::SoundEngine::instance().playEffect(path);
+}
+
+void GameApp::Sound_Effect_Stop()
+{
+    nv::SoundEngine::instance().stopAllEffects();
+}
+
+// ---- Waiting dialog and network error ------------------------------------------------------------
+
+void GameApp::showNetworkDialog()
+{
+    if (m_pNetworkDialog)
+        return;
+    auto dialog = PopupLayer::create();
+    if (!dialog->getParent()) {
+        nv::log("showNetworkDialog: no scene to show the waiting dialog on");
+        return;
+    }
+    m_pNetworkDialog = dialog;
+    dialog->showNetworkDialog();
+}
+
+void GameApp::hideNetworkDialog()
+{
+    nv::RefPtr<PopupLayer> dialog = m_pNetworkDialog.lock();
+    m_pNetworkDialog.reset();
+    if (dialog && dialog->getParent())
+        dialog->removeFromParentAndCleanup(true);
+}
+
+bool GameApp::isNetworkDialogShown() const
+{
+    return static_cast<bool>(m_pNetworkDialog);
+}
+
+void GameApp::showNetworkError()
+{
+    hideNetworkDialog();
+    if (m_pGameMain) {
+        showBattleNetworkError(*m_pGameMain);
+        return;
+    }
+    MainMenu* lobby = m_pMainMenu;
+    if (!lobby || !lobby->popup) {
+        nv::log("showNetworkError: no scene to show the network error on");
+        return;
+    }
+    lobby->popup->genericPopup(
+        kNetworkErrorTitle, kNetworkErrorText, [lobby](nv::MenuItem* sender) { lobby->networkErrorCallBack(sender); },
+        {}, 1);
+}
+
+// ---- Bridge callbacks ----------------------------------------------------------------------------
+
+void GameApp::ConnectCB(bool ok)
+{
+    m_bConnected = ok;
+    if (ok)
+        startLogin();
+    else
+        showNetworkError();
+}
+
+void GameApp::DisconnectCB(bool /*result*/)
+{
+    m_bConnected = false;
+    showNetworkError();
+}
+
+void GameApp::WriteCB(int /*written*/) {}
+
+void GameApp::closeNoticeCB()
+{
+    showNetworkDialog();
+    sendRequest(CMD_GIFT_CHECK);
+}
+
+// ---- Requests on the shared header ---------------------------------------------------------------
+
+bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length)
+{
+    if (length < 0)
+        length = 0;
+    HVUtil::reverseIntToByte4(m_header, length, m_pNetwork->m_nPosLength);
+    HVUtil::reverseIntToByte2(command, m_header, m_pNetwork->m_nPosCommand);
+    return m_pNetwork->send(m_header, static_cast<int>(sizeof m_header), length > 0 ? body : nullptr, length);
+}
+
+bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length, int32_t nParam)
+{
+    HVUtil::reverseIntToByte4(m_header, nParam, m_pNetwork->m_nPosParam);
+    return sendRequest(command, body, length);
+}
+
+bool GameApp::sendRequest(int16_t command, const wire::BodyWriter& body)
+{
+    return sendRequest(command, body.data(), static_cast<int>(body.size()));
+}
+
+bool GameApp::sendRequest(int16_t command, const wire::BodyWriter& body, int32_t nParam)
+{
+    return sendRequest(command, body.data(), static_cast<int>(body.size()), nParam);
+}

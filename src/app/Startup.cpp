@@ -1,0 +1,47 @@
+// The hosts' start and frame entry points. The process keeps one GameApp from the first
+// surface start on; a later start (the drawing context was lost and rebuilt) keeps it and its
+// session.
+
+#include "app/Startup.hpp"
+
+#include "app/GameApp.hpp"
+#include "platform/Director.hpp"
+#include "platform/Log.hpp"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GameApp> g_startedApp;
+
+} // namespace
+
+void novarenStartApplication(int width, int height)
+{
+    auto& director = nv::Director::instance();
+    if (GameApp::shared()) {
+        // The drawing state is rebuilt from the scene graph at the next frame; nothing of the
+        // session is touched.
+        nv::log("novarenStartApplication: surface restarted (%d x %d); keeping the session", width, height);
+        director.setNextDeltaTimeZero(true);
+        return;
+    }
+    director.setFrameSize(nv::Size{static_cast<float>(width), static_cast<float>(height)});
+    g_startedApp = std::make_unique<GameApp>();
+    g_startedApp->run();
+}
+
+void novarenStepFrame(double seconds)
+{
+    nv::Director::instance().mainLoop(static_cast<float>(seconds));
+}
+
+GameApp* novarenStartedApplication()
+{
+    return g_startedApp.get();
+}
+
+void novarenShutdownApplication()
+{
+    g_startedApp.reset();
+}

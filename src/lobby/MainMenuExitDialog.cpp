@@ -1,0 +1,82 @@
+// The back key: an exit dialog over whatever lobby screen is shown. Text input boxes are drawn
+// above every layer, so they are moved out of sight while the dialog covers them.
+
+#include "lobby/MainMenu.hpp"
+
+#include "platform/Director.hpp"
+#include "ui/PriorityMenu.hpp"
+
+namespace {
+
+void moveBoxes(MainMenu& menu, float dy)
+{
+    for (auto* box : {menu.idBox.get(), menu.passwordBox.get(), menu.nameBox.get()})
+        if (box)
+            box->setPositionY(box->getPositionY() + dy);
+}
+
+void closeDialog(MainMenu& menu)
+{
+    nv::RefPtr<nv::Layer> dialog = menu.exitDialogLayer.lock();
+    menu.exitDialogLayer.reset();
+    if (dialog) {
+        dialog->stopAllActions();
+        if (dialog->getParent())
+            dialog->removeFromParentAndCleanup(true);
+    }
+    moveBoxes(menu, MainMenu::kTextBoxAway);
+}
+
+} // namespace
+
+void MainMenu::keyBackClicked()
+{
+    if (exitDialogLayer) {
+        closeDialog(*this);
+        return;
+    }
+    auto& director = nv::Director::instance();
+    nv::Scene* scene = director.getRunningScene();
+    if (!scene)
+        return;
+    exitDialogScene = scene;
+
+    auto dialog = nv::Layer::create();
+    scene->addChild(dialog, kExitDialogZ);
+    exitDialogLayer = dialog;
+
+    const float w = winSize.width, h = winSize.height;
+    // Eleven priority walls: no touch reaches the screens below while the dialog is up.
+    for (int i = 0; i < 11; ++i) {
+        auto wall = nv::MenuItemImage::create("image/common/pop_bg.png", "image/common/pop_bg.png");
+        auto menu = PriorityMenu::createWithItem(wall);
+        menu->setPosition({w / 2, h / 2});
+        dialog->addChild(menu);
+        menu->changePriority();
+    }
+    auto box = nv::Sprite::create("image/common/exit.png");
+    box->setPosition({w / 2, h / 2});
+    dialog->addChild(box);
+
+    auto onPress = [this](nv::MenuItem* sender) { dialogCB(sender); };
+    auto yes = nv::MenuItemImage::create("image/common/btn_yes_off.png", "image/common/btn_yes_on.png", onPress);
+    yes->setTag(1);
+    auto no = nv::MenuItemImage::create("image/common/btn_no_off.png", "image/common/btn_no_on.png", onPress);
+    no->setTag(2);
+    auto buttons = PriorityMenu::createWithArray({yes, no});
+    buttons->alignItemsHorizontallyWithPadding(20);
+    buttons->setPosition({w / 2, h / 2 - 130});
+    dialog->addChild(buttons);
+    buttons->changePriority();
+
+    moveBoxes(*this, -kTextBoxAway);
+}
+
+void MainMenu::dialogCB(nv::Node* sender)
+{
+    if (sender && sender->getTag() == 1) {
+        nv::Director::instance().end();
+        return;
+    }
+    closeDialog(*this);
+}

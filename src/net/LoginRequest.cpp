@@ -1,0 +1,46 @@
+// Command 1, the login: the only request with a complete header of its own. It also stamps the
+// protocol version into the shared header, so every later request carries version 11.
+
+#include "app/GameApp.hpp"
+
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/XOREncrypt.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/HVUtil.hpp"
+#include "net/wire/PackHeader.hpp"
+
+namespace {
+
+constexpr int kLoginBodySize = 180;
+constexpr std::size_t kIdOffset = 0, kPwOffset = 20, kCredentialBytes = 20;
+constexpr std::size_t kUdidOffset = 40, kUdidBytes = 100;
+constexpr std::size_t kModelOffset = 140, kModelBytes = 40;
+
+} // namespace
+
+void GameApp::startLogin()
+{
+    // Version 11 as a 4-byte value at the version position: cVersion 11, cFlag and the low
+    // bytes of nParam cleared, exactly as every earlier client did.
+    HVUtil::reverseIntToByte4(m_header, wire::kProtocolVersion, m_pNetwork->m_nPosVersion);
+
+    _PACK_HEADER header;
+    header.nId = m_nDeviceId;
+    header.nLength = kLoginBodySize;
+    header.nCommand = CMD_LOGIN;
+    header.cVersion = wire::kProtocolVersion;
+    header.cFlag = m_bLoggedIn ? 1 : 0;
+    header.nParam = 1;
+    unsigned char headerBytes[wire::kHeaderSize];
+    header.encode(headerBytes);
+
+    wire::BodyWriter body(kLoginBodySize);
+    body.raw(kIdOffset, kCredentialBytes, m_szLoginId, sizeof m_szLoginId);
+    body.raw(kPwOffset, kCredentialBytes, m_szLoginPw, sizeof m_szLoginPw);
+    writeScrambledField(*m_pXOR, body, kUdidOffset, kUdidBytes, m_pNetwork->getDeviceUdid());
+    writeTextField(*m_pNetwork, body, kModelOffset, kModelBytes, m_pNetwork->getDeviceName());
+
+    m_pNetwork->send(headerBytes, static_cast<int>(sizeof headerBytes), body.data(), kLoginBodySize);
+}
