@@ -129,9 +129,12 @@ std::optional<CardNameTable> CardNameTable::parse(std::string_view json, std::ve
     readNameMap(*names, "names", table.m_names, problems);
     if (auto search = doc.find("searchNames"); search != doc.end())
         readNameMap(*search, "searchNames", table.m_searchNames, problems);
+    std::string unnamed;
     for (int slot = 0; slot < kCount; ++slot)
         if (table.m_names[static_cast<std::size_t>(slot)].empty())
-            note(problems, "no name for character " + std::to_string(characterAt(slot)));
+            unnamed += (unnamed.empty() ? "" : ", ") + std::to_string(characterAt(slot));
+    if (!unnamed.empty())
+        note(problems, "no name for characters " + unnamed);
     table.m_loaded = true;
     return table;
 }

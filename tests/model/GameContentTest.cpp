@@ -142,7 +142,8 @@ TEST(CardNames, BadEntriesAreSkippedAndTheRestKept)
                 return true;
         return false;
     };
-    for (const char* key : {"\"abc\"", "\"0\"", "\"102\"", "\"5 \"", "\"77\"", "of 2 ", "of 3 ", "character 4"})
+    for (const char* key : {"\"abc\"", "\"0\"", "\"102\"", "\"5 \"", "\"77\"", "of 2 ", "of 3 ",
+                            "no name for characters 2, 3, 4, 5, 6,"})
         EXPECT_TRUE(reported(key)) << key;
 }
 
@@ -216,6 +217,7 @@ TEST_F(SharedContent, EmptyAssetFolderFallsBackAndInstallReplaces)
         EXPECT_EQ(GameContent::shared().cardNames.displayName(2), "한도르");
         EXPECT_TRUE(log.mentions("card_names.json"));
     }
+    LogCapture quiet;   // the hand-made table below is incomplete on purpose
     GameContent mine = GameContent::fromTexts(std::string(R"({"names": {"2": "둘"}})"), std::nullopt);
     GameContent::install(std::move(mine));
     EXPECT_EQ(GameContent::shared().cardNames.displayName(2), "둘");
