@@ -1,0 +1,79 @@
+// The rules file: the shipped one loads, and mistakes in a file are reported, not ignored.
+
+#include "Config.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Config, TheShippedFileLoadsAndMatchesTheBuiltInRules)
+{
+    srv::ConfigLoad shipped = srv::loadConfig(std::string(NOVAREN_SOURCE_DIR) + "/server/novaren-server.toml");
+    ASSERT_TRUE(shipped) << shipped.error;
+    const srv::Config& c = *shipped.config;
+    srv::Config d = srv::Config::defaults();
+    EXPECT_EQ(c.battle.constants, d.battle.constants);
+    EXPECT_EQ(c.battle.fuelCost, d.battle.fuelCost);
+    EXPECT_EQ(c.repair.instantPrice, d.repair.instantPrice);
+    EXPECT_EQ(c.start.crewMax, d.start.crewMax);
+    EXPECT_EQ(c.cardTiers.size(), d.cardTiers.size());
+    EXPECT_EQ(c.shipTiers.size(), d.shipTiers.size());
+    ASSERT_EQ(c.shop.size(), d.shop.size());
+    for (std::size_t i = 0; i < c.shop.size(); ++i) {
+        EXPECT_EQ(c.shop[i].code, d.shop[i].code);
+        EXPECT_EQ(c.shop[i].price, d.shop[i].price) << c.shop[i].code;
+        EXPECT_EQ(c.shop[i].amount, d.shop[i].amount) << c.shop[i].code;
+        EXPECT_EQ(c.shop[i].name, d.shop[i].name) << c.shop[i].code;
+    }
+    for (const auto& [name, tier] : d.cardTiers) {
+        ASSERT_TRUE(c.cardTier(name)) << name;
+        EXPECT_EQ(c.cardTier(name)->base, tier.base) << name;
+        EXPECT_EQ(c.cardTier(name)->classes, tier.classes) << name;
+    }
+    EXPECT_EQ(srv::validateConfig(d), "");
+}
+
+TEST(Config, AFileOverridesOnlyWhatItNames)
+{
+    srv::ConfigLoad r = srv::parseConfig("[repair]\ninterval_seconds = 5\n[battle]\nconstants = [1, 2.5, 3, 4]\n");
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.config->repair.intervalSeconds, 5);
+    EXPECT_EQ(r.config->repair.amount, srv::Config::defaults().repair.amount);
+    EXPECT_EQ(r.config->battle.constants[1], 2.5f);
+}
+
+TEST(Config, MistakesAreReportedWithTheirKey)
+{
+    struct Case {
+        const char* text;
+        const char* mentions;
+    } cases[] = {
+        {"[repair]\ninterval_seconds = 0\n", "repair.interval_seconds"},
+        {"[repair]\nintervall_seconds = 5\n", "unknown setting repair.intervall_seconds"},
+        {"[reapir]\n", "unknown setting reapir"},
+        {"[fuel]\namount = \"five\"\n", "fuel.amount"},
+        {"[start]\ncrew_tier = \"legendary\"\n", "legendary"},
+        {"[battle.win]\nwear = [5, 1]\n", "battle.win.wear"},
+        {"[battle]\nreward_box = [{ tier = \"common\" }]\n", "weight"},
+        {"[[shop.items]]\ncode = 1003\nprice = 1\namount = 1\nname = \"x\"\n", "1003"},
+        {"[[shop.items]]\ncode = 1001\nprice = 1\namount = 1\nname = \"x\"\n", "draws"},
+        {"[cards.mythic]\nbase = [1, 2]\n", "cards.mythic"},
+        {"[league]\nnpc_names = [\"아주아주아주아주긴선장이름\"]\n", "npc_names"},
+        {"not toml at all = = =", "config"},
+    };
+    for (const auto& c : cases) {
+        srv::ConfigLoad r = srv::parseConfig(c.text);
+        EXPECT_FALSE(r) << c.text;
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.text << " gave: " << r.error;
+    }
+}
+
+TEST(Config, AMissingFileIsAnError)
+{
+    srv::ConfigLoad r = srv::loadConfig("/nonexistent/novaren-server.toml");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("/nonexistent/novaren-server.toml"), std::string::npos);
+    EXPECT_TRUE(srv::loadConfig(""));
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The server over real TCP on the loopback interface.
+
+#include "ServerHarness.hpp"
+
+#include "Network.hpp"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace srvtest;
+
+namespace {
+
+// A blocking client whose reads give up after a few seconds, so a fault fails the test
+// instead of hanging it.
+class Client {
+public:
+    explicit Client(uint16_t port) : m_socket(m_io)
+    {
+        m_socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        timeval tv{5, 0};
+        setsockopt(m_socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+
+    static std::vector<unsigned char> frame(const Req& req)
+    {
+        std::vector<unsigned char> out(wire::kHeaderSize);
+        req.header().encode(out.data());
+        out.insert(out.end(), req.body().begin(), req.body().end());
+        return out;
+    }
+    void write(const std::vector<unsigned char>& bytes) { asio::write(m_socket, asio::buffer(bytes)); }
+    void send(const Req& req) { write(frame(req)); }
+
+    struct Packet {
+        _PACK_HEADER header;
+        std::vector<unsigned char> body;
+        wire::PacketReader reader() const { return wire::PacketReader(body.data(), body.size()); }
+    };
+    // The next packet; nullopt when the server closed the connection.
+    std::optional<Packet> receive()
+    {
+        std::array<unsigned char, wire::kHeaderSize> head{};
+        asio::error_code ec;
+        asio::read(m_socket, asio::buffer(head), ec);
+        if (ec)
+            return std::nullopt;
+        Packet p;
+        p.header = _PACK_HEADER::decode(head.data(), head.size());
+        p.body.resize(static_cast<std::size_t>(p.header.nLength));
+        asio::read(m_socket, asio::buffer(p.body), ec);
+        if (ec)
+            return std::nullopt;
+        return p;
+    }
+    Packet call(const Req& req)
+    {
+        send(req);
+        std::optional<Packet> p = receive();
+        EXPECT_TRUE(p.has_value()) << "no answer to " << wire::commandName(req.header().nCommand);
+        return p.value_or(Packet{});
+    }
+
+private:
+    asio::io_context m_io;
+    asio::ip::tcp::socket m_socket;
+};
+
+class Network : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(net.listen("127.0.0.1", 0), "");
+        port = net.port();
+        loop = std::thread([this] { io.run(); });
+    }
+    void TearDown() override
+    {
+        asio::post(io, [this] { net.stop(); });
+        io.stop();
+        loop.join();
+    }
+
+    // Join, log in and create a captain over the connection.
+    void signUp(Client& c, const std::string& id, const std::string& captain)
+    {
+        EXPECT_EQ(c.call(Req(CMD_JOIN, 40).scrambled(0, 20, id, h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 0);
+        EXPECT_EQ(c.call(Req(CMD_LOGIN, 180).scrambled(0, 20, id, h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 1);
+        EXPECT_EQ(c.call(Req(CMD_NAME_CHECK, 20).text(0, 20, captain)).header.nParam, 0);
+        EXPECT_EQ(c.call(Req(CMD_CAPTAIN_CREATE, 28).text(8, 20, captain)).header.nCommand, CMD_CAPTAIN_CREATE);
+    }
+
+    Harness h;
+    asio::io_context io;
+    srv::NetworkServer net{io, *h.server, h.config.server};
+    uint16_t port = 0;
+    std::thread loop;
+};
+
+TEST_F(Network, FramingHoldsAcrossSplitAndJoinedWrites)
+{
+    Client c(port);
+    signUp(c, "sailor1", "Blackbeard");
+
+    // Two requests in one write: two answers, in order.
+    std::vector<unsigned char> both = Client::frame(Req(CMD_GAME_CONSTANTS));
+    std::vector<unsigned char> second = Client::frame(Req(CMD_CARD_LIST));
+    both.insert(both.end(), second.begin(), second.end());
+    c.write(both);
+    std::optional<Client::Packet> first = c.receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->header.nCommand, CMD_GAME_CONSTANTS);
+    EXPECT_EQ(first->header.nLength, 16);
+    std::optional<Client::Packet> list = c.receive();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.nCommand, CMD_CARD_LIST);
+    EXPECT_EQ(list->header.nParam, 15);
+    EXPECT_EQ(list->body.size(), 15u * 140u);
+
+    // One request in three pieces, the header itself cut in two.
+    std::vector<unsigned char> name = Client::frame(Req(CMD_NAME_CHECK, 20).text(0, 20, "Redbeard"));
+    c.write({name.begin(), name.begin() + 7});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    c.write({name.begin() + 7, name.begin() + 20});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    c.write({name.begin() + 20, name.end()});
+    std::optional<Client::Packet> answer = c.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->header.nCommand, CMD_NAME_CHECK);
+    EXPECT_EQ(answer->header.cVersion, 11);
+}
+
+TEST_F(Network, AMalformedLengthClosesOnlyThatConnection)
+{
+    Client good(port);
+    signUp(good, "sailor1", "Blackbeard");
+
+    for (int32_t length : {-1, static_cast<int32_t>(wire::kMaxBodySize) + 1, INT32_MAX}) {
+        Client bad(port);
+        Req req(CMD_CARD_LIST);
+        std::vector<unsigned char> bytes = Client::frame(req);
+        HVUtil::reverseIntToByte4(bytes.data(), length, wire::kPosLength);
+        bad.write(bytes);
+        EXPECT_FALSE(bad.receive().has_value()) << "length " << length;
+
+        Client::Packet p = good.call(Req(CMD_GAME_CONSTANTS));
+        EXPECT_EQ(p.header.nCommand, CMD_GAME_CONSTANTS) << "the other player carries on";
+    }
+    // The largest body that fits is still read (and, unknown, skipped).
+    Client big(port);
+    big.send(Req(777, wire::kMaxBodySize));
+    big.send(Req(CMD_LOGIN, 180));
+    std::optional<Client::Packet> p = big.receive();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->header.nCommand, CMD_LOGIN);
+}
+
+TEST_F(Network, ARefusedRequestClosesTheConnectionAndLogsOut)
+{
+    Client c(port);
+    c.send(Req(CMD_CARD_LIST));                   // before any login
+    EXPECT_FALSE(c.receive().has_value());
+
+    Client first(port);
+    signUp(first, "sailor1", "Blackbeard");
+    Client second(port);
+    EXPECT_EQ(second.call(Req(CMD_LOGIN, 180).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 1);
+    EXPECT_FALSE(first.receive().has_value()) << "the older connection of the account is closed";
+    EXPECT_EQ(second.call(Req(CMD_CARD_LIST)).header.nParam, 15);
+}
+
+TEST_F(Network, ManyClientsAtOnce)
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<Client>(port));
+        clients.back()->send(Req(CMD_JOIN, 40).scrambled(0, 20, "crew" + std::to_string(i), h.keys).scrambled(20, 20, "secret", h.keys));
+    }
+    for (auto& c : clients) {
+        std::optional<Client::Packet> p = c->receive();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->header.nParam, 0);
+    }
+}
+
+} // namespace

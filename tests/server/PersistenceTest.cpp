@@ -1,0 +1,83 @@
+// The game state lives in the database file: a restart keeps every account.
+
+#include "ServerHarness.hpp"
+
+#include <filesystem>
+
+using namespace srvtest;
+
+namespace {
+
+class TempFile {
+public:
+    TempFile()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("novaren-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  std::to_string(reinterpret_cast<uintptr_t>(this)) + ".db"))
+    {
+        remove();
+    }
+    ~TempFile() { remove(); }
+    std::string path() const { return m_path.string(); }
+
+private:
+    void remove()
+    {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(m_path.string() + suffix, ec);
+    }
+    std::filesystem::path m_path;
+};
+
+TEST(Persistence, ARestartKeepsTheAccount)
+{
+    TempFile file;
+    int64_t id = 0;
+    int gold = 0;
+    {
+        Harness h(testConfig(), file.path());
+        srv::Session& s = h.session();
+        id = h.signUp(s, "sailor1", "Blackbeard");
+        gold = h.account(id).gold;
+        h.send(s, Req(CMD_BATTLE_START).param(1));
+    }
+    Harness again(testConfig(), file.path(), 7);
+    srv::Session& s = again.session();
+    Answer login = again.login(s, "sailor1", "secret");
+    ASSERT_EQ(login.param(), 1);
+    EXPECT_EQ(login.i32(200), id);
+    EXPECT_EQ(login.body().text(208, 20), "Blackbeard");
+    EXPECT_EQ(login.i32(264), gold);
+    EXPECT_EQ(login.i32(276), again.config.start.fuelMax - again.config.battle.fuelCost);
+    EXPECT_EQ(again.send(s, Req(CMD_CARD_LIST)).param(), 15);
+    EXPECT_EQ(again.login(s, "sailor1", "wrong").param(), 0);
+    EXPECT_EQ(again.db->schemaVersion(), srv::Database::newestSchemaVersion());
+}
+
+TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
+{
+    TempFile file;
+    {
+        srv::Database db(file.path());
+        db.exec("PRAGMA user_version = 99");
+    }
+    EXPECT_THROW(srv::Database{file.path()}, srv::DbError);
+}
+
+TEST(Persistence, ASaleWithOneForbiddenCardSellsNothing)
+{
+    // A sale that names one sellable card and one serving card sells nothing at all.
+    Harness h;
+    srv::Session& s = h.session();
+    int64_t id = h.signUp(s, "sailor1", "Blackbeard");
+    srv::Card spare = h.addBenchCard(id);
+    int64_t serving = srv::inventory::deployed(*h.db, id)[0].cardNo;
+    int gold = h.account(id).gold;
+    Answer a = h.send(s, Req(CMD_CREW_SELL, 8).param(2).i32(0, static_cast<int32_t>(spare.cardNo)).i32(4, static_cast<int32_t>(serving)));
+    EXPECT_TRUE(a.closed());
+    EXPECT_TRUE(srv::inventory::ownedCard(*h.db, id, spare.cardNo).has_value());
+    EXPECT_EQ(h.account(id).gold, gold);
+}
+
+} // namespace
