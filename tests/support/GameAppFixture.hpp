@@ -1,0 +1,83 @@
+#pragma once
+// The harness with the game on top: a scripted Java side, a scramble table in the data folder,
+// and the one GameApp (destroyed after each test, before the engine).
+//
+//   class LoginTest : public GameAppTest {};
+//   TEST_F(LoginTest, WrongPassword) {
+//       MainMenu& lobby = launch();                 // GameApp launch: the lobby scene runs
+//       side->deliverResponse(CMD_LOGIN, 0);        // a response through NativeCReadCB
+//       EXPECT_NE(findText("ID/PW 불일치"), nullptr);
+//       const auto* sent = side->lastSent(CMD_CARD_LIST);   // requests as they went out
+//   }
+
+#include "support/EngineTest.hpp"
+
+#include "app/AppConfig.hpp"
+#include "app/GameApp.hpp"
+#include "app/Startup.hpp"
+#include "lobby/MainMenu.hpp"
+#include "net/JavaSide.hpp"
+#include "net/ScriptedJavaSide.hpp"
+#include "net/wire/KeyTable.hpp"
+
+#include <array>
+#include <fstream>
+#include <memory>
+
+class GameAppTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        AppConfig::destroyInstance();
+        for (std::size_t i = 0; i < keyBytes.size(); ++i)
+            keyBytes[i] = static_cast<unsigned char>((i * 37 + 11) & 0xFF);
+        std::ofstream((dataDir() / "keytable.bin").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(keyBytes.data()), static_cast<std::streamsize>(keyBytes.size()));
+        side = std::make_shared<ScriptedJavaSide>();
+        setJavaSide(side);
+    }
+
+    void TearDown() override
+    {
+        novarenShutdownApplication();   // an application a host entry point built
+        EngineTest::TearDown();
+        setJavaSide(nullptr);
+        AppConfig::destroyInstance();
+    }
+
+    // The GameApp of this test (constructed, not launched).
+    GameApp& gameApp()
+    {
+        if (!m_gameApp)
+            m_gameApp = &makeApp<GameApp>();
+        return *m_gameApp;
+    }
+
+    // Destroys the GameApp (the next gameApp() builds a fresh one).
+    void destroyGameApp()
+    {
+        destroyApp();
+        m_gameApp = nullptr;
+    }
+
+    // Launches the application as the engine does and steps one frame: the lobby runs.
+    MainMenu& launch()
+    {
+        GameApp& a = gameApp();
+        a.run();
+        frame(0.0f);
+        MainMenu* lobby = MainMenu::fromScene(runningScene());
+        if (!lobby) {
+            ADD_FAILURE() << "the lobby scene is not running";
+            std::abort();
+        }
+        return *lobby;
+    }
+
+    std::shared_ptr<ScriptedJavaSide> side;
+    std::array<unsigned char, wire::KeyTable::kSize> keyBytes{};
+
+private:
+    GameApp* m_gameApp = nullptr;
+};
