@@ -188,7 +188,7 @@ public:
     bool strCheck(const std::string& text, int mode) const;
     int tutorialMode(int unused);
     // The lobby's current menu number (MainMenu::currentMenu; -1 none, 1 league ... 9 option),
-    // -1 while there is no lobby.
+    // -1 while there is no lobby. Defined with the lobby scene.
     int currentLobbyMenu() const;
     std::string trim_left(const std::string& s) const;
     std::string trim_right(const std::string& s) const;

@@ -2,7 +2,6 @@
 // The rules themselves live in model/GameRules and the names in the content tables.
 #include "app/GameApp.hpp"
 
-#include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/GameRules.hpp"
@@ -55,11 +54,6 @@ std::string GameApp::get_GradeStar(int ability) const
 bool GameApp::strCheck(const std::string& text, int mode) const
 {
     return rules::strCheck(text, mode);
-}
-
-int GameApp::currentLobbyMenu() const
-{
-    return m_pMainMenu ? m_pMainMenu->currentMenu : MainMenu::kMenuNone;
 }
 
 int GameApp::tutorialMode(int /*unused*/)
