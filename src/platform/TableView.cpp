@@ -136,6 +136,7 @@ void TableView::placeCell(TableViewCell& cell, std::size_t idx)
 {
     cell.setIgnoreAnchorPointForPosition(false);
     cell.setAnchorPoint({0, 0});
+    cell.setContentSize(cellSizeAt(idx));   // so the row can be hit-tested and inspected
     cell.setPosition(offsetFromIndex(idx));
     cell.setIdx(idx);
 }

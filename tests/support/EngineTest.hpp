@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,10 @@ protected:
     bool soundRequested(const std::string& path);
     void clearSoundRequests();
     std::string dump(const nv::InspectOptions& options = {});
-    const std::vector<std::string>& logLines() const { return m_log; }
+    // Captured log lines (other threads may log too; read them once those threads are quiet).
+    std::vector<std::string> logLines() const;
     bool logContains(const std::string& part) const;
-    void clearLog() { m_log.clear(); }
+    void clearLog();
 
     // The per-test data folder and the asset folder in use.
     const std::filesystem::path& dataDir() const { return m_dataDir; }
@@ -139,6 +141,7 @@ protected:
 
 private:
     std::filesystem::path m_dataDir;
+    mutable std::mutex m_logMutex;
     std::vector<std::string> m_log;
     std::unique_ptr<nv::Application> m_app;
     void tearDownEngine();
