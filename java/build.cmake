@@ -49,3 +49,6 @@ add_test(NAME jvm_bridge
   COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -cp "${_jar}:${_test_jar}" com.hv.lib.BridgeSelfTest
           $<TARGET_FILE:novaren_jni_bridgetest>)
 set_tests_properties(jvm_bridge PROPERTIES TIMEOUT 60)
+
+# The game itself inside a JVM (its own test and library).
+include(${CMAKE_CURRENT_SOURCE_DIR}/gametest.cmake)
