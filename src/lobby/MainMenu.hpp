@@ -75,6 +75,8 @@ public:
 
     // ---- Lobby core (Part of this file set) -------------------------------------------------
     bool init();
+    // Builds the main screen. Called again after a reconnection, it replaces the main screen it
+    // built before (bars, buttons, labels) instead of stacking a second one.
     void startMain();
     void initMainMenuBG();
     void initGameStart();                       // command 80, empty body
@@ -94,7 +96,8 @@ public:
     void removeHidepopup2(nv::Node* sender);
     void chageRepairLabel();
     void checkProduct(float elapsed);
-    // Starts checkProduct every second unless it already runs for this lobby.
+    // Starts checkProduct every second unless it already runs for this lobby (sets
+    // productTimerStarted). The fuel-timer response (49) calls it; it never runs twice.
     void startProductTimer();
     void reDrawLabelAtlas();
     void drawExpBar();
@@ -108,6 +111,8 @@ public:
     bool onTouchBegan(const nv::Touch& touch) override;
 
     // ---- Title, login and join (title screens) ------------------------------------------------
+    // loadLogo is called at the end of init(); its first version lives in MainMenuTitle.cpp,
+    // which the title screens take over.
     void loadLogo();
     void startOpening(nv::Node* logo);
     void showOpening();
@@ -129,16 +134,102 @@ public:
     void updateClick2(nv::Node* sender);
 
     // ---- League screen ------------------------------------------------------------------------
+    // First versions in LeagueLayer.cpp, which the league screen takes over.
     // Creates the league screen, stores it in leagueLayer and adds it to menuLayer.
     void createLeagueLayer();
-    // The fuel bar of the resource bar: the fuel-can popup.
+    // The fuel bar of the resource bar: the fuel-can offer, or the shop when there are no cans.
     void oilBoxPopup(nv::Node* sender);
+    // The offer's confirm button: closes it and uses a can (command 47).
+    void flagOilCallback(nv::Node* sender);
 
     // ---- First popup, gifts, received items ---------------------------------------------------
-    // (the first popup after the starter ship, the gift window, received cards and ships)
+    // The gun-position overview a new player sees once the starter ship exists; its OK button
+    // (removeFirstPopup) closes it and builds the main screen.
+    void showFirstPopup();
+    void removeFirstPopup(nv::Node* sender);
+    // The received-item window of a waiting gift: credits minerals, gold or fuel cans at once;
+    // its confirm button (tagged with the gift's kind) takes the gift through closeGift.
+    void getItemWindow(ShopInfoList* item);
+    void getItemCloseCallBack(nv::Node* sender);
+    // Takes giftItem: 55 for a card, 56 for a ship (each after the room check), 54 otherwise.
+    void closeGift(int kind);
+    // Confirm of the two full-collection popups: the refused gift stays on the server and the
+    // loading chain goes on to the main screen.
+    void closeGiftCallBack(nv::Node* sender);
+    // A card or ship handed over by a gift, and the button that asks for the next gift (53).
+    void recvCardPopup(CardInfo* card);
+    void recvShipPopup(BattleShipInfo* ship);
+    void rewardPopupCallBack(nv::Node* sender);
+    // Tags of the received card's and ship's picture and sheet in popupLayer2.
+    static constexpr int kRecvPictureTag = 50;
+    static constexpr int kRecvSheetTag = 51;
+    // Tags in the received-item window.
+    static constexpr int kItemTextTag = 60;
+    static constexpr int kItemCaptionTag = 61;
+    static constexpr int kItemAmountTag = 62;
+    static constexpr int kItemWindowZ = 11;
 
     // ---- Card views ---------------------------------------------------------------------------
-    // (the one way cards and ships are shown in the lobby)
+    // The one way cards and ships are shown in the lobby. None of these talks to the server.
+    //
+    // Card information panel: initCardInfo builds the empty panel as tagged children of `layer`,
+    // setCardInfoChange fills it (the crew and training screens reuse it).
+    void initCardInfo(nv::Node* layer);
+    void setCardInfoChange(CardInfo* card, nv::Node* layer);
+    // The stat sheet of the result popups, built on a "image/crew/crew_status.png" sprite; one
+    // value is highlighted by the last strengthening (see kStatHighlight).
+    void setCardStat(CardInfo* card, nv::Sprite* sheet);
+    // The ship sheet of the draw, receive and upgrade results, built on a
+    // "image/battleship/bg_bsstatus.png" sprite.
+    void setShipStat(BattleShipInfo* ship, nv::Sprite* sheet);
+    // Rows of the lobby list (tags 1 bar, 2 ability or stat sum, 3 name) and their reload twins.
+    void initCardListTableView(nv::TableViewCell* cell, CardInfo* card);
+    void reLoadCardListTableView(nv::TableViewCell* cell, CardInfo* card);
+    void initShipChangeTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    void reLoadShipChangeTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    void initShipSellTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    void reLoadShipSellTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    void initShipUpgradeTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    void reLoadShipUpgradeTableView(nv::TableViewCell* cell, BattleShipInfo* ship);
+    // Mode 1: deployed cards in formation order, then the bench in falling total ability (the
+    // account's card list, in place). Other modes leave the list as it is.
+    void vectorSort(int mode);
+    // Mode 1: the ship in use first, then the others in falling total stat.
+    void vectorShipSort(int mode);
+    // Weapon and side names of a gun-port position ("전방포" ..., "좌측" / "중간" / "우측").
+    static std::string getWeaponName(int position);
+    static std::string getWeaponWay(int position);
+    // The overview's gun-type buttons (tag 1 upper ... 4 right, anything else front).
+    void selectCannonCallBack(nv::Node* sender);
+    // Replaces both looks of a menu item (the screens' tab buttons).
+    void changeMenuImg(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage);
+
+    // Panel and sheet tags: portrait, class badge, name, five stars, 18 numbers (six rows of
+    // base, growth, bonus), then the texts weapon, cost, level, enchant, side, blank,
+    // experience and enchant experience.
+    static constexpr int kInfoPortraitTag = 1000;
+    static constexpr int kInfoClassTag = 1001;
+    static constexpr int kInfoNameTag = 1002;
+    static constexpr int kInfoStarTag = 1003;      // + 0 ... 4
+    static constexpr int kInfoStatTag = 1008;      // + 0 ... 17
+    static constexpr int kInfoWeaponTag = 1026;
+    static constexpr int kInfoCostTag = 1027;
+    static constexpr int kInfoLevelTag = 1028;
+    static constexpr int kInfoEnchantTag = 1029;
+    static constexpr int kInfoSideTag = 1030;
+    static constexpr int kInfoBlankTag = 1031;
+    static constexpr int kInfoExpTag = 1032;
+    static constexpr int kInfoEnchantExpTag = 1033;
+    // Ship sheet tags: six numbers, two weapon names, two weapon values.
+    static constexpr int kShipStatTag = 1100;      // + 0 ... 5
+    static constexpr int kShipWeaponNameTag = 1106; // + 0, 1
+    static constexpr int kShipWeaponValueTag = 1108; // + 0, 1
+    // List row tags.
+    static constexpr int kRowBarTag = 1;
+    static constexpr int kRowValueTag = 2;
+    static constexpr int kRowNameTag = 3;
+    // Colour of a raised stat.
+    static constexpr nv::Color3B kStatHighlight{41, 255, 204};
 
     // ---- Battle return ------------------------------------------------------------------------
     // (what the lobby does when the battle scene closes)
