@@ -88,8 +88,7 @@ Outcome Server::onLogin(Request& req)
         wipe(password);
     };
     work->finish = [this, accountId, ok, model, udid](Session& s) {
-        s.deviceUdid = udid;
-        return finishLogin(s, accountId, *ok && accountId != 0, model);
+        return finishLogin(s, accountId, *ok && accountId != 0, udid, model);
     };
     wipe(password);
     Outcome o;
@@ -97,7 +96,8 @@ Outcome Server::onLogin(Request& req)
     return o;
 }
 
-Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, const std::string& model)
+Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, const std::string& udid,
+                            const std::string& model)
 {
     std::optional<Account> account = passwordOk ? accounts::byId(m_db, accountId) : std::nullopt;
     if (!account) {
@@ -122,6 +122,7 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
     if (s.loggedIn() && s.accountId != account->id)
         sessionClosed(s);
     s.accountId = account->id;
+    s.deviceUdid = udid;
     m_online[account->id] = &s;
 
     int64_t now = m_clock.now();

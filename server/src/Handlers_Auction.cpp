@@ -236,10 +236,10 @@ Outcome Server::onAuctionMyList(Request& req)
     };
     std::vector<Entry> entries;
     auto q = m_db.query(
-        "SELECT card_no, CASE WHEN seller = ?1 AND state = 0 THEN 0 WHEN seller = ?1 THEN 1 ELSE 2 END, price "
+        "SELECT card_no, CASE WHEN seller = ?1 AND state = 0 THEN ?2 WHEN seller = ?1 THEN ?3 ELSE ?4 END, price "
         "FROM listings WHERE (seller = ?1 AND (state = 0 OR (state = 1 AND proceeds_taken = 0))) "
         "OR (buyer = ?1 AND state = 1 AND delivered = 0) ORDER BY id");
-    q.bind(1, req.account->id);
+    q.bind(1, req.account->id).bind(2, kStatusOnSale).bind(3, kStatusSold).bind(4, kStatusBought);
     while (q.step())
         entries.push_back({q.i64(0), q.i32(1), q.i32(2)});
     std::size_t n = std::min(entries.size(), wire::kMaxBodySize / 148);

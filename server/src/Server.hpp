@@ -117,7 +117,8 @@ private:
     Outcome onStarterCards(Request& req);
     Outcome onStarterShip(Request& req);
     Outcome onNotice(Request& req);
-    Outcome finishLogin(Session& session, int64_t accountId, bool passwordOk, const std::string& model);
+    Outcome finishLogin(Session& session, int64_t accountId, bool passwordOk, const std::string& udid,
+                        const std::string& model);
     std::vector<unsigned char> loginBody(const Account& account, bool pushKeyKnown) const;
 
     // Account state and inventory (Handlers_State.cpp).
