@@ -237,10 +237,14 @@ AffineTransform Node::nodeToParentTransform() const
         x += anchor.x;
         y += anchor.y;
     }
-    // Rotation is clockwise on screen, so the mathematical angle is its negative.
-    const double radians = -static_cast<double>(m_rotation) * std::numbers::pi / 180.0;
-    const auto cr = static_cast<float>(std::cos(radians));
-    const auto sr = static_cast<float>(std::sin(radians));
+    // Rotation is clockwise on screen, so the mathematical angle is its negative. Most nodes are
+    // not rotated; they skip the trigonometry (hit tests walk many of them per touch).
+    float cr = 1, sr = 0;
+    if (m_rotation != 0.0f) {
+        const double radians = -static_cast<double>(m_rotation) * std::numbers::pi / 180.0;
+        cr = static_cast<float>(std::cos(radians));
+        sr = static_cast<float>(std::sin(radians));
+    }
     AffineTransform t;
     t.a = cr * m_scaleX;
     t.b = sr * m_scaleX;

@@ -1,0 +1,127 @@
+// One engine frame step (main queue, timers, actions, scene changes) over a lobby-sized scene:
+// a few hundred sprites, labels and menu items, most of them animated, plus timers and a list.
+// Also one tap through a stack of menus, the way every button press reaches the game.
+
+#include "platform/Engine.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/Paths.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class BenchList : public nv::Layer, public nv::TableViewDataSource {
+public:
+    static nv::RefPtr<BenchList> create() { return nv::RefPtr<BenchList>(new BenchList()); }
+    nv::Size cellSizeForTable(nv::TableView*) override { return {220, 50}; }
+    std::size_t numberOfCellsInTableView(nv::TableView*) override { return 400; }
+    nv::RefPtr<nv::TableViewCell> tableCellAtIndex(nv::TableView* table, std::size_t idx) override
+    {
+        auto cell = table->dequeueCell();
+        if (!cell) {
+            cell = nv::TableViewCell::create();
+            cell->addChild(nv::Sprite::create("image/common/bar_unsc.png"), 0, 1);
+            cell->addChild(nv::Label::create("", "Helvetica", 18), 1, 2);
+        }
+        cell->getChildByTag<nv::Label>(2)->setString("row " + std::to_string(idx));
+        return cell;
+    }
+
+private:
+    BenchList() = default;
+};
+
+void startEngine()
+{
+    nv::Director::destroyInstance();
+    nv::MainQueue::destroyInstance();
+    if (const char* src = std::getenv("NOVAREN_SOURCE_DIR"))
+        nv::Paths::setAssetDir(std::string(src) + "/assets");
+    nv::Director::instance().setDesignResolutionSize(800, 480, nv::ResolutionPolicy::ExactFit);
+}
+
+// Builds the scene: `groups` groups of one animated sprite, one label, one menu with two items;
+// every fourth group has a timer. 300 groups are about 1500 nodes.
+nv::TableView* buildScene(int groups, int& timerCalls)
+{
+    auto& director = nv::Director::instance();
+    auto scene = nv::Scene::create();
+    auto layer = nv::Layer::create();
+    scene->addChild(layer, 20);
+    for (int i = 0; i < groups; ++i) {
+        const float x = static_cast<float>((i * 37) % 800);
+        const float y = static_cast<float>((i * 53) % 480);
+        auto sprite = nv::Sprite::create("image/common/r1.png");
+        sprite->setPosition({x, y});
+        layer->addChild(sprite, i % 7);
+        switch (i % 3) {
+        case 0: sprite->runAction(nv::RepeatForever::create(nv::RotateBy::create(1.0f, 360))); break;
+        case 1:
+            sprite->runAction(nv::RepeatForever::create(nv::Sequence::create(
+                {nv::MoveBy::create(0.5f, {0, -2}), nv::MoveBy::create(0.5f, {0, 2})})));
+            break;
+        default:
+            sprite->runAction(nv::RepeatForever::create(
+                nv::Sequence::create({nv::FadeTo::create(0.8f, 80), nv::FadeTo::create(0.8f, 255)})));
+        }
+        auto label = nv::Label::create("label " + std::to_string(i), "Helvetica", 18);
+        label->setPosition({x, y - 20});
+        layer->addChild(label, 8);
+        auto a = nv::MenuItemImage::create("image/common/btn_ok_off.png", "image/common/btn_ok_on.png");
+        auto b = nv::MenuItemImage::create("image/common/btn_no_off.png", "image/common/btn_no_on.png");
+        auto menu = nv::Menu::create({a, b});
+        menu->alignItemsHorizontallyWithPadding(20);
+        menu->setPosition({x, y});
+        layer->addChild(menu, 9);
+        if (i % 4 == 0)
+            label->schedule([&timerCalls](float) { ++timerCalls; }, 0.1f * static_cast<float>(1 + i % 10),
+                            "tick");
+    }
+    auto list = BenchList::create();
+    scene->addChild(list);
+    auto table = nv::TableView::create(list.get(), {220, 188});
+    table->setPosition({560, 200});
+    scene->addChild(table, 100);
+    table->reloadData();
+    director.runWithScene(scene);
+    director.mainLoop(0);
+    return table.get();
+}
+
+void BM_FrameStep(benchmark::State& state)
+{
+    startEngine();
+    int timerCalls = 0;
+    nv::TableView* table = buildScene(static_cast<int>(state.range(0)), timerCalls);
+    const nv::Vec2 top = table->getContentOffset();
+    int frame = 0;
+    for (auto _ : state) {
+        // The list scrolls a little every frame, bringing rows in and out.
+        table->setContentOffset(top + nv::Vec2{0, static_cast<float>((frame++ * 3) % 19000)});
+        nv::Director::instance().mainLoop(1.0f / 60.0f);
+    }
+    benchmark::DoNotOptimize(timerCalls);
+    state.counters["actions"] = static_cast<double>(nv::Director::instance().getActionManager().targetCount());
+    state.counters["timers"] = static_cast<double>(nv::Director::instance().getScheduler().count());
+    nv::Director::destroyInstance();
+}
+BENCHMARK(BM_FrameStep)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void BM_TapThroughMenus(benchmark::State& state)
+{
+    startEngine();
+    int timerCalls = 0;
+    buildScene(static_cast<int>(state.range(0)), timerCalls);
+    auto& touches = nv::Director::instance().getTouchDispatcher();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(touches.tap({-500, -500}));   // no item there: every menu is asked
+    nv::Director::destroyInstance();
+}
+BENCHMARK(BM_TapThroughMenus)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
