@@ -132,6 +132,25 @@ public:
     void updateCheckPopup(const std::string& url);
     void updateClick1(nv::Node* sender);
     void updateClick2(nv::Node* sender);
+    // Text rules of the forms, on UTF-8 text. strlen_ko counts a non-ASCII byte as one character
+    // and skips the two bytes after it; strCheck admits ASCII letters and digits, and with
+    // allowKorean also Hangul syllables (lead bytes 0xEA to 0xED).
+    static int strlen_ko(const std::string& text);
+    static bool strCheck(const std::string& text, bool allowKorean);
+    // Whether an address from the server may be handed to the browser: http or https only.
+    static bool isWebAddress(const std::string& address);
+
+    // Story and form pieces (tags are children of the lobby; places are the boxes' places once a
+    // form has slid in, where the server's answers put them back).
+    static constexpr int kStoryPage3Tag = 503, kStoryPage2Tag = 502, kStoryPage1Tag = 501, kSkipButtonTag = 500;
+    static constexpr float kFormSlide = 400.0f;
+    static constexpr nv::Vec2 kLoginIdBoxAt{460, 212}, kLoginPasswordBoxAt{460, 162};
+    static constexpr nv::Vec2 kJoinIdBoxAt{460, 220}, kJoinPasswordBoxAt{460, 170}, kJoinConfirmBoxAt{460, 120};
+    static constexpr nv::Vec2 kNameBoxAt{470, 160};
+    static constexpr nv::Vec2 kBoxesAway{-500, -500};   // off screen while a request runs
+    // Moves every text box that exists to `at` (boxes are drawn above all layers, so they are
+    // moved away rather than hidden).
+    void moveEditBoxes(nv::Vec2 at);
 
     // ---- League screen ------------------------------------------------------------------------
     // First versions in LeagueLayer.cpp, which the league screen takes over.
@@ -233,6 +252,9 @@ public:
 
     // ---- Battle return ------------------------------------------------------------------------
     // (what the lobby does when the battle scene closes)
+    // The battle scene closed (battle/GameMainLobbyReturn.cpp): the resource bar is redrawn and
+    // the league screen, when it is the current one, shows the fleet's new damage on its flagship.
+    void battleReturn();
 
     // ==== Fields, in declaration order ==========================================================
 
