@@ -4,6 +4,11 @@
 #include "support/GameAppFixture.hpp"
 
 #include "app/Startup.hpp"
+#include "model/AuctionInfo.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/LeagueInfo.hpp"
+#include "model/ShopInfoList.hpp"
 #include "net/Dispatcher.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/XOREncrypt.hpp"
