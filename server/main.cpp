@@ -11,7 +11,6 @@
 #include "net/wire/KeyTable.hpp"
 
 #include <CLI/CLI.hpp>
-#include <asio.hpp>
 #include <sodium.h>
 
 #include <cstdio>

@@ -12,7 +12,16 @@
 #include "net/wire/Xor.hpp"
 
 #include <CLI/CLI.hpp>
+// At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
+// the system-header exemption no longer applies; the warning is off for asio's own lines only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
 #include <asio.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -38,13 +48,15 @@ const char* const kPhaseNames[PhaseCount] = {"sign-up", "login", "loading chain"
 struct Stats {
     std::mutex mutex;
     std::vector<double> latencyMs[PhaseCount];
+    std::map<int, std::vector<double>> byCommand;
     std::atomic<long> errors{0};
     std::atomic<long> clientsDone{0};
 
-    void add(Phase p, double ms)
+    void add(Phase p, int command, double ms)
     {
         std::lock_guard lock(mutex);
         latencyMs[p].push_back(ms);
+        byCommand[command].push_back(ms);
     }
 };
 
@@ -54,6 +66,7 @@ struct Options {
     int clients = 500;
     int rounds = 5;
     int threads = 1;
+    bool detail = false;
     std::string tag;
 };
 
@@ -189,7 +202,7 @@ private:
     void answered()
     {
         const Step& s = m_steps[m_step];
-        m_stats.add(s.phase, std::chrono::duration<double, std::milli>(Clock::now() - m_sent).count());
+        m_stats.add(s.phase, s.command, std::chrono::duration<double, std::milli>(Clock::now() - m_sent).count());
         if (m_answer.header.nCommand != s.command)
             return fail(std::string("answer to ") + wire::commandName(s.command) + " came as " +
                         wire::commandName(m_answer.header.nCommand));
@@ -245,6 +258,7 @@ int main(int argc, char** argv)
     app.add_option("--clients", o.clients, "clients at once")->check(CLI::Range(1, 9999));
     app.add_option("--rounds", o.rounds, "logins with the loading chain per client after its sign-up")->check(CLI::Range(0, 100000));
     app.add_option("--threads", o.threads, "threads running the clients")->check(CLI::Range(1, 64));
+    app.add_flag("--detail", o.detail, "answer times by command as well");
     app.add_option("--tag", o.tag, "three letters that make this run's account ids unique (default: random)");
     CLI11_PARSE(app, argc, argv);
 
@@ -292,6 +306,12 @@ int main(int argc, char** argv)
         double p99 = percentile(v, 0.99);
         std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", kPhaseNames[p], v.size(), p50, p99, v.empty() ? 0.0 : v.back());
     }
+    if (o.detail)
+        for (auto& [command, v] : stats.byCommand) {
+            double c50 = percentile(v, 0.50);
+            double c99 = percentile(v, 0.99);
+            std::printf("  %-20s %6zu %10.2f %10.2f %10.2f\n", wire::commandName(command), v.size(), c50, c99, v.back());
+        }
     double p50 = percentile(all, 0.50);
     double p99 = percentile(all, 0.99);
     std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", "all", all.size(), p50, p99, all.empty() ? 0.0 : all.back());

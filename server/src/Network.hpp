@@ -8,7 +8,16 @@
 
 #include "Server.hpp"
 
+// At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
+// the system-header exemption no longer applies; the warning is off for asio's own lines only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
 #include <asio.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <cstdint>
 #include <deque>
