@@ -17,7 +17,16 @@ constexpr const char* kConfirmOn = "image/common/btn_confirm_on.png";
 constexpr const char* kCancelOff = "image/common/btn_cancle_off.png";
 constexpr const char* kCancelOn = "image/common/btn_cancle_on.png";
 
+GenericP::ToastListener g_toastListener;
+GenericP::PopupListener g_popupListener;
+
 } // namespace
+
+void GenericP::setShowListeners(ToastListener toast, PopupListener popup)
+{
+    g_toastListener = std::move(toast);
+    g_popupListener = std::move(popup);
+}
 
 GenericP::GenericP(nv::Node* parentNode) : parent(parentNode), screenSize(nv::Director::instance().getWinSize()) {}
 
@@ -60,6 +69,8 @@ void GenericP::showToast(const std::string& text)
     auto label = nv::Label::create(" " + text + " ", "Helvetica", 18);
     label->setPosition(at);
     layer->addChild(label);
+    if (g_toastListener)
+        g_toastListener(text);
 
     auto remove = [this](nv::Node* node) { removeNode(node); };
     strip->runAction(nv::Sequence::create(
@@ -141,6 +152,8 @@ void GenericP::genericPopup(const std::string& title, const std::string& message
     }
     buttons->setPosition({w / 2, h - 350});
     layer->addChild(buttons);
+    if (g_popupListener)
+        g_popupListener(title, message, type);
 }
 
 void GenericP::hideGeneric()

@@ -47,6 +47,12 @@ public:
     // Horizontal scale of the toast's strip for a text: 6 per UTF-8 byte, plus 36.
     static float toastStripScale(const std::string& text);
 
+    // Hear every toast and generic popup that any helper puts on screen, as it is shown (the
+    // desktop runner prints them). One listener each for the process; an empty one removes it.
+    using ToastListener = std::function<void(const std::string& text)>;
+    using PopupListener = std::function<void(const std::string& title, const std::string& message, int type)>;
+    static void setShowListeners(ToastListener toast, PopupListener popup);
+
     nv::WeakRef<nv::Node> parent;
     nv::Size screenSize;
     nv::WeakRef<nv::Layer> popupLayer;

@@ -1,0 +1,321 @@
+#include "Client.hpp"
+
+#include "Hooks.hpp"
+
+#include "app/AppConfig.hpp"
+#include "app/GameApp.hpp"
+#include "app/Startup.hpp"
+#include "net/DesktopJavaSide.hpp"
+#include "net/JavaSide.hpp"
+#include "platform/Content.hpp"
+#include "platform/Director.hpp"
+#include "platform/Inspector.hpp"
+#include "platform/Log.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/Paths.hpp"
+#include "platform/SettingsStore.hpp"
+#include "platform/SoundEngine.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#ifndef NOVAREN_SOURCE_DIR
+#define NOVAREN_SOURCE_DIR "."
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// A frame that took longer than this (a debugger stop, a suspended terminal) counts as this
+// long, so the game does not jump ahead by minutes.
+constexpr double kLongestFrame = 0.25;
+constexpr int kInterrupted = 130;
+
+std::string defaultAssetDir()
+{
+    return (std::filesystem::path(NOVAREN_SOURCE_DIR) / "assets").string();
+}
+
+// Lines typed at the prompt, read on their own thread so the game keeps running meanwhile.
+struct PromptInput {
+    std::mutex mutex;
+    std::deque<std::string> lines;
+    bool closed = false;
+};
+
+} // namespace
+
+std::atomic<bool> Client::s_stop{false};
+
+void Client::requestStop()
+{
+    s_stop = true;
+}
+
+Client::Client(ClientOptions options, std::ostream& events)
+    : m_options(std::move(options)), m_events(m_options.events, events)
+{
+}
+
+Client::~Client()
+{
+    shutdown();
+}
+
+bool Client::start()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(m_options.dataDir, ec);
+    if (ec) {
+        std::cerr << "novaren-client: cannot create the data folder " << m_options.dataDir << ": " << ec.message()
+                  << '\n';
+        return false;
+    }
+    nv::Paths::setDataDir(m_options.dataDir);
+    nv::Paths::setAssetDir(m_options.assetDir.empty() ? defaultAssetDir() : m_options.assetDir);
+    if (!fs::is_directory(nv::Paths::assetDir())) {
+        std::cerr << "novaren-client: no asset folder at " << nv::Paths::assetDir() << '\n';
+        return false;
+    }
+
+    // Engine lines go to a file: standard output is the event stream, standard error the
+    // runner's own complaints.
+    fs::create_directories(fs::path(m_options.dataDir) / "logs", ec);
+    const fs::path logPath = fs::path(m_options.dataDir) / "logs" / "client.log";
+    m_logFile.open(logPath, std::ios::app);
+    const bool verbose = m_options.verbose;
+    nv::setLogSink([this, verbose](const std::string& line) {
+        std::lock_guard lock(m_logMutex);
+        if (m_logFile)
+            m_logFile << line << '\n' << std::flush;
+        if (verbose)
+            std::cerr << line << '\n';
+    });
+
+    AppConfig::destroyInstance();
+    AppConfig& config = AppConfig::instance();
+    config.serverHost = m_options.server;
+    if (!m_options.keyTable.empty())
+        config.keyTableFile = fs::absolute(m_options.keyTable, ec).string();
+    if (wire::KeyTableLoad keys = config.loadKeyTable(); !keys) {
+        std::cerr << "novaren-client: " << keys.error << " (give the server's table with --key-table FILE)\n";
+        return false;
+    }
+
+    m_realTime = m_options.realTime;
+    m_wait = std::make_unique<NetworkWait>(
+        std::chrono::milliseconds(static_cast<long long>(m_options.networkWaitSeconds * 1000.0)),
+        NetworkWait::Probe{[] {
+                               GameApp* app = GameApp::shared();
+                               return app && app->isNetworkDialogShown();
+                           },
+                           [] { return nv::MainQueue::instance().pending(); },
+                           {},
+                           {}});
+
+    DesktopJavaSide::Options sideOptions{
+        DesktopDevice::fromConfig(config),
+        std::chrono::milliseconds(static_cast<long long>(m_options.connectTimeoutSeconds * 1000.0)),
+        m_options.port};
+    m_desktop = std::make_shared<DesktopJavaSide>(sideOptions);
+    m_desktop->setServiceListener([this](const std::string& service, const std::string& argument) {
+        if (service == "kakaoRun")
+            m_events.kakaoInvite(std::atoi(argument.c_str()));
+        else
+            m_events.openUrl(argument);
+    });
+    m_side = std::make_shared<ObservingJavaSide>(m_desktop, m_events, m_wait.get());
+    m_side->setReportedPort(m_options.port);
+    setJavaSide(m_side);
+
+    nv::Director& director = nv::Director::instance();
+    m_events.setClock([] {
+        nv::Director* d = nv::Director::existing();
+        return d ? d->getTotalTime() : 0.0;
+    });
+    installEngineHooks(m_events);
+
+    m_runner = std::make_unique<ScriptRunner>(*this, m_events, ScriptRunner::Options{m_options.untilSeconds});
+
+    novarenStartApplication(800, 480);
+    if (!GameApp::shared()) {
+        std::cerr << "novaren-client: the application did not start\n";
+        return false;
+    }
+    wrapBridgeCallbacks(m_events, m_wait.get());
+    m_started = true;
+    // The first frame applies the launch's scene change, so the game is on screen at time 0.
+    director.mainLoop(0.0f);
+    m_lastFrame = std::chrono::steady_clock::now();
+    return true;
+}
+
+void Client::shutdown()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    novarenShutdownApplication();
+    removeEngineHooks();
+    nv::Director::destroyInstance();
+    nv::SoundEngine::destroyInstance();
+    nv::SettingsStore::destroyInstance();
+    nv::MainQueue::destroyInstance();
+    setJavaSide(nullptr);
+    m_side.reset();
+    if (m_desktop)
+        m_desktop->close();
+    m_desktop.reset();
+    AppConfig::destroyInstance();
+    nv::setLogSink({});
+}
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+void Client::step()
+{
+    if (m_realTime)
+        stepRealTime();
+    else
+        stepVirtual();
+}
+
+void Client::stepVirtual()
+{
+    if (m_wait->beforeFrame() == NetworkWait::Result::TimedOut)
+        m_events.note("no answer from the server within " +
+                      std::to_string(static_cast<int>(m_options.networkWaitSeconds)) +
+                      " s of real time; the game clock runs on");
+    novarenStepFrame(kFrame);
+}
+
+void Client::stepRealTime()
+{
+    using namespace std::chrono;
+    const auto due = m_lastFrame + duration_cast<steady_clock::duration>(duration<double>(kFrame));
+    std::this_thread::sleep_until(due);
+    const auto t = steady_clock::now();
+    const double dt = std::min(duration<double>(t - m_lastFrame).count(), kLongestFrame);
+    m_lastFrame = t;
+    novarenStepFrame(dt);
+}
+
+double Client::now() const
+{
+    nv::Director* d = nv::Director::existing();
+    return d ? d->getTotalTime() : 0.0;
+}
+
+bool Client::ended() const
+{
+    nv::Director* d = nv::Director::existing();
+    return s_stop || !d || d->hasEnded();
+}
+
+// ---- Modes -------------------------------------------------------------------------------------
+
+int Client::fail(const ScriptCommand* command, const std::string& reason)
+{
+    std::string where = command && command->line > 0 ? "line " + std::to_string(command->line) + ": " : "";
+    m_events.note("failed: " + where + reason);
+    std::cerr << "novaren-client: " << where << reason << '\n';
+    if (m_started) {
+        std::cerr << "---- the screen at that moment ----\n" << nv::Inspector::dumpText();
+    }
+    return 1;
+}
+
+int Client::runScript(std::istream& script, const std::string& name)
+{
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        ParsedLine parsed = parseScriptLine(line, number, m_options.variables);
+        if (!parsed.ok()) {
+            ScriptCommand where;
+            where.line = number;
+            return fail(&where, name + ": " + parsed.error);
+        }
+        if (!parsed.command)
+            continue;
+        ScriptOutcome outcome = m_runner->run(*parsed.command);
+        if (s_stop) {
+            m_events.note("interrupted");
+            return kInterrupted;
+        }
+        if (outcome.status == ScriptOutcome::Status::Failed)
+            return fail(&*parsed.command, outcome.message);
+        if (outcome.status == ScriptOutcome::Status::Quit)
+            return 0;
+    }
+    return 0;
+}
+
+int Client::runInteractive()
+{
+    m_realTime = true;
+    auto input = std::make_shared<PromptInput>();
+    // Detached: a blocked read of the terminal cannot be interrupted; the thread holds only the
+    // shared input record.
+    std::thread([input] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::lock_guard lock(input->mutex);
+            input->lines.push_back(line);
+        }
+        std::lock_guard lock(input->mutex);
+        input->closed = true;
+    }).detach();
+
+    auto prompt = [] { std::cout << "novaren> " << std::flush; };
+    prompt();
+    while (!s_stop) {
+        std::optional<std::string> line;
+        bool closed = false;
+        {
+            std::lock_guard lock(input->mutex);
+            if (!input->lines.empty()) {
+                line = std::move(input->lines.front());
+                input->lines.pop_front();
+            }
+            closed = input->closed && input->lines.empty();
+        }
+        if (!line) {
+            if (closed)
+                return 0;
+            stepRealTime();
+            continue;
+        }
+        ParsedLine parsed = parseScriptLine(*line, 0, m_options.variables);
+        if (!parsed.ok()) {
+            std::cerr << "novaren-client: " << parsed.error << '\n';
+        } else if (parsed.command) {
+            ScriptOutcome outcome = m_runner->run(*parsed.command);
+            if (outcome.status == ScriptOutcome::Status::Quit)
+                return 0;
+            if (outcome.status == ScriptOutcome::Status::Failed)
+                std::cerr << "novaren-client: " << outcome.message << '\n';
+            if (parsed.command->kind != ScriptCommand::Kind::Dump)
+                m_runner->dumpScreen();
+        }
+        prompt();
+    }
+    return kInterrupted;
+}
+
+int Client::runRealTime()
+{
+    m_realTime = true;
+    while (!ended())
+        stepRealTime();
+    return s_stop ? kInterrupted : 0;
+}
+
+} // namespace host

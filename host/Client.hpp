@@ -1,0 +1,95 @@
+#pragma once
+// The desktop runner's client: the game library with the desktop Java side, driven frame by
+// frame in real time (60 frames a second) or in virtual time for scripts.
+//
+//   Client client(options, std::cout);
+//   if (!client.start()) return 2;        // paths, settings, Java side, the application
+//   return client.runScript(file);         // or runInteractive(), runRealTime()
+//
+// Engine log lines go to "logs/client.log" in the data folder (and to standard error with
+// `verbose`); standard output carries only the event stream.
+
+#include "Events.hpp"
+#include "NetworkWait.hpp"
+#include "Script.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class DesktopJavaSide;
+
+namespace host {
+
+class ObservingJavaSide;
+
+struct ClientOptions {
+    std::string server = "127.0.0.1";
+    int port = 0;                        // 0: the game's port (60015)
+    std::string dataDir = "novaren-data";
+    std::string assetDir;                // empty: the repository's assets/
+    std::string keyTable;                // empty: the settings file's
+    std::optional<std::uint32_t> battleSeed;
+    EventFormat events = EventFormat::Text;
+    bool realTime = false;               // scripts in real time too
+    bool verbose = false;                // log lines also to standard error
+    double untilSeconds = 15.0;          // default limit of `until`
+    double networkWaitSeconds = 10.0;    // real time to wait for an answer before game time runs on
+    double connectTimeoutSeconds = 5.0;
+    ScriptVariables variables;
+};
+
+class Client : public ScriptHost {
+public:
+    Client(ClientOptions options, std::ostream& events);
+    ~Client() override;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sets everything up and launches the application; false (with the reason on standard
+    // error) when it cannot start.
+    bool start();
+
+    // Runs a script to its end; the exit status: 0 when it ran through (or quit), 1 when a
+    // command failed or a line is malformed.
+    int runScript(std::istream& script, const std::string& name);
+    // Commands from standard input at a prompt, the game running in real time meanwhile.
+    int runInteractive();
+    // No script: the game runs in real time until it ends or the runner is interrupted.
+    int runRealTime();
+
+    // ScriptHost
+    void step() override;
+    double now() const override;
+    bool ended() const override;
+
+    // Asks the loops to stop at the next frame (signal handlers).
+    static void requestStop();
+
+private:
+    int fail(const ScriptCommand* command, const std::string& reason);
+    void stepRealTime();
+    void stepVirtual();
+    void shutdown();
+
+    ClientOptions m_options;
+    EventLog m_events;
+    std::unique_ptr<NetworkWait> m_wait;
+    std::shared_ptr<DesktopJavaSide> m_desktop;
+    std::shared_ptr<ObservingJavaSide> m_side;
+    std::unique_ptr<ScriptRunner> m_runner;
+    std::ofstream m_logFile;
+    std::mutex m_logMutex;
+    bool m_realTime = false;
+    bool m_started = false;
+    std::chrono::steady_clock::time_point m_lastFrame;
+    static std::atomic<bool> s_stop;
+};
+
+} // namespace host

@@ -1,0 +1,216 @@
+#include "Screen.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
+#include "platform/Director.hpp"
+#include "platform/Label.hpp"
+#include "platform/ScrollView.hpp"
+#include "platform/Sprite.hpp"
+#include "ui/GenericP.hpp"
+
+namespace host {
+
+namespace {
+
+// Nodes in the order they are drawn: a node's children with negative z beneath it, the rest
+// above. Text boxes are collected apart: the platform draws them over everything.
+void drawOrder(nv::Node& node, std::vector<nv::Node*>& out, std::vector<nv::Node*>& boxes)
+{
+    if (!node.isVisible())
+        return;
+    if (dynamic_cast<nv::EditBox*>(&node)) {
+        boxes.push_back(&node);
+        return;
+    }
+    const auto& children = node.getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getZOrder() < 0; ++i)
+        drawOrder(*children[i], out, boxes);
+    out.push_back(&node);
+    for (; i < children.size(); ++i)
+        drawOrder(*children[i], out, boxes);
+}
+
+bool overlaps(const nv::Rect& a, const nv::Rect& b)
+{
+    return a.maxX() > b.minX() && a.minX() < b.maxX() && a.maxY() > b.minY() && a.minY() < b.maxY();
+}
+
+bool onScreen(const nv::Node& node)
+{
+    const nv::Rect box = node.worldBoundingBox();
+    const nv::Size win = nv::Director::instance().getWinSize();
+    const nv::Rect screen{0, 0, win.width, win.height};
+    if (box.size.width <= 0 || box.size.height <= 0) {
+        // Size-less nodes (containers, empty labels) count where their anchor is.
+        const nv::Vec2 p = node.getWorldPosition();
+        return p.x >= 0 && p.y >= 0 && p.x <= win.width && p.y <= win.height;
+    }
+    if (!overlaps(box, screen))
+        return false;
+    for (const nv::Node* p = node.getParent(); p; p = p->getParent())
+        if (auto* view = dynamic_cast<const nv::ScrollView*>(p))
+            if (!overlaps(box, view->getViewRect()))
+                return false;
+    return true;
+}
+
+bool itemShowsImage(const nv::MenuItem& item, const std::string& name, bool normalOnly)
+{
+    if (auto* image = dynamic_cast<const nv::MenuItemImage*>(&item)) {
+        if (imageMatches(image->getNormalImagePath(), name))
+            return true;
+        return !normalOnly && (imageMatches(image->getSelectedImagePath(), name) ||
+                               imageMatches(image->getDisabledImagePath(), name));
+    }
+    if (auto* sprite = dynamic_cast<const nv::MenuItemSprite*>(&item)) {
+        nv::Node* looks[] = {sprite->getNormalImage(), sprite->getSelectedImage(), sprite->getDisabledImage()};
+        for (std::size_t i = 0; i < (normalOnly ? 1u : 3u); ++i)
+            if (auto* s = dynamic_cast<const nv::Sprite*>(looks[i]); s && imageMatches(s->getTexturePath(), name))
+                return true;
+    }
+    return false;
+}
+
+bool textOf(const nv::Node& node, std::string& out)
+{
+    if (auto* l = dynamic_cast<const nv::Label*>(&node)) {
+        out = l->getString();
+        return true;
+    }
+    if (auto* a = dynamic_cast<const nv::LabelAtlas*>(&node)) {
+        out = a->getString();
+        return true;
+    }
+    if (auto* box = dynamic_cast<const nv::EditBox*>(&node)) {
+        if (box->getText().empty())
+            return false;   // a placeholder is a hint, not text on the screen
+        out = box->getDisplayText();
+        return true;
+    }
+    return false;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool seen(const nv::Node& node)
+{
+    return node.getDisplayedOpacity() > 0;
+}
+
+} // namespace
+
+bool imageMatches(const std::string& image, const std::string& name)
+{
+    if (image.empty() || name.empty())
+        return false;
+    if (image == name)
+        return true;
+    return image.size() > name.size() && image.compare(image.size() - name.size(), name.size(), name) == 0 &&
+           image[image.size() - name.size() - 1] == '/';
+}
+
+std::vector<nv::Node*> nodesOnScreen()
+{
+    std::vector<nv::Node*> order, boxes;
+    if (nv::Scene* scene = nv::Director::instance().getRunningScene())
+        drawOrder(*scene, order, boxes);
+    order.insert(order.end(), boxes.begin(), boxes.end());
+    std::vector<nv::Node*> out;
+    out.reserve(order.size());
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (onScreen(**it))
+            out.push_back(*it);
+    return out;
+}
+
+nv::MenuItem* findTappableItem(const std::string& image)
+{
+    for (nv::Node* node : nodesOnScreen()) {
+        auto* item = dynamic_cast<nv::MenuItem*>(node);
+        if (!item || !item->isEnabled() || !itemShowsImage(*item, image, true))
+            continue;
+        if (auto* menu = dynamic_cast<nv::Menu*>(item->getParent()); menu && !menu->isEnabled())
+            continue;
+        return item;
+    }
+    return nullptr;
+}
+
+nv::Node* findImage(const std::string& image)
+{
+    for (nv::Node* node : nodesOnScreen()) {
+        if (!seen(*node))
+            continue;
+        if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && itemShowsImage(*item, image, false))
+            return node;
+        if (auto* sprite = dynamic_cast<nv::Sprite*>(node); sprite && imageMatches(sprite->getTexturePath(), image))
+            return node;
+    }
+    return nullptr;
+}
+
+nv::Node* findText(const std::string& text)
+{
+    std::string shown;
+    for (nv::Node* node : nodesOnScreen())
+        if (seen(*node) && textOf(*node, shown) && (shown == text || trimmed(shown) == text))
+            return node;
+    return nullptr;
+}
+
+bool toastOnScreen(const std::string& text)
+{
+    std::string shown;
+    for (nv::Node* node : nodesOnScreen()) {
+        auto* label = dynamic_cast<nv::Label*>(node);
+        if (!label || !seen(*label) || !label->getParent() || label->getParent()->getZOrder() != GenericP::kToastZ)
+            continue;
+        textOf(*label, shown);
+        if (trimmed(shown) == text)
+            return true;
+    }
+    return false;
+}
+
+nv::EditBox* findEditBox(const std::string& name)
+{
+    if (GameApp* app = GameApp::shared(); app && app->m_pMainMenu) {
+        MainMenu& lobby = *app->m_pMainMenu;
+        nv::EditBox* named = nullptr;
+        if (name == "idBox")
+            named = lobby.idBox.get();
+        else if (name == "passwordBox")
+            named = lobby.passwordBox.get();
+        else if (name == "nameBox")
+            named = lobby.nameBox.get();
+        if (named && named->isRunning())
+            return named;
+    }
+    nv::EditBox* found = nullptr;
+    if (nv::Scene* scene = nv::Director::instance().getRunningScene())
+        scene->visit([&](nv::Node& n, int) {
+            if (found)
+                return false;
+            if (auto* box = dynamic_cast<nv::EditBox*>(&n); box && box->getPlaceHolder() == name)
+                found = box;
+            return true;
+        });
+    return found;
+}
+
+nv::Vec2 centreOf(const nv::Node& node)
+{
+    const nv::Rect box = node.worldBoundingBox();
+    if (box.size.width <= 0 || box.size.height <= 0)
+        return node.getWorldPosition();
+    return {box.midX(), box.midY()};
+}
+
+} // namespace host

@@ -1,0 +1,102 @@
+// novaren-client: the game on the desktop, against a game server, in real time or from a script.
+//
+//   novaren-client --server 127.0.0.1 --key-table var/keytable.bin --script scripts/play.script
+//   novaren-client --interactive --events json
+//
+// Exit status: 0 when the run went through, 1 when a script command failed, 2 when the client
+// could not start, 130 when interrupted.
+
+#include "Client.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+extern "C" void onSignal(int)
+{
+    host::Client::requestStop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"novaren-client: the game on the desktop, in real time or from a script"};
+    host::ClientOptions options;
+    std::string script;
+    bool interactive = false;
+    std::string events = "text";
+    std::vector<std::string> variables;
+    std::uint32_t battleSeed = 0;
+
+    app.add_option("--server", options.server, "game server host (port 60015)")->capture_default_str();
+    app.add_option("--port", options.port, "connect to this port instead of 60015 (local test servers)")
+        ->check(CLI::Range(1, 65535));
+    app.add_option("--data-dir", options.dataDir, "settings store, password key and logs")->capture_default_str();
+    app.add_option("--assets", options.assetDir, "content folder (default: the repository's assets/)");
+    app.add_option("--key-table", options.keyTable, "the 320-byte scramble table the server uses");
+    auto* seed = app.add_option("--battle-seed", battleSeed, "seed of every battle's random draws (replays)");
+    app.add_option("--script", script, "run the commands of FILE (- for standard input) in virtual time");
+    app.add_flag("--interactive", interactive, "type the commands at a prompt; the screen is shown after each");
+    app.add_flag("--real-time", options.realTime, "run a script in real time instead of virtual time");
+    app.add_option("--events", events, "event stream format")->check(CLI::IsMember({"text", "json"}))->capture_default_str();
+    app.add_option("--var", variables, "NAME=VALUE: replaces ${NAME} in script lines");
+    app.add_option("--until-limit", options.untilSeconds, "seconds an until waits when the line gives none")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--net-wait", options.networkWaitSeconds,
+                   "real seconds to wait for an answer before game time runs on (script mode)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--connect-timeout", options.connectTimeoutSeconds, "seconds a connection attempt may take")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_flag("--verbose", options.verbose, "also write the engine's log lines to standard error");
+    app.get_option("--script")->excludes("--interactive");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    options.events = events == "json" ? host::EventFormat::Json : host::EventFormat::Text;
+    if (seed->count() > 0)
+        options.battleSeed = battleSeed;
+    for (const auto& v : variables) {
+        const auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::cerr << "novaren-client: --var needs NAME=VALUE, got " << v << '\n';
+            return 2;
+        }
+        options.variables[v.substr(0, eq)] = v.substr(eq + 1);
+    }
+
+    std::ifstream file;
+    if (!script.empty() && script != "-") {
+        file.open(script);
+        if (!file) {
+            std::cerr << "novaren-client: cannot read the script " << script << '\n';
+            return 2;
+        }
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    host::Client client(options, std::cout);
+    if (!client.start())
+        return 2;
+    if (interactive)
+        return client.runInteractive();
+    if (script == "-")
+        return client.runScript(std::cin, "standard input");
+    if (!script.empty())
+        return client.runScript(file, script);
+    return client.runRealTime();
+}

@@ -1,0 +1,113 @@
+// When the runner waits in real time for the network before letting game time run.
+
+#include "NetworkWait.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::NetworkWait;
+
+// A fake real-time clock that only moves while the wait sleeps; `arriveAfter` makes the queue
+// fill after that much sleeping.
+struct FakeNet {
+    bool dialog = false;
+    std::size_t queued = 0;
+    NetworkWait::Clock::time_point t{};
+    std::chrono::milliseconds slept{0};
+    std::optional<std::chrono::milliseconds> arriveAfter;
+
+    NetworkWait make(std::chrono::milliseconds limit)
+    {
+        return NetworkWait(limit, NetworkWait::Probe{
+                                      [this] { return dialog; },
+                                      [this] { return queued; },
+                                      [this](std::chrono::milliseconds d) {
+                                          slept += d;
+                                          t += d;
+                                          if (arriveAfter && slept >= *arriveAfter)
+                                              queued = 1;
+                                      },
+                                      [this] { return t; },
+                                  });
+    }
+};
+
+} // namespace
+
+TEST(NetworkWait, NothingToWaitForCostsNoTime)
+{
+    FakeNet net;
+    NetworkWait wait = net.make(1000ms);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+    EXPECT_EQ(net.slept, 0ms);
+}
+
+TEST(NetworkWait, AnUnansweredRequestWaitsUntilTheAnswerArrives)
+{
+    FakeNet net;
+    NetworkWait wait = net.make(1000ms);
+    wait.requestSent(true);
+    net.arriveAfter = 40ms;
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
+    EXPECT_EQ(net.slept, 40ms);
+
+    // Once it is there the frame runs at once; the answer is counted off.
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
+    EXPECT_EQ(net.slept, 40ms);
+    wait.responseArrived();
+    net.queued = 0;
+    EXPECT_EQ(wait.outstanding(), 0);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+}
+
+TEST(NetworkWait, TheWaitingDialogAloneIsReasonToWait)
+{
+    FakeNet net;
+    NetworkWait wait = net.make(1000ms);
+    net.dialog = true;
+    net.arriveAfter = 5ms;
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
+    EXPECT_EQ(net.slept, 5ms);
+}
+
+TEST(NetworkWait, ALimitRunsOutOnceThenGameTimeRunsOn)
+{
+    FakeNet net;
+    NetworkWait wait = net.make(300ms);
+    net.dialog = true;
+    wait.requestSent(true);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::TimedOut);
+    EXPECT_EQ(net.slept, 300ms);
+    EXPECT_EQ(wait.outstanding(), 0);
+    // The dialog is still up (its own 30-second timeout must be able to come): no more waiting.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::GaveUp);
+    EXPECT_EQ(net.slept, 300ms);
+
+    // A new request deserves a new wait.
+    wait.requestSent(true);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::TimedOut);
+    EXPECT_EQ(net.slept, 600ms);
+}
+
+TEST(NetworkWait, RequestsWithoutAnswerAndExtraPacketsKeepTheCountRight)
+{
+    FakeNet net;
+    NetworkWait wait = net.make(100ms);
+    wait.requestSent(false);   // the push key: the server never answers it
+    EXPECT_EQ(wait.outstanding(), 0);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+
+    wait.requestSent(true);
+    wait.responseArrived();
+    wait.responseArrived();   // a second packet for the same request
+    EXPECT_EQ(wait.outstanding(), 0);
+
+    wait.requestSent(true);
+    wait.requestSent(true);
+    wait.connectionLost();
+    EXPECT_EQ(wait.outstanding(), 0);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+}

@@ -1,0 +1,307 @@
+// Script commands against a live scene: what a tap hits, how text reaches a box, how until and
+// expect decide, and what the event log shows.
+
+#include "Hooks.hpp"
+#include "Script.hpp"
+
+#include "support/EngineTest.hpp"
+#include "ui/GenericP.hpp"
+
+#include <sstream>
+
+namespace {
+
+constexpr const char* kOk = "image/common/btn_ok_off.png";
+constexpr const char* kOkOn = "image/common/btn_ok_on.png";
+constexpr const char* kConfirm = "image/common/btn_confirm_off.png";
+constexpr const char* kConfirmOn = "image/common/btn_confirm_on.png";
+constexpr const char* kBox = "image/log_in/btn_opacity.png";
+
+class ScriptRunnerTest : public EngineTest, public host::ScriptHost {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        scene = runEmptyScene();
+        layer = nv::Layer::create();
+        scene->addChild(layer);
+        events.setClock([this] { return now(); });
+        host::installEngineHooks(events);
+    }
+
+    void TearDown() override
+    {
+        host::removeEngineHooks();
+        EngineTest::TearDown();
+    }
+
+    // ScriptHost: the test's virtual clock.
+    void step() override { frame(); }
+    double now() const override { return const_cast<ScriptRunnerTest*>(this)->EngineTest::now(); }
+    bool ended() const override { return appEnded; }
+
+    host::ScriptOutcome run(const std::string& line)
+    {
+        host::ParsedLine p = host::parseScriptLine(line, 1);
+        EXPECT_TRUE(p.ok() && p.command) << line << ": " << p.error;
+        if (!p.command)
+            return {host::ScriptOutcome::Status::Failed, "unparsed"};
+        return runner.run(*p.command);
+    }
+
+    // A menu with one item at a point; the returned counter counts activations.
+    std::shared_ptr<int> button(const std::string& image, const std::string& selected, nv::Vec2 at, int z = 0,
+                                nv::RefPtr<nv::Menu>* menuOut = nullptr, nv::RefPtr<nv::MenuItemImage>* itemOut = nullptr)
+    {
+        auto hits = std::make_shared<int>(0);
+        auto item = nv::MenuItemImage::create(image, selected, [hits](nv::MenuItem*) { ++*hits; });
+        auto menu = nv::Menu::createWithItem(item);
+        menu->setPosition(at);
+        layer->addChild(menu, z);
+        if (menuOut)
+            *menuOut = menu;
+        if (itemOut)
+            *itemOut = item;
+        return hits;
+    }
+
+    nv::EditBox* box(const std::string& placeholder, nv::Vec2 at, int maxLength)
+    {
+        auto b = nv::EditBox::create({300, 44}, kBox);
+        b->setPlaceHolder(placeholder);
+        b->setMaxLength(maxLength);
+        b->setPosition(at);
+        scene->addChild(b, 100);
+        return b.get();
+    }
+
+    bool failed(const host::ScriptOutcome& o) { return o.status == host::ScriptOutcome::Status::Failed; }
+    bool ok(const host::ScriptOutcome& o) { return o.status == host::ScriptOutcome::Status::Done; }
+
+    nv::Scene* scene = nullptr;
+    nv::RefPtr<nv::Layer> layer;
+    std::ostringstream out;
+    host::EventLog events{host::EventFormat::Text, out};
+    host::ScriptRunner runner{*this, events, host::ScriptRunner::Options{5.0}};
+    bool appEnded = false;
+};
+
+} // namespace
+
+TEST_F(ScriptRunnerTest, TapHitsTheTopmostEnabledVisibleButtonOfThatImage)
+{
+    auto below = button(kOk, kOkOn, {400, 240}, 0);
+    nv::RefPtr<nv::MenuItemImage> topItem;
+    auto top = button(kOk, kOkOn, {400, 240}, 5, nullptr, &topItem);
+
+    ASSERT_TRUE(ok(run(std::string("tap ") + kOk)));
+    EXPECT_EQ(*top, 1);
+    EXPECT_EQ(*below, 0);
+
+    // A disabled item is passed over for the enabled one below it, whose centre is elsewhere.
+    topItem->setEnabled(false);
+    auto other = button(kOk, kOkOn, {200, 100}, 1);
+    ASSERT_TRUE(ok(run("tap btn_ok_off.png")));
+    EXPECT_EQ(*other, 1);
+    EXPECT_EQ(*top, 1);
+}
+
+TEST_F(ScriptRunnerTest, TapSkipsHiddenDisabledMenusAndOffScreenButtons)
+{
+    nv::RefPtr<nv::Menu> hiddenMenu, disabledMenu, awayMenu;
+    auto hidden = button(kOk, kOkOn, {100, 100}, 3, &hiddenMenu);
+    auto disabled = button(kOk, kOkOn, {300, 100}, 2, &disabledMenu);
+    auto away = button(kOk, kOkOn, {-500, -500}, 4, &awayMenu);
+    auto shown = button(kOk, kOkOn, {600, 100}, 1);
+    hiddenMenu->setVisible(false);
+    disabledMenu->setEnabled(false);
+
+    ASSERT_TRUE(ok(run(std::string("tap ") + kOk)));
+    EXPECT_EQ(*shown, 1);
+    EXPECT_EQ(*hidden + *disabled + *away, 0);
+}
+
+TEST_F(ScriptRunnerTest, TapMatchesTheNormalImageOnlyAndFailsWhenNothingShowsIt)
+{
+    auto hits = button(kOk, kOkOn, {400, 240});
+    host::ScriptOutcome o = run(std::string("tap ") + kOkOn);
+    ASSERT_TRUE(failed(o));
+    EXPECT_NE(o.message.find("no visible, enabled button shows image/common/btn_ok_on.png"), std::string::npos);
+    // A name that is only the end of a folder name is no match.
+    EXPECT_TRUE(failed(run("tap ok_off.png")));
+    EXPECT_EQ(*hits, 0);
+}
+
+TEST_F(ScriptRunnerTest, TapGoesThroughTheDispatcherSoACoveringButtonTakesIt)
+{
+    auto covered = button(kOk, kOkOn, {400, 240}, 0);
+    auto cover = button(kConfirm, kConfirmOn, {400, 240}, 9);
+    ASSERT_TRUE(ok(run(std::string("tap ") + kOk)));
+    EXPECT_EQ(*covered, 0);
+    EXPECT_EQ(*cover, 1);
+
+    ASSERT_TRUE(ok(run("tap @400,240")));
+    EXPECT_EQ(*cover, 2);
+    ASSERT_TRUE(ok(run("tap @20,20")));
+    EXPECT_NE(out.str().find("note the tap at (20, 20) reached no button"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, TypeReplacesTheTextAndKeepsTheMaximumLength)
+{
+    nv::EditBox* id = box("아이디 입력", {400, 300}, 8);
+    id->setText("old");
+    ASSERT_TRUE(ok(run("type \"아이디 입력\" abcdefghijk")));
+    EXPECT_EQ(id->getText(), "abcdefgh");
+    EXPECT_NE(out.str().find("the box took 8 of 11 characters"), std::string::npos);
+
+    nv::EditBox* name = box("닉네임 입력", {400, 150}, 5);
+    // Unquoted, the box is the first word only: "닉네임" is no placeholder.
+    EXPECT_TRUE(failed(run("type 닉네임 입력 선장님입니다")));
+    EXPECT_EQ(name->getText(), "");
+    ASSERT_TRUE(ok(run("type \"닉네임 입력\" 선장님입니다")));
+    EXPECT_EQ(name->getText(), "선장님입니");
+}
+
+TEST_F(ScriptRunnerTest, TypeFailsForAMissingOrParkedBox)
+{
+    host::ScriptOutcome missing = run("type idBox abc");
+    ASSERT_TRUE(failed(missing));
+    EXPECT_NE(missing.message.find("no text box idBox"), std::string::npos);
+
+    nv::EditBox* parked = box("비밀번호 입력", {-500, -500}, 8);
+    host::ScriptOutcome o = run("type \"비밀번호 입력\" secret");
+    ASSERT_TRUE(failed(o));
+    EXPECT_NE(o.message.find("is not on the screen"), std::string::npos);
+    EXPECT_EQ(parked->getText(), "");
+
+    // A disabled box does not get the keyboard.
+    nv::EditBox* covered = box("닉네임 입력", {400, 240}, 5);
+    covered->setEnabled(false);
+    host::ScriptOutcome c = run("type \"닉네임 입력\" abc");
+    ASSERT_TRUE(failed(c));
+    EXPECT_NE(c.message.find("did not take the keyboard"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, WaitAdvancesTheClockBySeconds)
+{
+    const double start = now();
+    ASSERT_TRUE(ok(run("wait 2.5")));
+    EXPECT_NEAR(now() - start, 2.5, 1.0 / 60.0);
+}
+
+TEST_F(ScriptRunnerTest, UntilRunsTillShownAndFailsAtItsLimit)
+{
+    layer->scheduleOnce([this](float) {
+        auto label = nv::Label::create("메인 화면", "Helvetica", 20);
+        label->setPosition({400, 240});
+        layer->addChild(label);
+    }, 2.0f, "show");
+
+    const double start = now();
+    ASSERT_TRUE(ok(run("until text 메인 화면 3")));
+    EXPECT_NEAR(now() - start, 2.0, 2.0 / 60.0);
+
+    const double second = now();
+    host::ScriptOutcome o = run("until image image/tarnex.png 1");
+    ASSERT_TRUE(failed(o));
+    EXPECT_EQ(o.message, "until image \"image/tarnex.png\": not shown within 1 s");
+    EXPECT_NEAR(now() - second, 1.0, 1.0 / 60.0);
+
+    // Without a limit on the line, the runner's default (5 s here) applies.
+    const double third = now();
+    EXPECT_TRUE(failed(run("until text 없음")));
+    EXPECT_NEAR(now() - third, 5.0, 1.0 / 60.0);
+}
+
+TEST_F(ScriptRunnerTest, UntilStopsWhenTheApplicationEnds)
+{
+    layer->scheduleOnce([this](float) { appEnded = true; }, 0.5f, "end");
+    host::ScriptOutcome o = run("until text never 10");
+    ASSERT_TRUE(failed(o));
+    EXPECT_NE(o.message.find("the application ended first"), std::string::npos);
+    EXPECT_LT(now(), 1.0);
+    EXPECT_TRUE(failed(run("tap @1,1")));
+    EXPECT_EQ(run("quit").status, host::ScriptOutcome::Status::Quit);
+}
+
+TEST_F(ScriptRunnerTest, ExpectLooksAtTheScreenAsItIs)
+{
+    auto sprite = nv::Sprite::create("image/tarnex.png");
+    sprite->setPosition({400, 240});
+    layer->addChild(sprite);
+    auto label = nv::Label::create(" 환영합니다. ", "Helvetica", 18);
+    label->setPosition({400, 100});
+    layer->addChild(label);
+
+    EXPECT_TRUE(ok(run("expect image image/tarnex.png")));
+    EXPECT_TRUE(ok(run("expect image tarnex.png")));
+    EXPECT_TRUE(ok(run("expect text 환영합니다.")));   // the padding blanks do not count
+    sprite->setOpacity(0);
+    EXPECT_TRUE(failed(run("expect image image/tarnex.png")));   // faded to nothing
+    sprite->setOpacity(255);
+    sprite->setVisible(false);
+    host::ScriptOutcome o = run("expect image image/tarnex.png");
+    ASSERT_TRUE(failed(o));
+    EXPECT_EQ(o.message, "expect image \"image/tarnex.png\": not shown");
+}
+
+TEST_F(ScriptRunnerTest, ATextBoxShowsItsTextMaskedWhereMasked)
+{
+    nv::EditBox* id = box("아이디 입력", {400, 300}, 8);
+    nv::EditBox* pw = box("비밀번호 입력", {400, 200}, 8);
+    pw->setInputFlag(nv::EditBoxInputFlag::Password);
+    id->setText("player1");
+    pw->setText("abc");
+    EXPECT_TRUE(ok(run("expect text player1")));
+    EXPECT_TRUE(ok(run("expect text ***")));
+    EXPECT_TRUE(failed(run("expect text abc")));
+    EXPECT_TRUE(failed(run("expect text 아이디 입력")));   // a placeholder is no text
+}
+
+TEST_F(ScriptRunnerTest, AToastCountsWhileShownAndIfItCameDuringThePreviousCommand)
+{
+    GenericP popup(layer.get());
+    auto hits = std::make_shared<int>(0);
+    auto item = nv::MenuItemImage::create(kOk, kOkOn, [&popup, hits](nv::MenuItem*) {
+        ++*hits;
+        popup.showToast("ID를 3자이상 입력해주세요.");
+        popup.showToast("PW를 3자이상 입력해주세요.");   // replaces the first at once
+    });
+    auto menu = nv::Menu::createWithItem(item);
+    menu->setPosition({400, 240});
+    layer->addChild(menu);
+
+    ASSERT_TRUE(ok(run(std::string("tap ") + kOk)));
+    EXPECT_TRUE(ok(run("expect toast ID를 3자이상 입력해주세요.")));
+    EXPECT_TRUE(ok(run("until toast PW를 3자이상 입력해주세요. 1")));
+    // Two commands later, only what is on screen counts: the first toast is gone.
+    EXPECT_TRUE(failed(run("expect toast ID를 3자이상 입력해주세요.")));
+    EXPECT_TRUE(ok(run("expect toast PW를 3자이상 입력해주세요.")));
+    ASSERT_TRUE(ok(run("wait 3.1")));
+    EXPECT_TRUE(ok(run("wait 0")));
+    EXPECT_TRUE(failed(run("expect toast PW를 3자이상 입력해주세요.")));
+
+    const std::string log = out.str();
+    EXPECT_NE(log.find("toast \"ID를 3자이상 입력해주세요.\""), std::string::npos);
+    EXPECT_NE(log.find("> tap image/common/btn_ok_off.png"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, BackReachesTheKeypadAndDumpWritesTheScreen)
+{
+    struct BackLayer : nv::Layer {
+        int backs = 0;
+        void keyBackClicked() override { ++backs; }
+    };
+    auto keys = nv::makeRef<BackLayer>();
+    keys->setKeypadEnabled(true);
+    scene->addChild(keys);
+    frame(0);
+    ASSERT_TRUE(ok(run("back")));
+    EXPECT_EQ(keys->backs, 1);
+
+    auto label = nv::Label::create("덤프", "Helvetica", 18);
+    label->setPosition({400, 240});
+    layer->addChild(label);
+    ASSERT_TRUE(ok(run("dump")));
+    EXPECT_NE(out.str().find("text=\"덤프\""), std::string::npos);
+}
