@@ -91,6 +91,12 @@ public:
     // Command 1 with its own complete header (net/LoginRequest.cpp).
     void startLogin();
 
+    // ---- Shop purchases (net/requests/ShopRequests.cpp) ---------------------------------------
+    // Buys the catalogue item with this code: closes the lobby's popup layer, shows the waiting
+    // dialog and sends 40, 41, 44 or 45 (amount and price in the body), after the mineral check
+    // where the item is paid in minerals. A refused or unknown purchase hides the dialog again.
+    void showItemBuy(int code);
+
     // ---- Sound --------------------------------------------------------------------------------
     // Stops the music that plays, then starts `path` looping when music is switched on.
     void Sound_Bgm_Start(const std::string& path);

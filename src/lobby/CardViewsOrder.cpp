@@ -1,0 +1,120 @@
+// The order of the account's card and ship lists, the names of a gun-port position and the
+// image swap of a menu button.
+
+#include "lobby/MainMenu.hpp"
+
+#include "app/GameApp.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Exchange sort into rising order: every later element smaller than the one at i trades places
+// with it. Equal values never trade, but the order of equal elements can still change through
+// trades with others; the lists' order depends on exactly this, so no library sort stands in.
+template <class T, class Key>
+void exchangeSort(std::vector<nv::RefPtr<T>>& items, Key key)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = i + 1; j < items.size(); ++j)
+            if (key(*items[i]) > key(*items[j]))
+                std::swap(items[i], items[j]);
+}
+
+// Moves the element at `index` of `from` to the end of `to`.
+template <class T>
+void moveTo(std::vector<nv::RefPtr<T>>& from, std::size_t index, nv::RefArray<T>& to)
+{
+    to.add(from[index]);
+    from.erase(from.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// Moves the first element from the end that `pick` accepts; false when there is none.
+template <class T, class Pick>
+bool moveLastMatch(std::vector<nv::RefPtr<T>>& from, nv::RefArray<T>& to, Pick pick)
+{
+    for (std::size_t k = from.size(); k-- > 0;)
+        if (pick(*from[k])) {
+            moveTo(from, k, to);
+            return true;
+        }
+    return false;
+}
+
+template <class T>
+void moveRestFromEnd(std::vector<nv::RefPtr<T>>& from, nv::RefArray<T>& to)
+{
+    while (!from.empty())
+        moveTo(from, from.size() - 1, to);
+}
+
+// A copy of the list's records without empty slots.
+template <class T>
+std::vector<nv::RefPtr<T>> takeAll(nv::RefArray<T>& list)
+{
+    std::vector<nv::RefPtr<T>> copy;
+    for (const auto& item : list)
+        if (item)
+            copy.push_back(item);
+    list.clear();
+    return copy;
+}
+
+} // namespace
+
+void MainMenu::vectorSort(int mode)
+{
+    if (mode != 1 || !app || !app->m_pCardList)
+        return;
+    nv::RefArray<CardInfo>& list = *app->m_pCardList;
+    auto copy = takeAll(list);
+    exchangeSort(copy, [](const CardInfo& c) { return c.getTotalAbility(); });
+    // The deployed cards in the order of their formation numbers, one per number; the strongest
+    // of several on one number comes from the end of the rising copy.
+    for (int formation = 1; formation <= 15; ++formation)
+        moveLastMatch(copy, list, [formation](const CardInfo& c) { return c.nFormation == formation; });
+    // Then the rest in falling ability.
+    moveRestFromEnd(copy, list);
+}
+
+void MainMenu::vectorShipSort(int mode)
+{
+    if (mode != 1 || !app || !app->m_pShipList)
+        return;
+    nv::RefArray<BattleShipInfo>& list = *app->m_pShipList;
+    auto copy = takeAll(list);
+    exchangeSort(copy, [](const BattleShipInfo& s) { return s.getTotalStat(); });
+    moveLastMatch(copy, list, [](const BattleShipInfo& s) { return s.nInUse == 1; });
+    moveRestFromEnd(copy, list);
+}
+
+std::string MainMenu::getWeaponName(int position)
+{
+    switch (position % 5) {
+    case 1: return "상단포";
+    case 2: return "하단포";
+    case 3: return "좌측포";
+    case 4: return "우측포";
+    default: return "전방포";   // 0 and the negative remainders
+    }
+}
+
+std::string MainMenu::getWeaponWay(int position)
+{
+    switch ((position - 1) / 5) {
+    case 1: return "중간";
+    case 2: return "우측";
+    default: return "좌측";   // 0 or below, and anything past the right side
+    }
+}
+
+void MainMenu::changeMenuImg(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage)
+{
+    if (!item)
+        return;
+    item->setNormalImagePath(normalImage);
+    item->setSelectedImagePath(selectedImage);
+}
