@@ -33,6 +33,7 @@ HandlerTable buildHandlerTable()
 {
     HandlerTable table;
     // Message families add their registration call here, one line each.
+    registerBattleHandlers(table);
     return table;
 }
 

@@ -1,0 +1,49 @@
+// The way back from the battle to the lobby, after the last result screen or when the account
+// experience check finds the client out of step.
+
+#include "battle/GameMain.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/LeagueLayer.hpp"
+#include "lobby/MainMenu.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Director.hpp"
+#include "platform/Log.hpp"
+
+void GameMain::returnToLobby()
+{
+    // Removing the layer below releases this object; it must live to the end of this function.
+    nv::RefPtr<GameMain> keep(this);
+    GameApp* app = m_pApp;
+
+    app->Sound_Bgm_Start("sound/bgm_main.mp3");
+
+    // Pop the battle scene when it is the top one (it always is while the battle runs); popping
+    // anything else would take the lobby away or end the application.
+    auto& director = nv::Director::instance();
+    nv::Node* scene = getParent();
+    const auto& stack = director.getSceneStack();
+    if (scene && !stack.empty() && stack.back().get() == scene && stack.size() > 1)
+        director.popScene();
+    else
+        nv::log("GameMain: the battle scene is not on top of the scene stack; nothing popped");
+
+    hidePopup();
+    if (getParent())
+        removeFromParentAndCleanup(true);
+    if (app->m_pGameMain == this)
+        app->m_pGameMain = nullptr;
+
+    // The lobby reloads the repair countdown and the weapons' state.
+    app->sendRequest(CMD_STATUS);
+    if (MainMenu* lobby = app->m_pMainMenu)
+        lobby->battleReturn();
+}
+
+void MainMenu::battleReturn()
+{
+    reDrawLabelAtlas();
+    if (currentMenu == kMenuLeague)
+        if (LeagueLayer* league = leagueLayer.get())
+            league->setFire(league->flagshipSprite.get());
+}

@@ -1,0 +1,312 @@
+// Responses of the league battle: the opponent that opens the battle scene (13), the outcome
+// with its rewards and wear (14), and the settlement inside the scene: crew experience (15),
+// crew level-ups (16), the account experience check (17), the account level-up (18) and the
+// reward card (19).
+//
+// The account values change whether or not a battle scene exists (the server holds them); the
+// scene is only told when there is one.
+
+#include "net/Dispatcher.hpp"
+
+#include "app/GameApp.hpp"
+#include "battle/GameMain.hpp"
+#include "lobby/MainMenu.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/requests/BattleRequests.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Director.hpp"
+#include "platform/Log.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// Battle-start body (2,216 bytes).
+namespace start {
+constexpr std::size_t kFuelCost = 0;
+constexpr std::size_t kEnemyName = 4;
+constexpr std::size_t kEnemyNameBytes = 20;
+constexpr std::size_t kMyRank = 24;
+constexpr std::size_t kEnemyRank = 28;
+constexpr std::size_t kEnemyWins = 32;
+constexpr std::size_t kEnemyLosses = 36;
+constexpr std::size_t kEnemyLevel = 40;
+constexpr std::size_t kEnemyCards = 44;
+constexpr std::size_t kEnemyShip = 2144;
+} // namespace start
+
+// Battle-result body (44 bytes).
+namespace result {
+constexpr std::size_t kPenalty = 0;
+constexpr std::size_t kGold = 4;
+constexpr std::size_t kMinerals = 8;
+constexpr std::size_t kCrewExp = 12;
+constexpr std::size_t kAccountExp = 16;
+constexpr std::size_t kWear = 20;
+constexpr int kPenaltyMinerals = 2;
+} // namespace result
+
+// Account level-up body (16 bytes).
+namespace levelup {
+constexpr std::size_t kGold = 0;
+constexpr std::size_t kMinerals = 4;
+constexpr std::size_t kCostIncrease = 8;
+constexpr std::size_t kFuel = 12;
+} // namespace levelup
+
+constexpr std::size_t kPairSize = 8;   // card number and a value, in 15 to 16
+
+void redrawLobby(GameApp& app)
+{
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->reDrawLabelAtlas();
+}
+
+CardInfo* firstCard(GameApp& app, int cardNo)
+{
+    for (const auto& card : *app.m_pCardList)
+        if (card && card->nCardNo == cardNo)
+            return card.get();
+    return nullptr;
+}
+
+nv::RefPtr<BattleShipInfo> copyShip(const BattleShipInfo& s)
+{
+    return nv::makeRef<BattleShipInfo>(s.nShipNo, s.nShipType, s.strName, s.nInUse, s.nHpStat, s.nEvadeStat,
+                                       s.nBonusGun1, s.nBonusGun2, s.nBonusValue1, s.nBonusValue2);
+}
+
+// ---- 13: battle start ---------------------------------------------------------------------------
+
+void onBattleStart(GameApp& app, const ReceivedPacket& packet)
+{
+    // No opponent now: ask again at once (the waiting dialog stays).
+    if (packet.header.cFlag != 0) {
+        sendBattleStart(app);
+        return;
+    }
+    app.hideNetworkDialog();
+    if (app.m_pGameMain) {
+        nv::log("CMD_BATTLE_START: a battle scene exists; the new battle is dropped");
+        return;
+    }
+
+    // The scene registers itself as the application's battle scene while it initialises, so
+    // from here on a second start finds it.
+    nv::RefPtr<nv::Scene> scene = GameMain::scene();
+    GameMain* battle = GameMain::fromScene(scene.get());
+    if (!battle) {
+        nv::log("CMD_BATTLE_START: the battle scene could not be created");
+        return;
+    }
+    nv::Director::instance().pushScene(scene);
+
+    const wire::PacketReader body = packet.bodyReader();
+    app.m_nFuel -= body.i32(start::kFuelCost);
+    redrawLobby(app);
+    app.m_strEnemyName =
+        readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameBytes, TextTrim::Trailing);
+    battle->m_nMyRank = body.i32(start::kMyRank);
+    battle->m_nEnemyRank = body.i32(start::kEnemyRank);
+    battle->m_nEnemyWins = body.i32(start::kEnemyWins);
+    battle->m_nEnemyLosses = body.i32(start::kEnemyLosses);
+    battle->m_nEnemyLevel = body.i32(start::kEnemyLevel);
+
+    // The opponent's fifteen crews and its ship, as far as they arrived.
+    battle->m_pEnemyCards->clear();
+    const std::size_t cards = body.fitCount(start::kEnemyCards, record::kCardSize, GameMain::kCrewPerSide);
+    for (std::size_t i = 0; i < cards; ++i)
+        battle->m_pEnemyCards->add(record::readCard(body, start::kEnemyCards + i * record::kCardSize));
+    battle->m_pEnemyShips->clear();
+    if (body.fitCount(start::kEnemyShip, record::kShipSize, 1) == 1)
+        battle->m_pEnemyShips->add(record::readShip(body, start::kEnemyShip));
+    if (cards < GameMain::kCrewPerSide || battle->m_pEnemyShips->empty())
+        nv::log("CMD_BATTLE_START: short body (%zu bytes): %zu opponent cards, %zu ships", packet.bodyLength, cards,
+                battle->m_pEnemyShips->count());
+
+    // The player's side: copies of the deployed cards (twice) and of the ships in use.
+    battle->m_pMyCards->clear();
+    battle->m_pMyCardsResult->clear();
+    for (const auto& card : *app.m_pCardList)
+        if (card && card->nFormation > 0) {
+            battle->m_pMyCards->add(card->clone());
+            battle->m_pMyCardsResult->add(card->clone());
+        }
+    battle->m_pMyShips->clear();
+    for (const auto& ship : *app.m_pShipList)
+        if (ship && ship->nInUse > 0)
+            battle->m_pMyShips->add(copyShip(*ship));
+
+    battle->initGameUi();
+    battle->startBattle();
+    battle->initializeBattle();
+}
+
+// ---- 14: battle result --------------------------------------------------------------------------
+
+void onBattleResult(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const bool win = packet.header.nParam == 1;
+    if (app.m_nMusic == 1) {
+        app.Sound_Bgm_Stop();
+        app.Sound_Effect_Start(win ? "sound/result_win.m4a" : "sound/result_lose.m4a");
+    }
+
+    if (win)
+        app.m_nWinCount += 1;
+    else
+        app.m_nLoseCount += 1;
+    app.m_nBattleCount += 1;
+
+    const wire::PacketReader body = packet.bodyReader();
+    const int gold = body.i32(result::kGold);
+    const int minerals = body.i32(result::kMinerals);
+    const int crewExp = body.i32(result::kCrewExp);
+    app.m_nBattleExp = body.i32(result::kAccountExp);
+    // Not clamped here: the repair answers clamp the weapon conditions.
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
+        app.m_nWeaponHp[i] -= body.i32(result::kWear + 4 * i);
+
+    if (body.i32(result::kPenalty) == 1)
+        app.m_nMineral -= result::kPenaltyMinerals;
+    app.m_nMineral += minerals;
+    app.m_nGold += gold;
+    redrawLobby(app);
+
+    GameMain* battle = app.m_pGameMain;
+    if (!battle) {
+        nv::log("CMD_BATTLE_RESULT: no battle scene; the result is kept without its popup");
+        return;
+    }
+    for (const auto& card : *battle->m_pMyCardsResult)
+        if (card && card->nFormation > 0)
+            card->nExp += crewExp;
+    battle->battleResultPopup(win ? 1 : 0, gold, minerals, crewExp, app.m_nBattleExp);
+}
+
+// ---- 15: crew experience ------------------------------------------------------------------------
+
+void onCardExp(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t pairs = body.fitCount(0, kPairSize, packet.header.nParam);
+    for (std::size_t i = 0; i < pairs; ++i)
+        if (CardInfo* card = firstCard(app, body.i32(kPairSize * i)))
+            card->nExp = body.i32(kPairSize * i + 4);
+    if (GameMain* battle = app.m_pGameMain)
+        battle->levelupCheck();
+}
+
+// ---- 16: crew level-ups -------------------------------------------------------------------------
+
+void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t pairs = body.fitCount(0, kPairSize, packet.header.nParam);
+    std::array<int, GameMain::kCrewPerSide> cardNos{};
+    std::array<int, GameMain::kCrewPerSide> groups{};
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const int cardNo = body.i32(kPairSize * i);
+        const int group = body.i32(kPairSize * i + 4);
+        if (i < cardNos.size()) {
+            cardNos[i] = cardNo;
+            groups[i] = group;
+        }
+        if (CardInfo* card = firstCard(app, cardNo)) {
+            card->nCost = app.getCost(card);
+            const int g = group >= 1 && group <= 5 ? group : 6;
+            card->nStat[static_cast<std::size_t>((g - 1) * 3 + 1)] += 3;
+            card->nLevel += 1;
+            card->nExp = 0;
+        }
+    }
+    if (GameMain* battle = app.m_pGameMain)
+        battle->levelupCards(static_cast<int>(std::min(pairs, cardNos.size())), cardNos, groups);
+}
+
+// ---- 17: account experience ---------------------------------------------------------------------
+
+void onAccountExp(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const int server = packet.header.nParam;
+    const int64_t expected = int64_t{app.m_nExp} + app.m_nBattleExp;
+    GameMain* battle = app.m_pGameMain;
+    if (expected != server) {
+        nv::log("경험치오류 CMD_ACCOUNT_GET_EXP %lld %d", static_cast<long long>(expected), server);
+        if (battle)
+            battle->returnToLobby();
+        return;
+    }
+    app.m_nExp = server;
+    if (app.getAccountEXP() <= app.m_nExp && app.m_nLevel <= 99) {
+        app.showNetworkDialog();
+        sendAccountLevelUp(app);
+        return;
+    }
+    if (battle)
+        battle->openBoxDrawOrNotice();
+}
+
+// ---- 18: account level-up -----------------------------------------------------------------------
+
+void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int gold = body.i32(levelup::kGold);
+    const int minerals = body.i32(levelup::kMinerals);
+    const int increase = body.i32(levelup::kCostIncrease);
+    app.m_nFuel = body.i32(levelup::kFuel);
+    app.m_nLevel += 1;
+    app.m_nExp = 0;
+    app.m_nGold += gold;
+    app.m_nMineral += minerals;
+    app.m_nCrewCostMax += increase;
+    if (GameMain* battle = app.m_pGameMain)
+        battle->accountLevelUp(minerals, gold, increase);
+    redrawLobby(app);
+}
+
+// ---- 19: reward card ----------------------------------------------------------------------------
+
+void onCardFlip(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    GameMain* battle = app.m_pGameMain;
+    const wire::PacketReader body = packet.bodyReader();
+    if (packet.header.nParam != 0 && body.fitCount(0, record::kCardSize, 1) != 1)
+        nv::log("CMD_CARD_FLIP: a won card without its record (%zu bytes); counted as no card", packet.bodyLength);
+    if (packet.header.nParam == 0 || body.fitCount(0, record::kCardSize, 1) != 1) {
+        if (battle)
+            battle->getCardFail();
+        return;
+    }
+    nv::RefPtr<CardInfo> card = record::readCard(body, 0);
+    const int cardNo = card->nCardNo;
+    app.m_pCardList->add(std::move(card));
+    if (battle) {
+        battle->m_nWonCardNo = cardNo;
+        battle->getCardOK();
+    }
+}
+
+} // namespace
+
+void registerBattleHandlers(HandlerTable& table)
+{
+    table.add(CMD_BATTLE_START, onBattleStart);
+    table.add(CMD_BATTLE_RESULT, onBattleResult);
+    table.add(CMD_CARD_EXP, onCardExp);
+    table.add(CMD_CARD_LEVELUP, onCardLevelUp);
+    table.add(CMD_ACCOUNT_GET_EXP, onAccountExp);
+    table.add(CMD_ACCOUNT_LEVELUP, onAccountLevelUp);
+    table.add(CMD_CARD_FLIP, onCardFlip);
+}
