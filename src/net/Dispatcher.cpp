@@ -33,6 +33,8 @@ HandlerTable buildHandlerTable()
 {
     HandlerTable table;
     // Message families add their registration call here, one line each.
+    registerAccountHandlers(table);
+    registerInventoryHandlers(table);
     registerBattleHandlers(table);
     return table;
 }

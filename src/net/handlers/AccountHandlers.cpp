@@ -1,0 +1,266 @@
+// Responses of the sign-in messages: login (1), join (28), name check (27), captain creation (2),
+// the starter crew (10) and ship (30), and the notice board (3). The push key (4) is never
+// answered and has no handler.
+
+#include "net/Dispatcher.hpp"
+
+#include "app/AppConfig.hpp"
+#include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/XOREncrypt.hpp"
+#include "net/requests/AccountRequests.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Log.hpp"
+#include "ui/GenericP.hpp"
+
+#include <string>
+
+namespace {
+
+constexpr int kLoginWrongPassword = 0;
+constexpr int kLoginRefused = 2;
+constexpr std::size_t kStarterCrew = 15;
+constexpr std::size_t kNoticeFields = 6;
+
+void toast(GameApp& app, const std::string& text)
+{
+    if (app.m_pMainMenu && app.m_pMainMenu->popup)
+        app.m_pMainMenu->popup->showToast(text);
+}
+
+void place(nv::EditBox* box, nv::Vec2 at)
+{
+    if (box)
+        box->setPosition(at);
+}
+
+// ---- 1: login -----------------------------------------------------------------------------------
+
+namespace login {
+constexpr std::size_t kUpdateUrl = 0, kUpdateUrlSize = 200;
+constexpr std::size_t kUserKey = 200;
+constexpr std::size_t kCaptainNo = 204;
+constexpr std::size_t kCaptainName = 208, kCaptainNameSize = 20;
+constexpr std::size_t kBattleCount = 228;
+constexpr std::size_t kWinCount = 232;
+constexpr std::size_t kLoseCount = 240;
+constexpr std::size_t kVipLevel = 244;
+constexpr std::size_t kLevel = 248;
+constexpr std::size_t kExp = 252;
+constexpr std::size_t kGold = 264;
+constexpr std::size_t kMineral = 268;
+constexpr std::size_t kCrewCostMax = 272;
+constexpr std::size_t kFuel = 276;
+constexpr std::size_t kFuelMax = 280;
+constexpr std::size_t kFuelCan = 284;
+constexpr std::size_t kCrewMax = 288;
+constexpr std::size_t kShipMax = 292;
+constexpr std::size_t kLeague = 296;
+constexpr std::size_t kWeaponHp = 300;
+constexpr std::size_t kPushKeyKnown = 324;
+} // namespace login
+
+void onLogin(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (!lobby) {
+        nv::log("ReadCB: login answer without a lobby, ignored");
+        return;
+    }
+    // The connection's login step of a join: the join request follows whatever the answer says.
+    if (!lobby->loginRequested) {
+        lobby->joinContinue();
+        return;
+    }
+
+    const int result = packet.header.nParam;
+    if (result == kLoginWrongPassword) {
+        place(lobby->idBox.get(), MainMenu::kLoginIdBoxAt);
+        place(lobby->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
+        toast(app, "ID/PW 불일치");
+        return;
+    }
+    if (result == kLoginRefused) {
+        toast(app, "로그인 거절 " + AppConfig::instance().supportEmail + "로 문의하세요.");
+        return;
+    }
+
+    const wire::PacketReader body = packet.bodyReader();
+    HVNetworkBrg& bridge = *app.m_pNetwork;
+    if (packet.header.cVersion > wire::kProtocolVersion) {
+        // Too old a client: only the update offer; the account stays as it was.
+        lobby->updateCheckPopup(readTextField(bridge, body, login::kUpdateUrl, login::kUpdateUrlSize));
+        return;
+    }
+
+    app.m_bLoggedIn = true;
+    app.m_nUserKey = body.i32(login::kUserKey);
+    app.m_nCaptainNo = body.i32(login::kCaptainNo);
+    app.m_strCaptainName =
+        app.trim_right(app.trim_left(readTextField(bridge, body, login::kCaptainName, login::kCaptainNameSize)));
+    app.m_nBattleCount = body.i32(login::kBattleCount);
+    app.m_nWinCount = body.i32(login::kWinCount);
+    app.m_nLoseCount = body.i32(login::kLoseCount);
+    app.m_nVipLevel = body.i32(login::kVipLevel);
+    app.m_nLevel = body.i32(login::kLevel);
+    app.m_nExp = body.i32(login::kExp);
+    app.m_nGold = body.i32(login::kGold);
+    app.m_nMineral = body.i32(login::kMineral);
+    app.m_nCrewCostMax = body.i32(login::kCrewCostMax);
+    app.m_nFuel = body.i32(login::kFuel);
+    app.m_nFuelMax = body.i32(login::kFuelMax);
+    app.m_nFuelCan = body.i32(login::kFuelCan);
+    app.m_nCrewMax = body.i32(login::kCrewMax);
+    app.m_nShipMax = body.i32(login::kShipMax);
+    app.m_nLeague = body.i32(login::kLeague);
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
+        app.m_nWeaponHp[i] = body.i32(login::kWeaponHp + 4 * i);
+
+    if (body.i32(login::kPushKeyKnown) == 0)
+        request::pushKey(app);
+    lobby->showLogin(3);
+}
+
+// ---- 28: join -----------------------------------------------------------------------------------
+
+void onJoin(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (!lobby)
+        return;
+    if (packet.header.nParam != 0) {
+        place(lobby->idBox.get(), MainMenu::kJoinIdBoxAt);
+        place(lobby->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
+        place(lobby->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
+        toast(app, "이미 사용중인 아이디 입니다.");
+        return;
+    }
+
+    // The account exists: log in with it.
+    lobby->loginRequested = true;
+    app.m_pTypedId = lobby->idBox ? lobby->idBox->getText() : std::string();
+    app.m_pTypedPw = lobby->passwordBox ? lobby->passwordBox->getText() : std::string();
+    app.showNetworkDialog();
+    writeScrambledField(*app.m_pXOR, app.m_szLoginId, sizeof app.m_szLoginId, app.m_pTypedId);
+    writeScrambledField(*app.m_pXOR, app.m_szLoginPw, sizeof app.m_szLoginPw, app.m_pTypedPw);
+    // The saved login becomes the new account's, so the next start offers it (when the save
+    // switch is on) instead of saving the previous account's values again.
+    app.m_strSavedId = app.m_pTypedId;
+    app.m_strSavedPass = app.m_pTypedPw;
+    app.saveIdPass();
+    app.startLogin();
+}
+
+// ---- 27: name check -----------------------------------------------------------------------------
+
+void onNameCheck(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (packet.header.nParam == 0) {
+        app.m_nCaptainNo = 0;
+        app.showNetworkDialog();
+        request::captainCreate(app);
+        return;
+    }
+    if (MainMenu* lobby = app.m_pMainMenu)
+        place(lobby->idBox.get(), MainMenu::kNameBoxAt);
+    toast(app, "이미 사용중인 닉네임 입니다.");
+}
+
+// ---- 2: captain created -------------------------------------------------------------------------
+
+void onCaptainCreate(GameApp& app, const ReceivedPacket& /*packet*/)
+{
+    app.hideNetworkDialog();
+    toast(app, "노바렌에 오신것을 환영합니다.");
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->hideTitle();
+    app.showNetworkDialog();
+    app.saveIdPass();
+    app.m_nWeaponHp.fill(100);
+    app.m_nLeague = 1;
+    request::starterCards(app);
+}
+
+// ---- 10: starter crew ---------------------------------------------------------------------------
+
+void onStarterCards(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    // Always fifteen records; only those that arrived whole become cards.
+    const std::size_t n = body.fitCount(0, record::kCardSize, kStarterCrew);
+    if (n < kStarterCrew)
+        nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
+    app.m_pCardList->clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        nv::RefPtr<CardInfo> card = record::readCard(body, i * record::kCardSize);
+        card->nCost = app.getCost(card.get());
+        card->receivedMark = false;
+        app.m_pCardList->add(card);
+    }
+    request::starterShip(app);
+}
+
+// ---- 30: starter ship ---------------------------------------------------------------------------
+
+void onStarterShip(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    if (body.fitCount(0, record::kShipSize, 1) == 1) {
+        nv::RefPtr<BattleShipInfo> ship = record::readShip(body, 0);
+        ship->receivedMark = false;
+        app.m_pShipList->add(ship);
+    } else {
+        nv::log("ReadCB: starter ship answer without a whole ship record (%zu bytes)", body.size());
+    }
+    toast(app, "함선 생성 완료");
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->showFirstPopup();
+}
+
+// ---- 3: notice board ----------------------------------------------------------------------------
+
+namespace notice {
+constexpr std::size_t kFlag = 0;
+constexpr std::size_t kFirstText = 4, kTextSize = 200;
+} // namespace notice
+
+void onNotice(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    app.m_nNoticeOn = body.i32(notice::kFlag);
+    if (app.m_nNoticeOn != 0) {
+        // Links and pictures in the order link 1, picture 1, link 2, ... The board that shows them
+        // is not part of this client yet: the chain goes on as if it had been closed at once.
+        std::size_t announced = 0;
+        for (std::size_t i = 0; i < kNoticeFields; ++i)
+            if (!readTextField(*app.m_pNetwork, body, notice::kFirstText + i * notice::kTextSize, notice::kTextSize)
+                     .empty())
+                ++announced;
+        nv::log("ReadCB: notice board with %zu addresses passed over", announced);
+    }
+    app.closeNoticeCB();
+}
+
+} // namespace
+
+void registerAccountHandlers(HandlerTable& table)
+{
+    table.add(CMD_LOGIN, onLogin);
+    table.add(CMD_JOIN, onJoin);
+    table.add(CMD_NAME_CHECK, onNameCheck);
+    table.add(CMD_CAPTAIN_CREATE, onCaptainCreate);
+    table.add(CMD_STARTER_CARDS, onStarterCards);
+    table.add(CMD_STARTER_SHIP, onStarterShip);
+    table.add(CMD_NOTICE, onNotice);
+}

@@ -1,0 +1,261 @@
+// Responses of the account-state messages: the card and ship lists (11, 31), the gifts (53 to 56),
+// the battle constants (48) that open the main screen, the lobby's countdowns (80, 49, 81, 51) and
+// the fuel can (47).
+
+#include "net/Dispatcher.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "model/ShopInfoList.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/requests/StateRequests.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Log.hpp"
+#include "ui/GenericP.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int kApplied = 1;
+constexpr int kWeaponMin = 0, kWeaponMax = 100;
+
+void toast(GameApp& app, const std::string& text)
+{
+    if (app.m_pMainMenu && app.m_pMainMenu->popup)
+        app.m_pMainMenu->popup->showToast(text);
+}
+
+// Sums in 64 bits so no server value can overflow an account value, then clamps.
+int clampedSum(int value, int32_t delta, int64_t low, int64_t high)
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + delta, low, high));
+}
+
+int saturated(int64_t value)
+{
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// ---- 11, 31: the lists --------------------------------------------------------------------------
+
+void onCardList(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t n = body.fitCount(0, record::kCardSize, packet.header.nParam);
+    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
+        nv::log("ReadCB: card list announced %d cards, %zu arrived", packet.header.nParam, n);
+    app.m_pCardList->clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        nv::RefPtr<CardInfo> card = record::readCard(body, i * record::kCardSize);
+        card->nCost = app.getCost(card.get());
+        card->receivedMark = false;
+        app.m_pCardList->add(card);
+    }
+    app.showNetworkDialog();
+    request::shipList(app);
+}
+
+void onShipList(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t n = body.fitCount(0, record::kShipSize, packet.header.nParam);
+    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
+        nv::log("ReadCB: ship list announced %d ships, %zu arrived", packet.header.nParam, n);
+    app.m_pShipList->clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        nv::RefPtr<BattleShipInfo> ship = record::readShip(body, i * record::kShipSize);
+        ship->receivedMark = false;
+        app.m_pShipList->add(ship);
+    }
+    app.showNetworkDialog();
+    request::notice(app);
+}
+
+// ---- 53 to 56: gifts ----------------------------------------------------------------------------
+
+namespace gift {
+constexpr std::size_t kItemNo = 0;
+constexpr std::size_t kAmount = 8;
+constexpr std::size_t kPrice = 12;
+constexpr std::size_t kName = 16, kNameSize = 40;
+constexpr std::size_t kText = 56, kTextSize = 120;
+} // namespace gift
+
+// The next gift, or the battle constants once none waits.
+void askForNextGift(GameApp& app)
+{
+    app.showNetworkDialog();
+    request::giftCheck(app);
+}
+
+void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (packet.header.nParam == 0) {
+        app.showNetworkDialog();
+        request::gameConstants(app);
+        return;
+    }
+    const wire::PacketReader body = packet.bodyReader();
+    HVNetworkBrg& bridge = *app.m_pNetwork;
+    auto item = nv::makeRef<ShopInfoList>(body.i32(gift::kItemNo), body.i32(gift::kAmount), body.i32(gift::kPrice),
+                                          readTextField(bridge, body, gift::kName, gift::kNameSize),
+                                          readTextField(bridge, body, gift::kText, gift::kTextSize));
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->getItemWindow(item.get());
+}
+
+void onGiftAccept(GameApp& app, const ReceivedPacket& /*packet*/)
+{
+    app.hideNetworkDialog();
+    askForNextGift(app);
+}
+
+void onGiftCard(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (body.fitCount(0, record::kCardSize, 1) != 1 || !lobby) {
+        // No card to show: the gift round goes on without its popup.
+        nv::log("ReadCB: card gift answer without a whole card record (%zu bytes)", body.size());
+        askForNextGift(app);
+        return;
+    }
+    nv::RefPtr<CardInfo> card = record::readCard(body, 0);
+    card->nCost = app.getCost(card.get());
+    app.m_pCardList->add(card);
+    lobby->recvCardPopup(card.get());
+}
+
+void onGiftShip(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (body.fitCount(0, record::kShipSize, 1) != 1 || !lobby) {
+        nv::log("ReadCB: ship gift answer without a whole ship record (%zu bytes)", body.size());
+        askForNextGift(app);
+        return;
+    }
+    nv::RefPtr<BattleShipInfo> ship = record::readShip(body, 0);
+    app.m_pShipList->add(ship);
+    lobby->recvShipPopup(ship.get());
+}
+
+// ---- 48: battle constants; the main screen ------------------------------------------------------
+
+void onGameConstants(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    for (std::size_t i = 0; i < app.m_fBattleConst.size(); ++i)
+        app.m_fBattleConst[i] = body.f32(4 * i);
+    if (MainMenu* lobby = app.m_pMainMenu) {
+        lobby->giftItem.reset();
+        lobby->startMain();
+    }
+}
+
+// ---- 80, 49, 81, 51: the lobby's countdowns -----------------------------------------------------
+
+void onStatus(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (MainMenu* lobby = app.m_pMainMenu) {
+        lobby->repairTimer = packet.bodyReader().i32(0);
+        lobby->chageRepairLabel();
+        lobby->setWeaponDamage();
+    }
+    request::fuelTimer(app);
+}
+
+void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (MainMenu* lobby = app.m_pMainMenu) {
+        lobby->fuelTimer = packet.bodyReader().i32(0);
+        // Scheduled once per lobby: a later answer only sets the countdown.
+        lobby->startProductTimer();
+    }
+}
+
+void onRepairTick(GameApp& app, const ReceivedPacket& packet)
+{
+    const wire::PacketReader body = packet.bodyReader();
+    if (body.i32(4) != kApplied)
+        return;
+    MainMenu* lobby = app.m_pMainMenu;
+    if (lobby) {
+        lobby->repairTimer = body.i32(0);
+        lobby->chageRepairLabel();
+    }
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
+        app.m_nWeaponHp[i] = clampedSum(app.m_nWeaponHp[i], body.i32(8 + 4 * i), kWeaponMin, kWeaponMax);
+    app.Sound_Effect_Start("sound/heal.m4a");
+    if (lobby)
+        lobby->setWeaponDamage();
+}
+
+void onFuelTick(GameApp& app, const ReceivedPacket& packet)
+{
+    const wire::PacketReader body = packet.bodyReader();
+    if (body.i32(4) != kApplied)
+        return;
+    MainMenu* lobby = app.m_pMainMenu;
+    if (lobby)
+        lobby->fuelTimer = body.i32(0);
+    // Lowered to the maximum first, then raised to 0.
+    int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(8), app.m_nFuelMax);
+    app.m_nFuel = saturated(std::max<int64_t>(fuel, 0));
+    app.Sound_Effect_Start("sound/giftflag.m4a");
+    if (lobby)
+        lobby->reDrawLabelAtlas();
+}
+
+// ---- 47: fuel can -------------------------------------------------------------------------------
+
+void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (packet.header.cFlag == 1) {
+        toast(app, "오류가 발생했습니다. 다시 시도해 주세요.");
+        return;
+    }
+    const wire::PacketReader body = packet.bodyReader();
+    app.m_nFuelCan = saturated(int64_t{app.m_nFuelCan} - body.i32(0));
+    app.m_nFuel = body.i32(4);
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->reDrawLabelAtlas();
+    toast(app, "성공적으로 연료가 회복 되었습니다.");
+    app.Sound_Effect_Start("sound/giftflag.m4a");
+}
+
+} // namespace
+
+void registerInventoryHandlers(HandlerTable& table)
+{
+    table.add(CMD_CARD_LIST, onCardList);
+    table.add(CMD_SHIP_LIST, onShipList);
+    table.add(CMD_GIFT_CHECK, onGiftCheck);
+    table.add(CMD_GIFT_ACCEPT, onGiftAccept);
+    table.add(CMD_GIFT_CARD, onGiftCard);
+    table.add(CMD_GIFT_SHIP, onGiftShip);
+    table.add(CMD_GAME_CONSTANTS, onGameConstants);
+    table.add(CMD_STATUS, onStatus);
+    table.add(CMD_FUEL_TIMER, onFuelTimer);
+    table.add(CMD_REPAIR_TICK, onRepairTick);
+    table.add(CMD_FUEL_TICK, onFuelTick);
+    table.add(CMD_USE_FUEL_CAN, onUseFuelCan);
+}
