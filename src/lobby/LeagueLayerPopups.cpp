@@ -6,7 +6,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
-#include "net/wire/Commands.hpp"
+#include "net/requests/StateRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Log.hpp"
 #include "platform/Menu.hpp"
@@ -106,7 +106,7 @@ void LeagueLayer::useOilCallback(nv::Node* /*sender*/)
         menu->hidePopup2();
     // No waiting dialog: the answer only updates fuel and cans.
     if (app)
-        app->sendRequest(CMD_USE_FUEL_CAN);
+        request::useFuelCan(*app);
 }
 
 void LeagueLayer::shopPopup()
@@ -179,5 +179,5 @@ void MainMenu::flagOilCallback(nv::Node* /*sender*/)
 {
     hidePopup2();
     if (app)
-        app->sendRequest(CMD_USE_FUEL_CAN);
+        request::useFuelCan(*app);
 }

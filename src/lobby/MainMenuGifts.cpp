@@ -8,6 +8,7 @@
 #include "model/CardInfo.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/wire/BodyWriter.hpp"
+#include "net/requests/StateRequests.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
@@ -76,7 +77,7 @@ void MainMenu::closeGiftCallBack(nv::Node* /*sender*/)
     if (!app)
         return;
     app->showNetworkDialog();
-    app->sendRequest(CMD_GAME_CONSTANTS);
+    request::gameConstants(*app);
 }
 
 void MainMenu::rewardPopupCallBack(nv::Node* /*sender*/)
@@ -85,7 +86,7 @@ void MainMenu::rewardPopupCallBack(nv::Node* /*sender*/)
     if (!app)
         return;
     app->showNetworkDialog();
-    app->sendRequest(CMD_GIFT_CHECK);
+    request::giftCheck(*app);
 }
 
 // ---- Received card and ship ---------------------------------------------------------------------
