@@ -208,22 +208,30 @@ Database::Database(const std::string& path) : m_path(path)
         m_db = nullptr;
         throw DbError(msg);
     }
-    sqlite3_busy_timeout(m_db, 5000);   // an operator command may hold the file for a moment
-    exec("PRAGMA foreign_keys = ON");
-    if (path != ":memory:") {
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+    try {
+        sqlite3_busy_timeout(m_db, 5000);   // an operator command may hold the file for a moment
+        exec("PRAGMA foreign_keys = ON");
+        if (path != ":memory:") {
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+        }
+        migrate();
+    } catch (...) {
+        close();   // the destructor does not run for a constructor that throws
+        throw;
     }
-    migrate();
 }
 
-Database::~Database()
+Database::~Database() { close(); }
+
+void Database::close() noexcept
 {
     for (auto& [sql, cached] : m_cache)
         sqlite3_finalize(cached.stmt);
     m_cache.clear();
     if (m_db)
         sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
 void Database::fail(const char* what) const

@@ -95,6 +95,7 @@ public:
 private:
     friend class Query;
     void migrate();
+    void close() noexcept;
     [[noreturn]] void fail(const char* what) const;
 
     struct Cached {

@@ -186,4 +186,30 @@ TEST_F(Network, ManyClientsAtOnce)
     }
 }
 
+TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
+{
+    Harness h;
+    srv::Config::Server settings = h.config.server;
+    settings.idleTimeoutSeconds = 1;
+    settings.maxConnections = 1;
+    asio::io_context io;
+    srv::NetworkServer net(io, *h.server, settings);
+    ASSERT_EQ(net.listen("127.0.0.1", 0), "");
+    std::thread loop([&] { io.run(); });
+
+    Client first(net.port());
+    Client::Packet p = first.call(Req(CMD_LOGIN, 180));
+    EXPECT_EQ(p.header.nCommand, CMD_LOGIN);
+    Client surplus(net.port());                       // over the limit of one
+    EXPECT_FALSE(surplus.receive().has_value());
+
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(first.receive().has_value()) << "closed once idle";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+
+    asio::post(io, [&] { net.stop(); });
+    io.stop();
+    loop.join();
+}
+
 } // namespace
