@@ -117,6 +117,21 @@ int main(int argc, char** argv)
     if (port >= 0)
         config.server.port = port;
 
+    bool operatorCommand = !addGift.empty() || listAccounts || !setNotice.empty() || !noticeEntry.empty() ||
+                           !ban.empty() || !unban.empty() || settleSeason;
+    wire::KeyTableLoad keys;
+    if (!operatorCommand) {
+        if (keyTablePath.empty()) {
+            std::fprintf(stderr, "novaren-server: --key-table FILE is required to serve (the client's scramble table)\n");
+            return 2;
+        }
+        keys = wire::KeyTable::load(keyTablePath);
+        if (!keys) {
+            std::fprintf(stderr, "novaren-server: %s\n", keys.error.c_str());
+            return 2;
+        }
+    }
+
     std::optional<srv::Database> db;
     try {
         std::filesystem::path parent = std::filesystem::path(config.server.database).parent_path();
@@ -165,15 +180,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (keyTablePath.empty()) {
-        std::fprintf(stderr, "novaren-server: --key-table FILE is required to serve (the client's scramble table)\n");
-        return 2;
-    }
-    wire::KeyTableLoad keys = wire::KeyTable::load(keyTablePath);
-    if (!keys) {
-        std::fprintf(stderr, "novaren-server: %s\n", keys.error.c_str());
-        return 2;
-    }
     if (!seed) {
         uint64_t s = 0;
         randombytes_buf(&s, sizeof s);
