@@ -25,7 +25,7 @@
 namespace battletest {
 
 // A card as a record carries it.
-struct CardSpec {
+struct CardFields {
     int cardNo = 1;
     int character = 1;
     int cls = 1;
@@ -37,7 +37,7 @@ struct CardSpec {
     CardInfo::Stats stats{};
 };
 
-struct ShipSpec {
+struct ShipFields {
     int shipNo = 1;
     int type = 2;
     int inUse = 1;
@@ -46,7 +46,7 @@ struct ShipSpec {
     int bonusGun1 = 0, bonusGun2 = 0, bonusValue1 = 0, bonusValue2 = 0;
 };
 
-inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardSpec& c)
+inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardFields& c)
 {
     namespace f = record::card;
     b.i32(at + f::kCardNo, c.cardNo);
@@ -65,7 +65,7 @@ inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardSpec& c)
         b.i32(at + f::kStats + 4 * i, c.stats[i]);
 }
 
-inline void writeShip(wire::BodyWriter& b, std::size_t at, const ShipSpec& s)
+inline void writeShip(wire::BodyWriter& b, std::size_t at, const ShipFields& s)
 {
     namespace f = record::ship;
     b.i32(at + f::kShipNo, s.shipNo);
@@ -81,7 +81,7 @@ inline void writeShip(wire::BodyWriter& b, std::size_t at, const ShipSpec& s)
     b.i32(at + f::kBonusValue2, s.bonusValue2);
 }
 
-inline nv::RefPtr<CardInfo> makeCard(const CardSpec& c)
+inline nv::RefPtr<CardInfo> makeCard(const CardFields& c)
 {
     auto card = nv::makeRef<CardInfo>(c.cardNo, c.character, c.cls, c.cannon, c.formation, c.gender, "선원" + std::to_string(c.cardNo),
                                       c.enchantMax, c.enchant, c.enchantExp, c.levelMax, c.level, c.exp, c.stats);
@@ -89,18 +89,18 @@ inline nv::RefPtr<CardInfo> makeCard(const CardSpec& c)
     return card;
 }
 
-inline nv::RefPtr<BattleShipInfo> makeShip(const ShipSpec& s)
+inline nv::RefPtr<BattleShipInfo> makeShip(const ShipFields& s)
 {
     return nv::makeRef<BattleShipInfo>(s.shipNo, s.type, "크루저", s.inUse, s.hull, s.evade, s.bonusGun1, s.bonusGun2,
                                        s.bonusValue1, s.bonusValue2);
 }
 
 // Fifteen crews, one per gun port 1 to 15 (three per gun type), numbered from `firstNo`.
-inline std::vector<CardSpec> fullCrew(int firstNo, const CardInfo::Stats& stats = {})
+inline std::vector<CardFields> fullCrew(int firstNo, const CardInfo::Stats& stats = {})
 {
-    std::vector<CardSpec> crew;
+    std::vector<CardFields> crew;
     for (int p = 1; p <= 15; ++p) {
-        CardSpec c;
+        CardFields c;
         c.cardNo = firstNo + p - 1;
         c.cannon = p;
         c.formation = p;
@@ -116,9 +116,9 @@ struct Opponent {
     int fuelCost = 5;
     std::string name = "상대선장";
     int myRank = 12, rank = 7, wins = 30, losses = 20, level = 5;
-    std::vector<CardSpec> crew = fullCrew(9001);
+    std::vector<CardFields> crew = fullCrew(9001);
     bool withShip = true;
-    ShipSpec ship;
+    ShipFields ship;
 };
 
 // The 2,216-byte battle-start body.
@@ -168,7 +168,7 @@ inline std::vector<unsigned char> pairsBody(const std::vector<std::pair<int, int
     return b.take();
 }
 
-inline std::vector<unsigned char> cardBody(const CardSpec& c)
+inline std::vector<unsigned char> cardBody(const CardFields& c)
 {
     wire::BodyWriter b(record::kCardSize);
     writeCard(b, 0, c);
@@ -223,13 +223,13 @@ protected:
         a.m_pCardList->clear();
         for (const auto& c : battletest::fullCrew(101, myStats))
             a.m_pCardList->add(battletest::makeCard(c));
-        battletest::CardSpec bench;
+        battletest::CardFields bench;
         bench.cardNo = 200;
         bench.cannon = 3;
         bench.formation = 0;
         a.m_pCardList->add(battletest::makeCard(bench));
         a.m_pShipList->clear();
-        battletest::ShipSpec spare;
+        battletest::ShipFields spare;
         spare.shipNo = 7;
         spare.inUse = 0;
         a.m_pShipList->add(battletest::makeShip(spare));
@@ -273,5 +273,5 @@ protected:
 
     GameMain* battleScene() { return gameApp().m_pGameMain; }
 
-    battletest::ShipSpec myShip{};
+    battletest::ShipFields myShip{};
 };

@@ -15,9 +15,9 @@ namespace {
 using namespace battletest;
 
 // A ship so sturdy that no shot of a crew without stats can sink it within the time limit.
-ShipSpec fortress()
+ShipFields fortress()
 {
-    ShipSpec s;
+    ShipFields s;
     s.hull = {100000, 100000, 100000};
     return s;
 }
@@ -229,7 +229,7 @@ TEST_F(BattleFlowTest, SideWithoutAShipInUseEndsTheBattleAtTheFirstCheck)
     } cases[] = {{false, true, 0}, {true, false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playerHasShip ? "opponent without ship" : "player without ship");
-        myShip = ShipSpec{};
+        myShip = ShipFields{};
         myShip.inUse = c.playerHasShip ? 1 : 0;
         account();
         Opponent o;

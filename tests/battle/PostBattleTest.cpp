@@ -65,7 +65,7 @@ protected:
         GameApp& app = gameApp();
         int no = 300;
         while (app.m_pCardList->count() < count) {
-            CardSpec c;
+            CardFields c;
             c.cardNo = no++;
             c.formation = 0;
             app.m_pCardList->add(makeCard(c));
@@ -151,7 +151,7 @@ TEST_F(PostBattleTest, ExperienceCheckNamesAtMost15Cards)
     account();
     // Seventeen deployed cards.
     for (int no : {401, 402}) {
-        CardSpec c;
+        CardFields c;
         c.cardNo = no;
         c.formation = 3;
         gameApp().m_pCardList->add(makeCard(c));
@@ -317,7 +317,7 @@ TEST_F(PostBattleTest, WonCardWithTheListAtCapacityMinusOne)
     for (const auto& item : battle.m_boxItems)
         EXPECT_FALSE(item->isEnabled());
 
-    CardSpec won;
+    CardFields won;
     won.cardNo = 777;
     won.character = 2;
     won.level = 5;
@@ -370,7 +370,7 @@ TEST_F(PostBattleTest, WonCardThatOverflowsTheQuartersLeavesAgain)
     ASSERT_TRUE(tapImage(kBox));
     // The quarters shrank meanwhile (the list is now over capacity once the card arrives).
     app.m_nCrewMax -= 1;
-    CardSpec won;
+    CardFields won;
     won.cardNo = 888;
     side->deliverResponse(CMD_CARD_FLIP, 1, cardBody(won));
     const std::size_t withCard = app.m_pCardList->count();
