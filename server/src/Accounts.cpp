@@ -155,6 +155,13 @@ void setBanned(Database& db, int64_t id, bool banned)
     q.run();
 }
 
+void setPasswordHash(Database& db, int64_t id, const std::string& hash)
+{
+    auto q = db.query("UPDATE accounts SET password_hash = ?2 WHERE id = ?1");
+    q.bind(1, id).bind(2, hash);
+    q.run();
+}
+
 void recordLogin(Database& db, int64_t id, int64_t now, const std::string& model)
 {
     auto q = db.query("UPDATE accounts SET last_login_at = ?2, last_model = ?3 WHERE id = ?1");
@@ -182,6 +189,16 @@ bool verify(const std::string& hash, const std::string& password)
     char buf[crypto_pwhash_STRBYTES] = {};
     hash.copy(buf, hash.size());
     return crypto_pwhash_str_verify(buf, password.data(), password.size()) == 0;
+}
+
+bool needsRehash(const std::string& hash, int64_t opsLimit, int64_t memLimitKiB)
+{
+    if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
+        return true;
+    char buf[crypto_pwhash_STRBYTES] = {};
+    hash.copy(buf, hash.size());
+    return crypto_pwhash_str_needs_rehash(buf, static_cast<unsigned long long>(opsLimit),
+                                          static_cast<size_t>(memLimitKiB) * 1024u) != 0;
 }
 
 } // namespace passwords

@@ -59,6 +59,7 @@ void save(Database& db, const Account& account);
 // False when the name was taken meanwhile.
 bool setCaptain(Database& db, int64_t id, const std::string& name);
 void setBanned(Database& db, int64_t id, bool banned);
+void setPasswordHash(Database& db, int64_t id, const std::string& hash);
 void recordLogin(Database& db, int64_t id, int64_t now, const std::string& model);
 
 } // namespace accounts
@@ -69,6 +70,8 @@ namespace passwords {
 // Throws std::runtime_error when the system cannot provide the memory.
 std::string hash(const std::string& password, int64_t opsLimit, int64_t memLimitKiB);
 bool verify(const std::string& hash, const std::string& password);
+// True when the hash was made with other limits than these (the limits were changed since).
+bool needsRehash(const std::string& hash, int64_t opsLimit, int64_t memLimitKiB);
 
 } // namespace passwords
 

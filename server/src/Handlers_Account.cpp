@@ -81,14 +81,31 @@ Outcome Server::onLogin(Request& req)
     std::optional<Account> account = accounts::byLoginId(m_db, id);
     int64_t accountId = account ? account->id : 0;
     std::string hash = account ? account->passwordHash : m_dummyHash;
-    auto ok = std::make_shared<bool>(false);
+    struct Job {
+        bool ok = false;
+        std::string newHash;   // the password hashed again when the limits were changed
+    };
+    auto job = std::make_shared<Job>();
     auto work = std::make_shared<PendingWork>();
-    work->work = [hash, password, ok]() mutable {
-        *ok = passwords::verify(hash, password);
+    int64_t ops = m_config.security.opsLimit;
+    int64_t mem = m_config.security.memLimitKiB;
+    bool known = account.has_value();
+    work->work = [hash, password, job, ops, mem, known]() mutable {
+        job->ok = passwords::verify(hash, password);
+        if (job->ok && known && passwords::needsRehash(hash, ops, mem)) {
+            try {
+                job->newHash = passwords::hash(password, ops, mem);
+            } catch (const std::exception&) {
+                job->newHash.clear();   // keep the old hash; it still verifies
+            }
+        }
         wipe(password);
     };
-    work->finish = [this, accountId, ok, model, udid](Session& s) {
-        return finishLogin(s, accountId, *ok && accountId != 0, udid, model);
+    work->finish = [this, accountId, job, model, udid](Session& s) {
+        bool ok = job->ok && accountId != 0;
+        if (ok && !job->newHash.empty())
+            accounts::setPasswordHash(m_db, accountId, job->newHash);
+        return finishLogin(s, accountId, ok, udid, model);
     };
     wipe(password);
     Outcome o;

@@ -55,6 +55,25 @@ TEST(Persistence, ARestartKeepsTheAccount)
     EXPECT_EQ(again.db->schemaVersion(), srv::Database::newestSchemaVersion());
 }
 
+TEST(Persistence, ChangedHashingLimitsApplyAtTheNextLogin)
+{
+    TempFile file;
+    {
+        Harness h(testConfig(), file.path());
+        h.join(h.session(), "sailor1", "secret");
+    }
+    srv::Config stronger = testConfig();
+    stronger.security.memLimitKiB = 16;
+    Harness h(stronger, file.path());
+    std::string before = srv::accounts::byLoginId(*h.db, "sailor1")->passwordHash;
+    EXPECT_NE(before.find("m=8,"), std::string::npos) << before;
+    ASSERT_EQ(h.login(h.session(), "sailor1", "secret").param(), 1);
+    std::string after = srv::accounts::byLoginId(*h.db, "sailor1")->passwordHash;
+    EXPECT_NE(after.find("m=16,"), std::string::npos) << after;
+    EXPECT_EQ(h.login(h.session(), "sailor1", "secret").param(), 1);
+    EXPECT_EQ(h.login(h.session(), "sailor1", "wrong").param(), 0);
+}
+
 TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
 {
     TempFile file;
