@@ -34,10 +34,10 @@ void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool p
         auto owned = std::make_unique<Target>();
         owned->node = target;
         t = owned.get();
+        owned->paused = paused;
         m_targets.push_back(std::move(owned));
         m_index[target] = t;
     }
-    t->paused = paused;
     t->actions.push_back({action, m_frame});
     action->startWithTarget(target);
 }

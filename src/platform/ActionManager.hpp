@@ -23,6 +23,7 @@ public:
     ActionManager& operator=(const ActionManager&) = delete;
 
     // Starts the action on the node (startWithTarget at once; it advances from the next frame).
+    // `paused` applies to a node without running actions; otherwise the node keeps its state.
     void addAction(const RefPtr<Action>& action, Node* target, bool paused);
     void removeAllActionsFromTarget(const Node* target);
     void removeAction(Action* action);

@@ -306,7 +306,10 @@ Rect Node::worldBoundingBox() const
 
 bool Node::containsWorldPoint(Vec2 worldPoint) const
 {
-    const Vec2 local = convertToNodeSpace(worldPoint);
+    const AffineTransform world = nodeToWorldTransform();
+    if (world.a * world.d - world.b * world.c == 0.0f)
+        return false;   // scaled to nothing (a button still growing in): it covers no point
+    const Vec2 local = world.inverted().apply(worldPoint);
     return Rect(0, 0, m_size.width, m_size.height).contains(local);
 }
 
@@ -316,7 +319,7 @@ Action* Node::runAction(const RefPtr<Action>& action)
 {
     if (!action)
         return nullptr;
-    Director::instance().getActionManager().addAction(action, this, !m_running);
+    Director::instance().getActionManager().addAction(action, this, m_paused || !m_running);
     return action.get();
 }
 
@@ -367,7 +370,7 @@ void Node::schedule(ScheduleFn fn, float interval, unsigned repeat, float delay,
         fn(dt);
     };
     Director::instance().getScheduler().schedule(this, key, std::move(wrapped), interval, repeat, delay,
-                                                  !m_running);
+                                                  m_paused || !m_running);
 }
 
 void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key)
@@ -407,6 +410,7 @@ void Node::update(float) {}
 
 void Node::pauseSchedulerAndActions()
 {
+    m_paused = true;
     if (Director* d = Director::existing()) {
         d->getScheduler().pauseTarget(this);
         d->getActionManager().pauseTarget(this);
@@ -415,6 +419,7 @@ void Node::pauseSchedulerAndActions()
 
 void Node::resumeSchedulerAndActions()
 {
+    m_paused = false;
     if (Director* d = Director::existing()) {
         d->getScheduler().resumeTarget(this);
         d->getActionManager().resumeTarget(this);

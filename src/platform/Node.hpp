@@ -238,6 +238,7 @@ private:
     bool m_flipX = false, m_flipY = false;
 
     bool m_running = false;
+    bool m_paused = false;   // timers and actions held (off the running scene, or paused on purpose)
     mutable std::shared_ptr<detail::WeakAnchor> m_weak;
 };
 

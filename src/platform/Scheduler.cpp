@@ -42,8 +42,12 @@ void Scheduler::schedule(const void* target, const std::string& key, Fn fn, floa
 {
     if (!fn)
         return;
-    auto& state = m_targets[target];
-    state.paused = paused;
+    // A target already known keeps its pause state: scheduling on a paused node must not
+    // wake its other callbacks.
+    auto [it, isNew] = m_targets.try_emplace(target);
+    auto& state = it->second;
+    if (isNew)
+        state.paused = paused;
     if (Entry* e = find(target, key)) {
         e->fn = std::make_shared<Fn>(std::move(fn));
         e->interval = static_cast<double>(std::max(0.0f, interval));

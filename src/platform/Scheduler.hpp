@@ -27,7 +27,8 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Schedules fn for (target, key); see Node::schedule for interval, repeat and delay.
-    // `paused` starts it paused (a node that is not running). Scheduling an existing (target, key)
+    // `paused` starts a target the scheduler does not know yet paused (a node that is not
+    // running); a known target keeps its pause state. Scheduling an existing (target, key)
     // updates interval, repeat, delay and callback and keeps the time already counted.
     void schedule(const void* target, const std::string& key, Fn fn, float interval,
                   unsigned repeat, float delay, bool paused);

@@ -158,9 +158,18 @@ TEST_F(SchedulerTest, PauseAndResumeTarget)
     node->pauseSchedulerAndActions();
     advance(5.0);
     EXPECT_EQ(calls, 2);
+    int late = 0;
+    node->scheduleOnce([&](float) { ++late; }, 0.5f, "late");   // must not wake the paused node
+    node->runAction(nv::RotateBy::create(1.0f, 90));
+    advance(2.0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(late, 0);
+    EXPECT_FLOAT_EQ(node->getRotation(), 0.0f);
     node->resumeSchedulerAndActions();
     advance(1.0);
     EXPECT_EQ(calls, 3);
+    EXPECT_EQ(late, 1);
+    EXPECT_FLOAT_EQ(node->getRotation(), 90.0f);
 }
 
 TEST_F(SchedulerTest, DueCallbacksRunInSchedulingOrder)

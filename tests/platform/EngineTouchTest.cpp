@@ -121,6 +121,8 @@ TEST_F(TouchTest, HiddenDisabledOrInvisibleAncestorItemsTakeNoTouch)
         std::function<void()> apply, undo;
     };
     const Case cases[] = {
+        {"item scaled to nothing", [&] { item->setScale(0); }, [&] { item->setScale(1); }},
+        {"menu scaled to nothing", [&] { menu->setScaleY(0); }, [&] { menu->setScaleY(1); }},
         {"item hidden", [&] { item->setVisible(false); }, [&] { item->setVisible(true); }},
         {"item disabled", [&] { item->setEnabled(false); }, [&] { item->setEnabled(true); }},
         {"menu disabled", [&] { menu->setEnabled(false); }, [&] { menu->setEnabled(true); }},
