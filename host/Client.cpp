@@ -5,6 +5,7 @@
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
 #include "app/Startup.hpp"
+#include "battle/Rand48.hpp"
 #include "net/DesktopJavaSide.hpp"
 #include "net/JavaSide.hpp"
 #include "platform/Content.hpp"
@@ -60,6 +61,8 @@ void Client::requestStop()
 Client::Client(ClientOptions options, std::ostream& events)
     : m_options(std::move(options)), m_events(m_options.events, events)
 {
+    for (const auto& kind : m_options.hiddenEvents)
+        m_events.hide(kind);
 }
 
 Client::~Client()
@@ -142,6 +145,8 @@ bool Client::start()
     installEngineHooks(m_events);
 
     m_runner = std::make_unique<ScriptRunner>(*this, m_events, ScriptRunner::Options{m_options.untilSeconds});
+    if (m_options.battleSeed)
+        setBattleSeedOverride(*m_options.battleSeed);
 
     novarenStartApplication(800, 480);
     if (!GameApp::shared()) {
@@ -162,6 +167,7 @@ void Client::shutdown()
         return;
     m_started = false;
     novarenShutdownApplication();
+    setBattleSeedOverride(std::nullopt);
     removeEngineHooks();
     nv::Director::destroyInstance();
     nv::SoundEngine::destroyInstance();

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DesktopJavaSide;
 
@@ -35,7 +36,7 @@ struct ClientOptions {
     std::string dataDir = "novaren-data";
     std::string assetDir;                // empty: the repository's assets/
     std::string keyTable;                // empty: the settings file's
-    std::optional<std::uint32_t> battleSeed;
+    std::optional<std::uint64_t> battleSeed;   // every battle's seed instead of the clock
     EventFormat events = EventFormat::Text;
     bool realTime = false;               // scripts in real time too
     bool verbose = false;                // log lines also to standard error
@@ -43,6 +44,7 @@ struct ClientOptions {
     double networkWaitSeconds = 10.0;    // real time to wait for an answer before game time runs on
     double connectTimeoutSeconds = 5.0;
     ScriptVariables variables;
+    std::vector<std::string> hiddenEvents;   // kinds left out of the stream (EventLog::hide)
 };
 
 class Client : public ScriptHost {

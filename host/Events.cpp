@@ -2,6 +2,7 @@
 
 #include "net/wire/Commands.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -24,6 +25,26 @@ std::string timeStamp(double t)
 
 EventLog::EventLog(EventFormat format, std::ostream& out) : m_format(format), m_out(out) {}
 
+const std::vector<std::string>& EventLog::hideableKinds()
+{
+    static const std::vector<std::string> kinds{"toast",   "popup",      "sound",      "effects",      "request",
+                                                "response", "scene",     "connect",    "disconnect",   "open-url",
+                                                "kakao-invite", "command", "note"};
+    return kinds;
+}
+
+bool EventLog::hide(const std::string& kind)
+{
+    const auto& kinds = hideableKinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        return false;
+    if (kind == "effects")
+        m_hideEffects = true;
+    else
+        m_hidden.push_back(kind);
+    return true;
+}
+
 std::string EventLog::quote(const std::string& text)
 {
     // JSON string quoting keeps the text on one line and readable (non-ASCII is left alone).
@@ -43,6 +64,9 @@ void EventLog::write(const std::string& kind, const std::string& remember, const
     if (m_history.size() > kHistoryLimit)
         m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(kHistoryLimit / 4));
 
+    if (std::find(m_hidden.begin(), m_hidden.end(), kind) != m_hidden.end() ||
+        (m_hideEffects && kind == "sound" && remember.rfind("effect", 0) == 0))
+        return;
     if (m_format == EventFormat::Json) {
         nlohmann::ordered_json line;
         line["t"] = static_cast<double>(static_cast<long long>(t * 1000.0 + 0.5)) / 1000.0;
@@ -73,13 +97,13 @@ void EventLog::sound(const std::string& request)
     write("sound", request, "sound " + request, {{"request", request}});
 }
 
-void EventLog::request(int command, int nParam, int length)
+void EventLog::request(int command, int nParam, int flag, int length)
 {
     const std::string name = wire::commandName(command);
     write("request", name,
           "request " + std::to_string(command) + " " + name + " nParam=" + std::to_string(nParam) +
-              " body=" + std::to_string(length),
-          {{"command", command}, {"name", name}, {"nParam", nParam}, {"length", length}});
+              " flag=" + std::to_string(flag) + " body=" + std::to_string(length),
+          {{"command", command}, {"name", name}, {"nParam", nParam}, {"flag", flag}, {"length", length}});
 }
 
 void EventLog::response(int command, int nParam, int flag, int length)

@@ -2,8 +2,8 @@
 // The runner's event stream: one line for each thing a player or a tester wants to see happen,
 // written as it happens, as text or as JSON (one object a line).
 //
-//   [  12.35] request 27 CMD_NAME_CHECK nParam=1 body=20
-//   {"t":12.35,"event":"request","command":27,"name":"CMD_NAME_CHECK","nParam":1,"length":20}
+//   [  12.35] request 27 CMD_NAME_CHECK nParam=1 flag=0 body=20
+//   {"t":12.35,"event":"request","command":27,"name":"CMD_NAME_CHECK","nParam":1,"flag":0,"length":20}
 //
 // `t` is the engine clock (virtual in script mode). Texts are quoted in the text form so their
 // ends are visible; Korean stays as it is. The log also remembers what it wrote, so a script can
@@ -36,12 +36,18 @@ public:
     // Where the time stamps come from (the engine clock); 0 when unset.
     void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
 
+    // Leaves events of a kind out of the stream (they still count for scripts): "sound",
+    // "effects" (sound effects only, the music stays), "request", ... False for a kind that
+    // does not exist or cannot be left out (dumps, the end).
+    bool hide(const std::string& kind);
+    static const std::vector<std::string>& hideableKinds();
+
     // ---- Events ----------------------------------------------------------------------------
     void toast(const std::string& text);
     void popup(const std::string& title, const std::string& message, int type);
     // A sound engine request as the engine words it ("effect sound/button.mp3").
     void sound(const std::string& request);
-    void request(int command, int nParam, int length);
+    void request(int command, int nParam, int flag, int length);
     void response(int command, int nParam, int flag, int length);
     // "run", "push", "pop", "replace", "end" and the scene's name.
     void scene(const std::string& change, const std::string& name);
@@ -76,6 +82,8 @@ private:
     std::function<double()> m_clock;
     std::uint64_t m_seq = 0;
     std::vector<EventRecord> m_history;
+    std::vector<std::string> m_hidden;
+    bool m_hideEffects = false;
 };
 
 } // namespace host

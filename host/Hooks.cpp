@@ -57,7 +57,7 @@ std::optional<bool> ObservingJavaSide::sendPacket(const unsigned char* header, i
 {
     if (header && headerLength >= static_cast<int>(wire::kHeaderSize)) {
         const _PACK_HEADER h = _PACK_HEADER::decode(header, wire::kHeaderSize);
-        m_events.request(h.nCommand, h.nParam, bodyLength > 0 ? bodyLength : 0);
+        m_events.request(h.nCommand, h.nParam, h.cFlag, bodyLength > 0 ? bodyLength : 0);
         auto result = m_inner->sendPacket(header, headerLength, body, bodyLength);
         if (m_wait && result.value_or(false))
             m_wait->requestSent(h.nCommand != CMD_PUSH_KEY);

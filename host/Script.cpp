@@ -38,6 +38,20 @@ ScriptOutcome done()
     return {};
 }
 
+// The line as the transcript shows it: what goes into a masked box is masked there too, so a
+// password never reaches the event stream.
+std::string echoOf(const ScriptCommand& c)
+{
+    if (c.kind != ScriptCommand::Kind::Type)
+        return c.source;
+    nv::EditBox* box = findEditBox(c.target);
+    if (!box || !box->isMasked())
+        return c.source;
+    const bool quoted = c.target.find_first_of(" \t\"") != std::string::npos;
+    return "type " + (quoted ? EventLog::quote(c.target) : c.target) + " " +
+           std::string(nv::utf8::length(c.text), '*');
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(ScriptHost& host, EventLog& events) : ScriptRunner(host, events, Options{}) {}
@@ -51,7 +65,7 @@ ScriptOutcome ScriptRunner::run(const ScriptCommand& c)
 {
     m_previousStart = m_currentStart;
     m_currentStart = m_events.lastSeq();
-    m_events.command(c.source);
+    m_events.command(echoOf(c));
     if (m_host.ended() && c.kind != ScriptCommand::Kind::Quit && c.kind != ScriptCommand::Kind::Dump)
         return failed("the application has ended");
 
@@ -99,8 +113,8 @@ ScriptOutcome ScriptRunner::tap(const ScriptCommand& c)
 
 ScriptOutcome ScriptRunner::tapAt(const ScriptCommand& c)
 {
-    if (!touch(c.point))
-        m_events.note("the tap at " + point(c.point) + " reached no button");
+    // A tap on a point is often meant for a layer (the battle's start popup), not a button.
+    touch(c.point);
     return done();
 }
 

@@ -7,6 +7,7 @@
 // could not start, 130 when interrupted.
 
 #include "Client.hpp"
+#include "Events.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     bool interactive = false;
     std::string events = "text";
     std::vector<std::string> variables;
-    std::uint32_t battleSeed = 0;
+    std::uint64_t battleSeed = 0;
 
     app.add_option("--server", options.server, "game server host (port 60015)")->capture_default_str();
     app.add_option("--port", options.port, "connect to this port instead of 60015 (local test servers)")
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
     app.add_flag("--real-time", options.realTime, "run a script in real time instead of virtual time");
     app.add_option("--events", events, "event stream format")->check(CLI::IsMember({"text", "json"}))->capture_default_str();
     app.add_option("--var", variables, "NAME=VALUE: replaces ${NAME} in script lines");
+    app.add_option("--quiet", options.hiddenEvents,
+                   "leave these events out of the stream: sound, effects (sound effects only), request, ...")
+        ->check(CLI::IsMember(host::EventLog::hideableKinds()));
     app.add_option("--until-limit", options.untilSeconds, "seconds an until waits when the line gives none")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();

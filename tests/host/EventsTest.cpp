@@ -28,8 +28,8 @@ TEST(EventLog, EveryEventInBothForms)
          R"({"event":"popup","title":"네트워크 에러","text":"상태를\n확인","type":1})"},
         {[](host::EventLog& e) { e.sound("effect sound/button.m4a"); }, "sound effect sound/button.m4a",
          R"({"event":"sound","request":"effect sound/button.m4a"})"},
-        {[](host::EventLog& e) { e.request(27, 1, 20); }, "request 27 CMD_NAME_CHECK nParam=1 body=20",
-         R"({"event":"request","command":27,"name":"CMD_NAME_CHECK","nParam":1,"length":20})"},
+        {[](host::EventLog& e) { e.request(27, 1, 0, 20); }, "request 27 CMD_NAME_CHECK nParam=1 flag=0 body=20",
+         R"({"event":"request","command":27,"name":"CMD_NAME_CHECK","nParam":1,"flag":0,"length":20})"},
         {[](host::EventLog& e) { e.response(1, 3, 0, 328); }, "response 1 CMD_LOGIN nParam=3 flag=0 body=328",
          R"({"event":"response","command":1,"name":"CMD_LOGIN","nParam":3,"flag":0,"length":328})"},
         {[](host::EventLog& e) { e.response(999, 0, 2, 0); }, "response 999 CMD_UNKNOWN nParam=0 flag=2 body=0",
@@ -102,4 +102,24 @@ TEST(EventLog, RemembersWhatItWroteAfterAPoint)
     log.toast("마지막");
     EXPECT_LT(log.history().size(), 5000u);
     EXPECT_TRUE(log.seenSince(log.lastSeq() - 1, "toast", "마지막"));
+}
+
+TEST(EventLog, HiddenKindsStayOutOfTheStreamButCountForScripts)
+{
+    std::ostringstream out;
+    host::EventLog log(host::EventFormat::Text, out);
+    EXPECT_TRUE(log.hide("effects"));
+    EXPECT_TRUE(log.hide("toast"));
+    EXPECT_FALSE(log.hide("dump"));
+    EXPECT_FALSE(log.hide("end"));
+    EXPECT_FALSE(log.hide("sounds"));
+
+    const auto mark = log.lastSeq();
+    log.sound("effect sound/missile_u.mp3");
+    log.sound("music play sound/bgm_main.mp3 loop");
+    log.toast("함선 생성 완료");
+    log.request(80, 0, 0, 0);
+    EXPECT_EQ(out.str(), "[    0.00] sound music play sound/bgm_main.mp3 loop\n"
+                         "[    0.00] request 80 CMD_STATUS nParam=0 flag=0 body=0\n");
+    EXPECT_TRUE(log.seenSince(mark, "toast", "함선 생성 완료"));
 }

@@ -67,7 +67,7 @@ TEST_F(HooksTest, ConnectAndLoginRequestAreReported)
     ASSERT_TRUE(gameApp().m_pNetwork->connect());
     EXPECT_TRUE(logged("connect 127.0.0.1:60015 ok")) << out.str();
     // The connection's login: command 1 with its own header (nParam 1, 180 body bytes).
-    EXPECT_TRUE(logged("request 1 CMD_LOGIN nParam=1 body=180")) << out.str();
+    EXPECT_TRUE(logged("request 1 CMD_LOGIN nParam=1 flag=0 body=180")) << out.str();
     EXPECT_EQ(wait->outstanding(), 1);
 
     side->deliverResponse(CMD_LOGIN, 0);
@@ -84,12 +84,12 @@ TEST_F(HooksTest, RequestsCountTowardsTheWaitExceptThePushKey)
 {
     start();
     ASSERT_TRUE(gameApp().sendRequest(CMD_STATUS));
-    EXPECT_TRUE(logged("request 80 CMD_STATUS nParam=0 body=0")) << out.str();
+    EXPECT_TRUE(logged("request 80 CMD_STATUS nParam=0 flag=0 body=0")) << out.str();
     EXPECT_EQ(wait->outstanding(), 1);
 
     unsigned char body[404] = {};
     ASSERT_TRUE(gameApp().sendRequest(CMD_PUSH_KEY, body, 404));
-    EXPECT_TRUE(logged("request 4 CMD_PUSH_KEY nParam=0 body=404")) << out.str();
+    EXPECT_TRUE(logged("request 4 CMD_PUSH_KEY nParam=0 flag=0 body=404")) << out.str();
     EXPECT_EQ(wait->outstanding(), 1);
 
     // A request the Java side refused never went out, so nothing waits for it.

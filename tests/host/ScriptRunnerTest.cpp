@@ -142,8 +142,9 @@ TEST_F(ScriptRunnerTest, TapGoesThroughTheDispatcherSoACoveringButtonTakesIt)
 
     ASSERT_TRUE(ok(run("tap @400,240")));
     EXPECT_EQ(*cover, 2);
+    // A point tap may be meant for a layer; one that meets nothing is no failure.
     ASSERT_TRUE(ok(run("tap @20,20")));
-    EXPECT_NE(out.str().find("note the tap at (20, 20) reached no button"), std::string::npos);
+    EXPECT_EQ(*cover, 2);
 }
 
 TEST_F(ScriptRunnerTest, TypeReplacesTheTextAndKeepsTheMaximumLength)
@@ -251,6 +252,14 @@ TEST_F(ScriptRunnerTest, ATextBoxShowsItsTextMaskedWhereMasked)
     nv::EditBox* pw = box("비밀번호 입력", {400, 200}, 8);
     pw->setInputFlag(nv::EditBoxInputFlag::Password);
     id->setText("player1");
+    pw->setText("abc");
+    EXPECT_TRUE(ok(run("type \"비밀번호 입력\" 비밀123")));
+    EXPECT_EQ(pw->getText(), "비밀123");
+    EXPECT_TRUE(ok(run("type \"아이디 입력\" player1")));
+    // The transcript never shows what went into a masked box.
+    EXPECT_EQ(out.str().find("비밀123"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("> type \"비밀번호 입력\" *****"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("> type \"아이디 입력\" player1"), std::string::npos) << out.str();
     pw->setText("abc");
     EXPECT_TRUE(ok(run("expect text player1")));
     EXPECT_TRUE(ok(run("expect text ***")));

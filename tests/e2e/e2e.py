@@ -1,0 +1,517 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the reference server and the desktop runner over real TCP on loopback.
+
+Each test has a loopback address of its own (so tests run side by side), its own temporary
+folder with a fresh scramble table, database and client data folder, and drives the runner
+through its standard input: a batch of script lines, then a `dump` that marks the batch's end.
+The runner answers with JSON events on its standard output.
+
+    e2e.py TEST --server-exe PATH --client-exe PATH --source DIR --address 127.0.0.2
+
+On failure the test's folder is kept and its path printed, with the runner's complaint and the
+last events.
+"""
+
+import argparse
+import json
+import os
+import queue
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PORT = 60015
+BATCH_TIMEOUT = 90.0
+
+
+class TestFailure(Exception):
+    pass
+
+
+# ---- Server -------------------------------------------------------------------------------------
+
+class Server:
+    def __init__(self, exe, folder, address):
+        self.exe = exe
+        self.folder = folder
+        self.address = address
+        self.keys = os.path.join(folder, "keytable.bin")
+        self.db = os.path.join(folder, "server.db")
+        self.config = os.path.join(folder, "server.toml")
+        self.log_path = os.path.join(folder, "server.log")
+        self.proc = None
+        with open(self.config, "w", encoding="utf-8") as f:
+            # Virtual time plays a battle in a fraction of a real second; the server must not
+            # take that for a forged report. Cheaper password hashing keeps parallel tests quick.
+            # Every reward box holds a card, so a battle's chain always takes the same path.
+            f.write("[battle]\nmin_seconds = 0\n\n[battle.win]\nbox_permille = 1000\n\n"
+                    "[battle.loss]\nbox_permille = 1000\n\n[security]\npwhash_memlimit_kib = 8192\n")
+        subprocess.run([exe, "--new-key-table", self.keys], check=True, stdout=subprocess.DEVNULL)
+
+    def start(self):
+        # A restart appends to the same log; only what this start writes counts.
+        seen = len(self.log())
+        log = open(self.log_path, "a", encoding="utf-8")
+        self.proc = subprocess.Popen(
+            [self.exe, "--config", self.config, "--db", self.db, "--key-table", self.keys,
+             "--listen", self.address, "--port", str(PORT), "--seed", "7"],
+            stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise TestFailure("the server stopped at start:\n" + self.log())
+            if "listening on %s:%d" % (self.address, PORT) in self.log()[seen:]:
+                return
+            time.sleep(0.05)
+        raise TestFailure("the server did not start listening:\n" + self.log())
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc = None
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def operator(self, *args):
+        out = subprocess.run([self.exe, "--config", self.config, "--db", self.db] + list(args),
+                             check=True, capture_output=True, text=True)
+        return out.stdout
+
+
+# ---- Runner -------------------------------------------------------------------------------------
+
+class Client:
+    def __init__(self, exe, folder, address, keys, source, extra=()):
+        self.args = [exe, "--server", address, "--key-table", keys, "--data-dir", folder,
+                     "--assets", os.path.join(source, "assets"), "--script", "-", "--events", "json",
+                     "--until-limit", "20"] + list(extra)
+        self.folder = folder
+        self.proc = None
+        self.events = []          # every event of this run
+        self.stderr = []
+        self._lines = queue.Queue()
+
+    def start(self):
+        self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, encoding="utf-8", bufsize=1)
+        threading.Thread(target=self._read_out, daemon=True).start()
+        threading.Thread(target=self._read_err, daemon=True).start()
+
+    def _read_out(self):
+        for line in self.proc.stdout:
+            self._lines.put(line)
+        self._lines.put(None)
+
+    def _read_err(self):
+        for line in self.proc.stderr:
+            self.stderr.append(line)
+
+    def run(self, lines):
+        """Runs script lines; returns the events they caused (the closing dump excluded)."""
+        for line in lines:
+            if line.strip() == "dump":
+                raise ValueError("the driver's own dump marks a batch's end")
+        try:
+            self.proc.stdin.write("".join(l + "\n" for l in lines) + "dump\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            pass
+        batch = []
+        deadline = time.monotonic() + BATCH_TIMEOUT
+        while True:
+            try:
+                line = self._lines.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                raise TestFailure("the runner did not finish the batch in time\n" + self.context())
+            if line is None:
+                self.proc.wait()
+                raise TestFailure("the runner stopped with status %d\n%s" % (self.proc.returncode, self.context()))
+            event = json.loads(line)
+            if event.get("event") == "dump":
+                self.screen = event.get("screen")
+                # The command event of our own dump came just before.
+                if batch and batch[-1].get("event") == "command" and batch[-1].get("line") == "dump":
+                    batch.pop()
+                self.events.extend(batch)
+                return batch
+            batch.append(event)
+            if time.monotonic() > deadline:
+                raise TestFailure("the runner did not finish the batch in time\n" + self.context())
+
+    def finish(self):
+        """Ends the script (end of input) and checks the runner ended well."""
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise TestFailure("the runner did not end after its script\n" + self.context())
+        # Drain what is left.
+        while True:
+            try:
+                line = self._lines.get(timeout=5)
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            self.events.append(json.loads(line))
+        if self.proc.returncode != 0:
+            raise TestFailure("the runner ended with status %d\n%s" % (self.proc.returncode, self.context()))
+
+    def kill(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def context(self):
+        tail = [json.dumps(e, ensure_ascii=False) for e in self.events[-25:] if e.get("event") != "dump"]
+        return ("---- runner's standard error ----\n" + "".join(self.stderr[:200]) +
+                "---- last events ----\n" + "\n".join(tail))
+
+
+# ---- Checks -------------------------------------------------------------------------------------
+
+def of_kind(events, kind):
+    return [e for e in events if e.get("event") == kind]
+
+
+def requests(events):
+    return [e["command"] for e in of_kind(events, "request")]
+
+
+def toasts(events):
+    return [e["text"] for e in of_kind(events, "toast")]
+
+
+def expect_in_order(actual, expected, what):
+    """`expected` must appear in `actual` in this order (other items may come between)."""
+    i = 0
+    for item in actual:
+        if i < len(expected) and item == expected[i]:
+            i += 1
+    if i != len(expected):
+        raise TestFailure("%s: expected %s in this order, got %s" % (what, expected, actual))
+
+
+def expect(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def fresh_names(rng):
+    account = "e%07d" % rng.randrange(10 ** 7)
+    password = "zq%06d" % rng.randrange(10 ** 6)
+    # Three Hangul syllables: a captain name the join rules accept, unlikely to be taken.
+    captain = "".join(chr(0xAC00 + rng.randrange(11172)) for _ in range(3))
+    return account, password, captain
+
+
+# ---- Sessions -----------------------------------------------------------------------------------
+
+STORY_TO_TITLE = [
+    "until image image/tarnex.png 1",
+    "until image image/story/skip_off.png 10",
+    "tap image/story/skip_off.png",
+    "until image image/log_in/btn_join_off.png 5",
+    "wait 0.5",
+]
+
+
+def join_lines(account, password, captain):
+    return STORY_TO_TITLE + [
+        "tap image/log_in/btn_join_off.png",
+        "until image image/log_in/notice_join_text_2.png 3",
+        "wait 0.5",
+        "tap image/log_in/notice_join_text_2.png",
+        "tap image/common/btn_confirm_off.png",
+        "until image image/log_in/btn_complete_off.png 3",
+        "wait 0.5",
+        "type idBox " + account,
+        "type passwordBox " + password,
+        "type nameBox " + password,
+        "tap image/log_in/btn_complete_off.png",
+        "until toast 가입완료",
+        "until image image/log_in/nickname.png",
+        "wait 0.5",
+        "type idBox " + captain,
+        "tap image/common/btn_confirm_off.png",
+        "until toast 함선 생성 완료",
+        "until image image/common/btn_ok_off.png",
+        "tap image/common/btn_ok_off.png",
+    ] + MAIN_SCREEN
+
+
+# The main screen with the league screen open, and the lobby's refresh chain answered.
+MAIN_SCREEN = [
+    "until image image/ranking_battle_main/btn_option_off.png",
+    "until image image/league/btn_start_off.png",
+    "wait 1",
+]
+
+LOADING_CHAIN = [1, 11, 31, 3, 53, 48, 80, 49]
+
+
+def new_client(ctx, name="client", extra=()):
+    c = Client(ctx.args.client_exe, os.path.join(ctx.folder, name), ctx.args.address, ctx.server.keys,
+               ctx.args.source, extra)
+    ctx.clients.append(c)
+    c.start()
+    return c
+
+
+def test_new_account(ctx):
+    account, password, captain = fresh_names(ctx.rng)
+    client = new_client(ctx)
+    events = client.run(join_lines(account, password, captain))
+    client.finish()
+
+    expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the join chain")
+    expect_in_order(toasts(events), ["가입완료", "노바렌에 오신것을 환영합니다.", "함선 생성 완료"], "the join toasts")
+    expect(of_kind(events, "connect") and of_kind(events, "connect")[0]["ok"], "the first connect failed")
+    listing = ctx.server.operator("--list-accounts")
+    expect(account in listing and captain in listing, "the server does not list the new account:\n" + listing)
+    expect_no_secret(client.folder, password)
+
+
+def expect_no_secret(folder, secret):
+    needle = secret.encode("utf-8")
+    utf16 = secret.encode("utf-16-le")
+    for root, _dirs, files in os.walk(folder):
+        for name in files:
+            with open(os.path.join(root, name), "rb") as f:
+                data = f.read()
+            expect(needle not in data and utf16 not in data,
+                   "the password is in the clear in " + os.path.join(root, name))
+
+
+def login_form_lines():
+    # A second start: the story was seen, so the title follows the logo.
+    return [
+        "until image image/tarnex.png 1",
+        "until image image/log_in/btn_login_off.png 10",
+        "wait 0.5",
+    ]
+
+
+def test_existing_account(ctx):
+    account, password, captain = fresh_names(ctx.rng)
+    first = new_client(ctx)
+    first.run(join_lines(account, password, captain))
+    first.finish()
+
+    # Runner restarted: a wrong password first, then the right one with the save box ticked.
+    second = new_client(ctx)
+    events = second.run(login_form_lines() + [
+        "expect image image/log_in/btn_join_off.png",
+        "type idBox " + account,
+        "type passwordBox wrong" + password[-3:],
+        "tap image/log_in/btn_login_off.png",
+        "until toast ID/PW 불일치",
+        "wait 0.5",
+        "type idBox " + account,
+        "type passwordBox " + password,
+        "tap image/log_in/box.png",
+        "expect image image/log_in/icon_check.png",
+        "tap image/log_in/btn_login_off.png",
+        "until toast 환영합니다.",
+    ] + MAIN_SCREEN)
+    second.finish()
+    logins = [e for e in of_kind(events, "request") if e["command"] == 1]
+    expect(len(logins) == 2, "expected two logins, got %d" % len(logins))
+    expect_in_order(requests(events), [1] + LOADING_CHAIN, "the loading chain after a wrong password")
+
+    # Restarted again: the saved id and the protected password fill the form.
+    third = new_client(ctx)
+    events = third.run(login_form_lines() + [
+        "expect text " + account,
+        "expect text " + "*" * len(password),
+        "expect image image/log_in/icon_check.png",
+        "tap image/log_in/btn_login_off.png",
+        "until toast 환영합니다.",
+    ] + MAIN_SCREEN)
+    third.finish()
+    expect_in_order(requests(events), LOADING_CHAIN, "the loading chain of the saved login")
+    expect("ID/PW 불일치" not in toasts(events), "the saved password was refused")
+    expect_no_secret(third.folder, password)
+
+
+def test_server_restart(ctx):
+    account, password, captain = fresh_names(ctx.rng)
+    client = new_client(ctx)
+    client.run(join_lines(account, password, captain))
+
+    ctx.server.stop()
+    # The ranking button sends a request over the dead connection (or finds it closed already).
+    events = client.run([
+        "tap image/ranking_battle_main/btn_ranking_off.png",
+        "until text 네트워크 에러 10",
+    ])
+    expect(of_kind(events, "disconnect"), "no disconnect was reported")
+    popups = of_kind(events, "popup")
+    expect(popups and popups[-1]["title"] == "네트워크 에러", "no network-error popup: %s" % popups)
+
+    ctx.server.start()
+    events = client.run([
+        "tap image/common/btn_confirm_off.png",
+        "until toast 환영합니다.",
+    ] + MAIN_SCREEN)
+    client.finish()
+    connects = of_kind(events, "connect")
+    expect(connects and connects[0]["ok"], "the retry did not connect: %s" % connects)
+    logins = [e for e in of_kind(events, "request") if e["command"] == 1]
+    expect(logins and logins[0]["flag"] == 1, "the login after the reconnection does not carry flag 1: %s" % logins)
+    expect_in_order(requests(events), LOADING_CHAIN, "the loading chain after the reconnection")
+
+
+BATTLE_LINES = [
+    "tap image/league/btn_start_off.png",
+    "until image image/game/text_battlestart.png",
+    "wait 1",
+    "tap @400,240",
+    "until image image/game/text_topresult.png 60",
+    "wait 0.5",
+    "tap image/log_in/btn_confirm_off.png",
+    # The first battle of a new captain always brings the second level.
+    "until image image/game/levelup/lvup.png",
+    "wait 0.5",
+    "tap image/common/btn_confirm_off.png",
+    "until image image/game/box_selectcircle.png",
+    "wait 0.5",
+    "tap image/game/box_selectcircle.png",
+    "until image image/common/btn_confirm_off.png 5",
+    "wait 0.5",
+    "tap image/common/btn_confirm_off.png",
+    "until image image/game/text_card.png 5",
+    "wait 0.5",
+    "tap image/common/btn_confirm_off.png",
+    "until image image/league/btn_start_off.png 5",
+    "wait 1",
+]
+
+
+def account_row(server, account):
+    for line in server.operator("--list-accounts").splitlines():
+        cols = line.split()
+        if len(cols) > 9 and cols[1] == account:
+            return {"level": int(cols[3]), "cards": int(cols[8]), "ships": int(cols[9])}
+    raise TestFailure("the server does not list " + account)
+
+
+def test_battle(ctx):
+    account, password, captain = fresh_names(ctx.rng)
+    seed = 20240601
+    client = new_client(ctx, extra=("--battle-seed", str(seed)))
+    client.run(join_lines(account, password, captain))
+    before = account_row(ctx.server, account)
+    events = client.run(BATTLE_LINES)
+    client.finish()
+
+    expect_in_order(requests(events), [13, 14, 15, 17, 18, 19, 80, 49], "the battle chain")
+    scenes = [(e["change"], e["scene"]) for e in of_kind(events, "scene")]
+    expect(scenes == [("push", "GameMain"), ("pop", "MainMenu")], "scene changes: %s" % scenes)
+    music = [e["request"] for e in of_kind(events, "sound") if e["request"].startswith("music play")]
+    expect(music and music[-1].startswith("music play sound/bgm_main.mp3"), "the lobby music is not back: %s" % music)
+
+    after = account_row(ctx.server, account)
+    expect(after["level"] == before["level"] + 1, "level %d -> %d" % (before["level"], after["level"]))
+    expect(after["cards"] == before["cards"] + 1, "the won card is not in the collection: %s" % after)
+
+    with open(os.path.join(client.folder, "logs", "client.log"), encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    expect("battle seed %d" % seed in log, "the battle did not use the seed given with --battle-seed")
+
+
+def test_play_script(ctx):
+    """The main job's script, as scripts/play runs it."""
+    account, password, captain = fresh_names(ctx.rng)
+    folder = os.path.join(ctx.folder, "play")
+    args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
+            "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
+            "--script", os.path.join(ctx.args.source, "scripts", "play.script"), "--events", "json",
+            "--var", "ID=" + account, "--var", "PW=" + password, "--var", "NAME=" + captain]
+    try:
+        run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
+    except subprocess.TimeoutExpired:
+        raise TestFailure("the play script did not end in time")
+    events = [json.loads(l) for l in run.stdout.splitlines() if l.strip()]
+    if run.returncode != 0:
+        tail = "\n".join(json.dumps(e, ensure_ascii=False) for e in events[-25:] if e.get("event") != "dump")
+        raise TestFailure("the play script failed (status %d)\n%s\n---- last events ----\n%s"
+                          % (run.returncode, run.stderr[-6000:], tail))
+    expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the session's join chain")
+    expect_no_secret(folder, password)
+    expect(password not in run.stdout, "the transcript shows the password")
+
+
+TESTS = {
+    "new_account": test_new_account,
+    "existing_account": test_existing_account,
+    "server_restart": test_server_restart,
+    "play_script": test_play_script,
+    "battle": test_battle,
+}
+
+
+class Context:
+    pass
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("test", choices=sorted(TESTS))
+    p.add_argument("--server-exe", required=True)
+    p.add_argument("--client-exe", required=True)
+    p.add_argument("--source", required=True, help="the repository (assets/, scripts/)")
+    p.add_argument("--address", required=True, help="loopback address of this test's server")
+    p.add_argument("--keep", action="store_true", help="keep the test's folder")
+    args = p.parse_args()
+
+    ctx = Context()
+    ctx.args = args
+    ctx.rng = random.Random()
+    ctx.folder = tempfile.mkdtemp(prefix="novaren-e2e-%s-" % args.test)
+    ctx.clients = []
+    ctx.server = None
+    ok = False
+    try:
+        ctx.server = Server(args.server_exe, ctx.folder, args.address)
+        ctx.server.start()
+        TESTS[args.test](ctx)
+        ok = True
+    except TestFailure as e:
+        print("FAILED %s: %s" % (args.test, e), file=sys.stderr)
+        if ctx.server:
+            print("---- server log (end) ----\n" + ctx.server.log()[-4000:], file=sys.stderr)
+    finally:
+        for c in ctx.clients:
+            c.kill()
+        if ctx.server:
+            ctx.server.stop()
+        if ok and not args.keep:
+            shutil.rmtree(ctx.folder, ignore_errors=True)
+        else:
+            print("test folder: " + ctx.folder, file=sys.stderr)
+    if ok:
+        print("passed %s" % args.test)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
