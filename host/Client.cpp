@@ -100,6 +100,7 @@ bool Client::start()
         if (verbose)
             std::cerr << line << '\n';
     });
+    m_logSinkSet = true;
 
     AppConfig::destroyInstance();
     AppConfig& config = AppConfig::instance();
@@ -163,23 +164,33 @@ bool Client::start()
 
 void Client::shutdown()
 {
-    if (!m_started)
-        return;
-    m_started = false;
-    novarenShutdownApplication();
+    // Also after a start that stopped half-way: every step is safe when its part never began.
+    if (m_started) {
+        m_started = false;
+        novarenShutdownApplication();
+    }
     setBattleSeedOverride(std::nullopt);
-    removeEngineHooks();
-    nv::Director::destroyInstance();
-    nv::SoundEngine::destroyInstance();
-    nv::SettingsStore::destroyInstance();
-    nv::MainQueue::destroyInstance();
-    setJavaSide(nullptr);
-    m_side.reset();
-    if (m_desktop)
+    if (nv::Director::existing()) {
+        removeEngineHooks();
+        nv::Director::destroyInstance();
+        nv::SoundEngine::destroyInstance();
+        nv::SettingsStore::destroyInstance();
+        nv::MainQueue::destroyInstance();
+    }
+    if (m_side) {
+        setJavaSide(nullptr);
+        m_side.reset();
+    }
+    if (m_desktop) {
         m_desktop->close();
-    m_desktop.reset();
+        m_desktop.reset();
+    }
     AppConfig::destroyInstance();
-    nv::setLogSink({});
+    if (m_logSinkSet) {
+        // The sink points into this object.
+        nv::setLogSink({});
+        m_logSinkSet = false;
+    }
 }
 
 // ---- Frames ------------------------------------------------------------------------------------

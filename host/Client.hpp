@@ -90,6 +90,7 @@ private:
     std::mutex m_logMutex;
     bool m_realTime = false;
     bool m_started = false;
+    bool m_logSinkSet = false;
     std::chrono::steady_clock::time_point m_lastFrame;
     static std::atomic<bool> s_stop;
 };

@@ -112,12 +112,14 @@ std::string sceneName(nv::Scene* scene)
 {
     if (!scene)
         return {};
-    if (typeid(*scene) != typeid(nv::Scene))
-        return withoutNamespace(demangled(typeid(*scene)));
+    const nv::Node& self = *scene;
+    if (typeid(self) != typeid(nv::Scene))
+        return withoutNamespace(demangled(typeid(self)));
     // A scene made by a factory holds the layer it was made for; the first one not of the
     // engine's own kinds names it.
     for (const auto& child : scene->getChildren()) {
-        const std::string name = demangled(typeid(*child));
+        const nv::Node& node = *child;
+        const std::string name = demangled(typeid(node));
         if (name.rfind("nv::", 0) != 0)
             return withoutNamespace(name);
     }

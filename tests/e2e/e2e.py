@@ -111,7 +111,8 @@ class Client:
         self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, encoding="utf-8", bufsize=1)
         threading.Thread(target=self._read_out, daemon=True).start()
-        threading.Thread(target=self._read_err, daemon=True).start()
+        self._err_thread = threading.Thread(target=self._read_err, daemon=True)
+        self._err_thread.start()
 
     def _read_out(self):
         for line in self.proc.stdout:
@@ -141,6 +142,7 @@ class Client:
                 raise TestFailure("the runner did not finish the batch in time\n" + self.context())
             if line is None:
                 self.proc.wait()
+                self._err_thread.join(timeout=5)
                 raise TestFailure("the runner stopped with status %d\n%s" % (self.proc.returncode, self.context()))
             event = json.loads(line)
             if event.get("event") == "dump":
@@ -173,6 +175,7 @@ class Client:
                 break
             self.events.append(json.loads(line))
         if self.proc.returncode != 0:
+            self._err_thread.join(timeout=5)
             raise TestFailure("the runner ended with status %d\n%s" % (self.proc.returncode, self.context()))
 
     def kill(self):
