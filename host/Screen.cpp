@@ -156,11 +156,29 @@ nv::Node* findImage(const std::string& image)
     return nullptr;
 }
 
+// The whole text, without its padding blanks, or one of its lines.
+bool textMatches(const std::string& shown, const std::string& text)
+{
+    if (shown == text || trimmed(shown) == text)
+        return true;
+    if (shown.find('\n') == std::string::npos)
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = shown.find('\n', start);
+        if (trimmed(shown.substr(start, end == std::string::npos ? std::string::npos : end - start)) == text)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
 nv::Node* findText(const std::string& text)
 {
     std::string shown;
     for (nv::Node* node : nodesOnScreen())
-        if (seen(*node) && textOf(*node, shown) && (shown == text || trimmed(shown) == text))
+        if (seen(*node) && textOf(*node, shown) && textMatches(shown, text))
             return node;
     return nullptr;
 }

@@ -29,8 +29,9 @@ nv::MenuItem* findTappableItem(const std::string& image);
 nv::Node* findImage(const std::string& image);
 
 // A label, number label or text box whose text (as shown; masked boxes show "*") equals `text`,
-// also when the label pads it with blanks (toasts do).
+// also when the label pads it with blanks (toasts do), or one of whose lines does.
 nv::Node* findText(const std::string& text);
+bool textMatches(const std::string& shown, const std::string& text);
 
 // Whether a toast line with this text is on screen.
 bool toastOnScreen(const std::string& text);

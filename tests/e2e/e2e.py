@@ -147,6 +147,7 @@ class Client:
             event = json.loads(line)
             if event.get("event") == "dump":
                 self.screen = event.get("screen")
+                self.batch_end = event.get("t", 0.0)   # game time when the batch's last line was done
                 # The command event of our own dump came just before.
                 if batch and batch[-1].get("event") == "command" and batch[-1].get("line") == "dump":
                     batch.pop()
@@ -463,12 +464,89 @@ def test_play_script(ctx):
     expect(password not in run.stdout, "the transcript shows the password")
 
 
+class SlowServer:
+    """A stand-in game server that answers the first login late (as a wrong password) and never
+    answers anything after it."""
+
+    def __init__(self, address, delay):
+        import socket
+        self.delay = delay
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((address, PORT))
+        self.sock.listen(4)
+        self.requests = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        import struct
+        conn, _ = self.sock.accept()
+        with conn:
+            buf = b""
+            while True:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                buf += data
+                while len(buf) >= 16:
+                    length, command = struct.unpack_from("<iH", buf, 4)
+                    if len(buf) < 16 + length:
+                        break
+                    buf = buf[16 + length:]
+                    self.requests.append(command)
+                    if command == 1 and self.requests.count(1) == 1:
+                        time.sleep(self.delay)
+                        # Response 1 with nParam 0: "wrong id or password".
+                        conn.sendall(struct.pack("<iiHBBi", 0, 0, 1, 11, 0, 0))
+
+    def close(self):
+        self.sock.close()
+
+
+def test_slow_server(ctx):
+    """Virtual time waits for a late answer, and still reaches the game's own timeout when none
+    comes."""
+    ctx.server.stop()   # this test speaks to a stand-in on the same address
+    slow = SlowServer(ctx.args.address, delay=1.0)
+    try:
+        client = new_client(ctx, extra=("--net-wait", "4"))
+        events = client.run(STORY_TO_TITLE + [
+            "type idBox slowpoke",
+            "type passwordBox secret",
+            "tap image/log_in/btn_login_off.png",
+            "until toast ID/PW 불일치 5",
+        ])
+        sent = [e for e in of_kind(events, "request") if e["command"] == 1]
+        answered = of_kind(events, "response")
+        expect(sent and answered, "no login or no answer: %s" % events)
+        took = answered[0]["t"] - sent[0]["t"]
+        expect(took < 0.5, "a one-second wait for the server cost %.2f s of game time" % took)
+
+        events = client.run([
+            "wait 0.5",
+            "type idBox slowpoke",
+            "type passwordBox secret",
+            "tap image/log_in/btn_login_off.png",
+            "until text 네트워크 연결이 원활하지 않습니다. 40",
+        ])
+        shown = client.batch_end
+        client.finish()
+        notes = [e["text"] for e in of_kind(events, "note")]
+        expect(any("no answer from the server" in n for n in notes), "the runner did not say it stopped waiting: %s" % notes)
+        sent = [e for e in of_kind(events, "request") if e["command"] == 1]
+        expect(sent and shown - sent[-1]["t"] >= 29.9,
+               "the waiting dialog gave up after %.1f s of game time" % (shown - sent[-1]["t"]))
+    finally:
+        slow.close()
+
+
 TESTS = {
     "new_account": test_new_account,
     "existing_account": test_existing_account,
     "server_restart": test_server_restart,
     "play_script": test_play_script,
     "battle": test_battle,
+    "slow_server": test_slow_server,
 }
 
 

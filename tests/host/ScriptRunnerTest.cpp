@@ -237,6 +237,13 @@ TEST_F(ScriptRunnerTest, ExpectLooksAtTheScreenAsItIs)
     EXPECT_TRUE(ok(run("expect image image/tarnex.png")));
     EXPECT_TRUE(ok(run("expect image tarnex.png")));
     EXPECT_TRUE(ok(run("expect text 환영합니다.")));   // the padding blanks do not count
+    auto lines = nv::Label::create("네트워크 연결이 원활하지 않습니다. \n다시 시도해 주세요.", "Helvetica", 20);
+    lines->setPosition({400, 300});
+    layer->addChild(lines);
+    EXPECT_TRUE(ok(run("expect text 네트워크 연결이 원활하지 않습니다.")));   // one line of it
+    EXPECT_TRUE(ok(run("expect text 다시 시도해 주세요.")));
+    EXPECT_TRUE(failed(run("expect text 다시 시도")));   // a part of a line is not enough
+    EXPECT_TRUE(failed(run("expect text 환영")));
     sprite->setOpacity(0);
     EXPECT_TRUE(failed(run("expect image image/tarnex.png")));   // faded to nothing
     sprite->setOpacity(255);
