@@ -284,7 +284,15 @@ def test_new_account(ctx):
     account, password, captain = fresh_names(ctx.rng)
     client = new_client(ctx)
     events = client.run(join_lines(account, password, captain))
+    # The back key's exit dialog: yes ends the application, and the runner with it.
+    ending = client.run([
+        "back",
+        "until image image/common/btn_yes_off.png 2",
+        "tap image/common/btn_yes_off.png",
+        "wait 0.5",
+    ])
     client.finish()
+    expect(of_kind(ending, "end"), "the application did not end: %s" % ending)
 
     expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the join chain")
     expect_in_order(toasts(events), ["가입완료", "노바렌에 오신것을 환영합니다.", "함선 생성 완료"], "the join toasts")
@@ -540,6 +548,31 @@ def test_slow_server(ctx):
         slow.close()
 
 
+def test_update_offer(ctx):
+    """A server that wants a newer client: the update popup, and its confirm opens the address."""
+    url = "https://update.novaren.example/client"
+    with open(ctx.server.config, "a", encoding="utf-8") as f:
+        f.write('\n[client]\nversion = 12\nupdate_url = "%s"\n' % url)
+    ctx.server.stop()
+    ctx.server.start()
+    client = new_client(ctx)
+    events = client.run(STORY_TO_TITLE + [
+        "type idBox someone",
+        "type passwordBox secret",
+        "tap image/log_in/btn_login_off.png",
+        "until text 업데이트 알림",
+        "tap image/common/btn_confirm_off.png",
+        "wait 0.5",
+    ])
+    client.finish()
+    popups = of_kind(events, "popup")
+    expect(popups and popups[0]["title"] == "업데이트 알림" and popups[0]["type"] == 2,
+           "no update popup: %s" % popups)
+    opened = [e["address"] for e in of_kind(events, "open-url")]
+    expect(opened == [url], "opened addresses: %s" % opened)
+    expect(requests(events) == [1], "requests after the update offer: %s" % requests(events))
+
+
 TESTS = {
     "new_account": test_new_account,
     "existing_account": test_existing_account,
@@ -547,6 +580,7 @@ TESTS = {
     "play_script": test_play_script,
     "battle": test_battle,
     "slow_server": test_slow_server,
+    "update_offer": test_update_offer,
 }
 
 
