@@ -63,55 +63,6 @@ Outcome Server::onShipChange(Request& req)
     return reply(CMD_SHIP_CHANGE, static_cast<int32_t>(ship->shipNo));
 }
 
-namespace {
-
-// The ships a sale names: the player's, none of them in use.
-bool saleShips(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Ship>& out)
-{
-    out.clear();
-    for (int64_t no : numbers) {
-        std::optional<Ship> s = inventory::ownedShip(db, req.account->id, no);
-        if (!s || s->inUse > 0)
-            return false;
-        out.push_back(*s);
-    }
-    return true;
-}
-
-} // namespace
-
-Outcome Server::onShipSellPrice(Request& req)
-{
-    std::vector<int64_t> numbers;
-    std::vector<Ship> ships;
-    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
-        return refuse(req, "malformed ship list");
-    if (!saleShips(m_db, req, numbers, ships))
-        return refuse(req, "a ship is not the player's or is in use");
-    int64_t gold = 0;
-    for (const Ship& s : ships)
-        gold += shipSalePrice(m_config.sale, s);
-    return reply(CMD_SHIP_SELL_PRICE, clampMoney(gold));
-}
-
-Outcome Server::onShipSell(Request& req)
-{
-    std::vector<int64_t> numbers;
-    std::vector<Ship> ships;
-    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
-        return refuse(req, "malformed ship list");
-    if (!saleShips(m_db, req, numbers, ships))
-        return refuse(req, "a ship is not the player's or is in use");
-    int64_t gold = 0;
-    for (const Ship& s : ships) {
-        gold += shipSalePrice(m_config.sale, s);
-        inventory::deleteShip(m_db, s.shipNo);
-    }
-    req.account->gold = clampMoney(req.account->gold + gold);
-    save(req);
-    return reply(CMD_SHIP_SELL, clampMoney(gold), countAndNumbers(numbers));
-}
-
 Outcome Server::onShipUpgrade(Request& req)
 {
     Account& a = *req.account;
@@ -174,6 +125,19 @@ Outcome Server::onCrewChange(Request& req)
 
 namespace {
 
+// The ships a sale names: the player's, none of them in use.
+bool saleShips(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Ship>& out)
+{
+    out.clear();
+    for (int64_t no : numbers) {
+        std::optional<Ship> s = inventory::ownedShip(db, req.account->id, no);
+        if (!s || s->inUse > 0)
+            return false;
+        out.push_back(*s);
+    }
+    return true;
+}
+
 // Bench cards of the player, for sale or as material.
 bool benchCards(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Card>& out)
 {
@@ -187,39 +151,69 @@ bool benchCards(Database& db, const Server::Request& req, const std::vector<int6
     return true;
 }
 
+// What differs between selling ships and selling crew cards; the rest is Server::sale.
+template <class Item>
+struct Sold;
+
+template <>
+struct Sold<Ship> {
+    static constexpr int16_t kPriceCommand = CMD_SHIP_SELL_PRICE;
+    static constexpr int16_t kSellCommand = CMD_SHIP_SELL;
+    static constexpr const char* kMalformed = "malformed ship list";
+    static constexpr const char* kNotForSale = "a ship is not the player's or is in use";
+    static bool pick(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Ship>& out)
+    {
+        return saleShips(db, req, numbers, out);
+    }
+    static int64_t price(const Config::Sale& s, const Ship& ship) { return shipSalePrice(s, ship); }
+    static void remove(Database& db, const Ship& ship) { inventory::deleteShip(db, ship.shipNo); }
+};
+
+template <>
+struct Sold<Card> {
+    static constexpr int16_t kPriceCommand = CMD_CREW_SELL_PRICE;
+    static constexpr int16_t kSellCommand = CMD_CREW_SELL;
+    static constexpr const char* kMalformed = "malformed card list";
+    static constexpr const char* kNotForSale = "a card is not the player's or serves a position";
+    static bool pick(Database& db, const Server::Request& req, const std::vector<int64_t>& numbers, std::vector<Card>& out)
+    {
+        return benchCards(db, req, numbers, out);
+    }
+    static int64_t price(const Config::Sale& s, const Card& card) { return cardSalePrice(s, card); }
+    static void remove(Database& db, const Card& card) { inventory::deleteCard(db, card.cardNo); }
+};
+
 } // namespace
 
-Outcome Server::onCrewSellPrice(Request& req)
+// The price question and the sale itself check the list the same way; only the sale removes
+// the items and pays.
+template <class Item>
+Outcome Server::sale(Request& req, bool commit)
 {
+    using Kind = Sold<Item>;
     std::vector<int64_t> numbers;
-    std::vector<Card> cards;
+    std::vector<Item> items;
     if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
-        return refuse(req, "malformed card list");
-    if (!benchCards(m_db, req, numbers, cards))
-        return refuse(req, "a card is not the player's or serves a position");
+        return refuse(req, Kind::kMalformed);
+    if (!Kind::pick(m_db, req, numbers, items))
+        return refuse(req, Kind::kNotForSale);
     int64_t gold = 0;
-    for (const Card& c : cards)
-        gold += cardSalePrice(m_config.sale, c);
-    return reply(CMD_CREW_SELL_PRICE, clampMoney(gold));
-}
-
-Outcome Server::onCrewSell(Request& req)
-{
-    std::vector<int64_t> numbers;
-    std::vector<Card> cards;
-    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
-        return refuse(req, "malformed card list");
-    if (!benchCards(m_db, req, numbers, cards))
-        return refuse(req, "a card is not the player's or serves a position");
-    int64_t gold = 0;
-    for (const Card& c : cards) {
-        gold += cardSalePrice(m_config.sale, c);
-        inventory::deleteCard(m_db, c.cardNo);
+    for (const Item& item : items) {
+        gold += Kind::price(m_config.sale, item);
+        if (commit)
+            Kind::remove(m_db, item);
     }
+    if (!commit)
+        return reply(Kind::kPriceCommand, clampMoney(gold));
     req.account->gold = clampMoney(req.account->gold + gold);
     save(req);
-    return reply(CMD_CREW_SELL, clampMoney(gold), countAndNumbers(numbers));
+    return reply(Kind::kSellCommand, clampMoney(gold), countAndNumbers(numbers));
 }
+
+Outcome Server::onShipSellPrice(Request& req) { return sale<Ship>(req, false); }
+Outcome Server::onShipSell(Request& req) { return sale<Ship>(req, true); }
+Outcome Server::onCrewSellPrice(Request& req) { return sale<Card>(req, false); }
+Outcome Server::onCrewSell(Request& req) { return sale<Card>(req, true); }
 
 Outcome Server::onRepairNow(Request& req)
 {

@@ -159,6 +159,9 @@ private:
     Outcome onEnchantLevelUp(Request& req);
     Outcome onMoveUp(Request& req);
     Outcome onPositionChange(Request& req);
+    // The price question and the sale of ships or crew cards (`Item` is Ship or Card).
+    template <class Item>
+    Outcome sale(Request& req, bool commit);
 
     // Shop (Handlers_Shop.cpp).
     Outcome onShopList(Request& req);
