@@ -114,48 +114,50 @@ std::vector<unsigned char> amountAndPaid(int amount, int paid)
 
 } // namespace
 
-Outcome Server::onBuyGold(Request& req)
+// A catalogue item bought with minerals that adds its amount to one value of the account.
+struct Server::MineralItem {
+    bool (*family)(int);
+    const char* unknown;    // the refusal when the catalogue has no such item
+    int Account::*value;
+    const char* overflow;   // the refusal when the value would pass the 32-bit range
+    int16_t command;
+};
+
+Outcome Server::buyWithMinerals(Request& req, const MineralItem& kind)
 {
     Account& a = *req.account;
-    const ShopItem* item = purchased(m_config, req, isGoldPack);
+    const ShopItem* item = purchased(m_config, req, kind.family);
     if (!item)
-        return refuse(req, "no such gold pack in the catalogue at that amount and price");
+        return refuse(req, kind.unknown);
     if (a.mineral < item->price)
         return refuse(req, "not enough minerals");
-    if (static_cast<int64_t>(a.gold) + item->amount > INT32_MAX)
-        return refuse(req, "gold would overflow");
+    if (static_cast<int64_t>(a.*kind.value) + item->amount > INT32_MAX)
+        return refuse(req, kind.overflow);
     a.mineral -= item->price;
-    a.gold += item->amount;
+    a.*kind.value += item->amount;
     save(req);
-    return reply(CMD_BUY_GOLD, item->code, amountAndPaid(item->amount, item->price));
+    return reply(kind.command, item->code, amountAndPaid(item->amount, item->price));
+}
+
+Outcome Server::onBuyGold(Request& req)
+{
+    static constexpr MineralItem kGoldPack{isGoldPack, "no such gold pack in the catalogue at that amount and price",
+                                           &Account::gold, "gold would overflow", CMD_BUY_GOLD};
+    return buyWithMinerals(req, kGoldPack);
 }
 
 Outcome Server::onBuyCostMax(Request& req)
 {
-    Account& a = *req.account;
-    const ShopItem* item = purchased(m_config, req, isCostMax);
-    if (!item)
-        return refuse(req, "no such upgrade in the catalogue at that amount and price");
-    if (a.mineral < item->price)
-        return refuse(req, "not enough minerals");
-    a.mineral -= item->price;
-    a.crewCostMax += item->amount;
-    save(req);
-    return reply(CMD_BUY_COST_MAX, item->code, amountAndPaid(item->amount, item->price));
+    static constexpr MineralItem kCostMax{isCostMax, "no such upgrade in the catalogue at that amount and price",
+                                          &Account::crewCostMax, "the crew cost limit would overflow", CMD_BUY_COST_MAX};
+    return buyWithMinerals(req, kCostMax);
 }
 
 Outcome Server::onBuyFuelCan(Request& req)
 {
-    Account& a = *req.account;
-    const ShopItem* item = purchased(m_config, req, isFuelCan);
-    if (!item)
-        return refuse(req, "no such fuel cans in the catalogue at that amount and price");
-    if (a.mineral < item->price)
-        return refuse(req, "not enough minerals");
-    a.mineral -= item->price;
-    a.fuelCan += item->amount;
-    save(req);
-    return reply(CMD_BUY_FUEL_CAN, item->code, amountAndPaid(item->amount, item->price));
+    static constexpr MineralItem kFuelCans{isFuelCan, "no such fuel cans in the catalogue at that amount and price",
+                                           &Account::fuelCan, "fuel cans would overflow", CMD_BUY_FUEL_CAN};
+    return buyWithMinerals(req, kFuelCans);
 }
 
 } // namespace srv

@@ -169,6 +169,8 @@ private:
     Outcome onBuyGold(Request& req);
     Outcome onBuyCostMax(Request& req);
     Outcome onBuyFuelCan(Request& req);
+    struct MineralItem;
+    Outcome buyWithMinerals(Request& req, const MineralItem& kind);
 
     // Auction (Handlers_Auction.cpp).
     Outcome onAuctionList(Request& req);
