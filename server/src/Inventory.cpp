@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 namespace srv::inventory {
 namespace {
@@ -46,12 +47,29 @@ Ship readShip(const Query& q)
     return s;
 }
 
-std::vector<Card> cards(Query& q)
+// Every row of `q`, or its first row, read as a card or a ship.
+template <class Record>
+std::vector<Record> all(Query& q, Record (*read)(const Query&))
 {
-    std::vector<Card> out;
+    std::vector<Record> out;
     while (q.step())
-        out.push_back(readCard(q));
+        out.push_back(read(q));
     return out;
+}
+
+template <class Record>
+std::optional<Record> first(Query& q, Record (*read)(const Query&))
+{
+    if (!q.step())
+        return std::nullopt;
+    return read(q);
+}
+
+int countOf(Database& db, std::string_view sql, int64_t owner)
+{
+    auto q = db.query(sql);
+    q.bind(1, owner);
+    return q.step() ? q.i32(0) : 0;
 }
 
 // Bind card values from index 2 on (index 1 is the card number or the owner).
@@ -64,6 +82,17 @@ void bindCardValues(Query& q, const Card& c)
         q.bind(i++, v);
     for (int s : c.stat)
         q.bind(i++, s);
+}
+
+// Bind ship values from index `i` on, in column order from hp0.
+void bindShipValues(Query& q, const Ship& s, int i)
+{
+    for (int h : s.hull)
+        q.bind(i++, h);
+    for (int e : s.evasion)
+        q.bind(i++, e);
+    for (int v : {s.bonusGun1, s.bonusGun2, s.bonusValue1, s.bonusValue2})
+        q.bind(i++, v);
 }
 
 void checkNumber(int64_t n, const char* what)
@@ -79,32 +108,26 @@ std::vector<Card> collection(Database& db, int64_t owner)
 {
     auto q = db.query("SELECT " + kCardColumns + " FROM cards WHERE owner = ?1 AND place = 0 ORDER BY card_no");
     q.bind(1, owner);
-    return cards(q);
+    return all(q, readCard);
 }
 
 int collectionCount(Database& db, int64_t owner)
 {
-    auto q = db.query("SELECT COUNT(*) FROM cards WHERE owner = ?1 AND place = 0");
-    q.bind(1, owner);
-    return q.step() ? q.i32(0) : 0;
+    return countOf(db, "SELECT COUNT(*) FROM cards WHERE owner = ?1 AND place = 0", owner);
 }
 
 std::optional<Card> ownedCard(Database& db, int64_t owner, int64_t cardNo)
 {
     auto q = db.query("SELECT " + kCardColumns + " FROM cards WHERE card_no = ?1 AND owner = ?2 AND place = 0");
     q.bind(1, cardNo).bind(2, owner);
-    if (!q.step())
-        return std::nullopt;
-    return readCard(q);
+    return first(q, readCard);
 }
 
 std::optional<Card> anyCard(Database& db, int64_t cardNo)
 {
     auto q = db.query("SELECT " + kCardColumns + " FROM cards WHERE card_no = ?1");
     q.bind(1, cardNo);
-    if (!q.step())
-        return std::nullopt;
-    return readCard(q);
+    return first(q, readCard);
 }
 
 std::vector<Card> deployed(Database& db, int64_t owner)
@@ -112,7 +135,7 @@ std::vector<Card> deployed(Database& db, int64_t owner)
     auto q = db.query("SELECT " + kCardColumns +
                       " FROM cards WHERE owner = ?1 AND place = 0 AND formation > 0 ORDER BY cannon, card_no");
     q.bind(1, owner);
-    return cards(q);
+    return all(q, readCard);
 }
 
 void insertCard(Database& db, Card& c)
@@ -157,35 +180,26 @@ std::vector<Ship> ships(Database& db, int64_t owner)
 {
     auto q = db.query("SELECT " + kShipColumns + " FROM ships WHERE owner = ?1 ORDER BY ship_no");
     q.bind(1, owner);
-    std::vector<Ship> out;
-    while (q.step())
-        out.push_back(readShip(q));
-    return out;
+    return all(q, readShip);
 }
 
 int shipCount(Database& db, int64_t owner)
 {
-    auto q = db.query("SELECT COUNT(*) FROM ships WHERE owner = ?1");
-    q.bind(1, owner);
-    return q.step() ? q.i32(0) : 0;
+    return countOf(db, "SELECT COUNT(*) FROM ships WHERE owner = ?1", owner);
 }
 
 std::optional<Ship> ownedShip(Database& db, int64_t owner, int64_t shipNo)
 {
     auto q = db.query("SELECT " + kShipColumns + " FROM ships WHERE ship_no = ?1 AND owner = ?2");
     q.bind(1, shipNo).bind(2, owner);
-    if (!q.step())
-        return std::nullopt;
-    return readShip(q);
+    return first(q, readShip);
 }
 
 std::optional<Ship> shipInUse(Database& db, int64_t owner)
 {
     auto q = db.query("SELECT " + kShipColumns + " FROM ships WHERE owner = ?1 AND in_use > 0 ORDER BY ship_no LIMIT 1");
     q.bind(1, owner);
-    if (!q.step())
-        return std::nullopt;
-    return readShip(q);
+    return first(q, readShip);
 }
 
 void insertShip(Database& db, Ship& s)
@@ -193,13 +207,7 @@ void insertShip(Database& db, Ship& s)
     auto q = db.query("INSERT INTO ships (owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, "
                       "bonus_value1, bonus_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     q.bind(1, s.owner).bind(2, s.type).bind(3, s.inUse);
-    int i = 4;
-    for (int h : s.hull)
-        q.bind(i++, h);
-    for (int e : s.evasion)
-        q.bind(i++, e);
-    for (int v : {s.bonusGun1, s.bonusGun2, s.bonusValue1, s.bonusValue2})
-        q.bind(i++, v);
+    bindShipValues(q, s, 4);
     q.run();
     s.shipNo = db.lastInsertId();
     checkNumber(s.shipNo, "ship");
@@ -211,14 +219,8 @@ void updateShip(Database& db, const Ship& s)
                       "ev2 = ?9, bonus_gun1 = ?10, bonus_gun2 = ?11, bonus_value1 = ?12, bonus_value2 = ?13, "
                       "owner = ?14 WHERE ship_no = ?1");
     q.bind(1, s.shipNo).bind(2, s.type).bind(3, s.inUse);
-    int i = 4;
-    for (int h : s.hull)
-        q.bind(i++, h);
-    for (int e : s.evasion)
-        q.bind(i++, e);
-    for (int v : {s.bonusGun1, s.bonusGun2, s.bonusValue1, s.bonusValue2})
-        q.bind(i++, v);
-    q.bind(i, s.owner);
+    bindShipValues(q, s, 4);
+    q.bind(14, s.owner);
     q.run();
 }
 
