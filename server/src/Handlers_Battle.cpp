@@ -227,36 +227,49 @@ Outcome Server::onBattleResult(Request& req)
     return reply(CMD_BATTLE_RESULT, won ? 1 : 0, b.take());
 }
 
-Outcome Server::onCardExp(Request& req)
+namespace {
+
+// The distinct positive card numbers among the first `n` fields of the body, in body order.
+std::vector<int64_t> distinctCardNumbers(const wire::PacketReader& body, std::size_t n)
 {
-    // Up to fifteen card numbers; every one that names a card of the account gets its value.
-    std::size_t n = req.body.fitCount(0, 4, 15);
     std::set<int64_t> seen;
-    std::vector<std::pair<int64_t, int>> pairs;
+    std::vector<int64_t> out;
     for (std::size_t i = 0; i < n; ++i) {
-        int64_t no = req.body.i32(4 * i);
-        if (no <= 0 || !seen.insert(no).second)
-            continue;
-        if (std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no))
-            pairs.emplace_back(no, c->exp);
+        int64_t no = body.i32(4 * i);
+        if (no > 0 && seen.insert(no).second)
+            out.push_back(no);
     }
+    return out;
+}
+
+// (card number, value) pairs, eight bytes each.
+std::vector<unsigned char> cardPairs(const std::vector<std::pair<int64_t, int>>& pairs)
+{
     wire::BodyWriter b(8 * pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         b.i32(8 * i, static_cast<int32_t>(pairs[i].first));
         b.i32(8 * i + 4, pairs[i].second);
     }
-    return reply(CMD_CARD_EXP, static_cast<int32_t>(pairs.size()), b.take());
+    return b.take();
+}
+
+} // namespace
+
+Outcome Server::onCardExp(Request& req)
+{
+    // Up to fifteen card numbers; every one that names a card of the account gets its value.
+    std::vector<std::pair<int64_t, int>> pairs;
+    for (int64_t no : distinctCardNumbers(req.body, req.body.fitCount(0, 4, 15)))
+        if (std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no))
+            pairs.emplace_back(no, c->exp);
+    return reply(CMD_CARD_EXP, static_cast<int32_t>(pairs.size()), cardPairs(pairs));
 }
 
 Outcome Server::onCardLevelUp(Request& req)
 {
     std::size_t n = req.body.fitCount(0, 4, std::clamp(req.header.nParam, 0, 15));
-    std::set<int64_t> seen;
     std::vector<std::pair<int64_t, int>> pairs;
-    for (std::size_t i = 0; i < n; ++i) {
-        int64_t no = req.body.i32(4 * i);
-        if (no <= 0 || !seen.insert(no).second)
-            continue;
+    for (int64_t no : distinctCardNumbers(req.body, n)) {
         std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no);
         // A card levels only with enough experience and below its maximum, as the client checks.
         if (!c || c->level >= c->levelMax || c->exp < rules::cardLevelNeed(c->level))
@@ -268,12 +281,7 @@ Outcome Server::onCardLevelUp(Request& req)
         inventory::updateCard(m_db, *c);
         pairs.emplace_back(no, group);
     }
-    wire::BodyWriter b(8 * pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        b.i32(8 * i, static_cast<int32_t>(pairs[i].first));
-        b.i32(8 * i + 4, pairs[i].second);
-    }
-    return reply(CMD_CARD_LEVELUP, static_cast<int32_t>(pairs.size()), b.take());
+    return reply(CMD_CARD_LEVELUP, static_cast<int32_t>(pairs.size()), cardPairs(pairs));
 }
 
 Outcome Server::onAccountExp(Request& req)
