@@ -7,53 +7,52 @@
 #include "app/PasswordVault.hpp"
 #include "platform/SettingsStore.hpp"
 
-void GameApp::LoadConfigFile()
+#include <span>
+
+namespace {
+
+// An integer setting: its key, the field that mirrors it, its value while the store has none.
+struct IntSetting {
+    const char* key;
+    int GameApp::*field;
+    int fallback;
+};
+
+// One list per group serves both the load and the save, so the two cannot drift apart.
+constexpr IntSetting kConfigSettings[] = {
+    {"music", &GameApp::m_nMusic, 1},         {"sound", &GameApp::m_nSound, 1},
+    {"bossinfo", &GameApp::m_nBossInfo, 1},   {"tobulinfo", &GameApp::m_nTobulInfo, 1},
+    {"skipinfo", &GameApp::m_nSkipInfo, 1},
+};
+
+constexpr IntSetting kFirstSettings[] = {
+    {"league", &GameApp::m_nFirstLeague, 0},     {"ship", &GameApp::m_nFirstShip, 0},
+    {"crew", &GameApp::m_nFirstCrew, 0},         {"repair", &GameApp::m_nFirstRepair, 0},
+    {"training", &GameApp::m_nFirstTraining, 0}, {"rank", &GameApp::m_nFirstRank, 0},
+    {"option", &GameApp::m_nFirstOption, 1},     {"shop", &GameApp::m_nFirstShop, 0},
+};
+
+void load(GameApp& app, std::span<const IntSetting> settings)
 {
     auto& store = nv::SettingsStore::instance();
-    m_nMusic = store.getIntegerForKey("music", 1);
-    m_nSound = store.getIntegerForKey("sound", 1);
-    m_nBossInfo = store.getIntegerForKey("bossinfo", 1);
-    m_nTobulInfo = store.getIntegerForKey("tobulinfo", 1);
-    m_nSkipInfo = store.getIntegerForKey("skipinfo", 1);
+    for (const IntSetting& s : settings)
+        app.*s.field = store.getIntegerForKey(s.key, s.fallback);
 }
 
-void GameApp::SaveConfigFile()
+void save(const GameApp& app, std::span<const IntSetting> settings)
 {
     auto& store = nv::SettingsStore::instance();
-    store.setIntegerForKey("music", m_nMusic);
-    store.setIntegerForKey("sound", m_nSound);
-    store.setIntegerForKey("bossinfo", m_nBossInfo);
-    store.setIntegerForKey("tobulinfo", m_nTobulInfo);
-    store.setIntegerForKey("skipinfo", m_nSkipInfo);
+    for (const IntSetting& s : settings)
+        store.setIntegerForKey(s.key, app.*s.field);
     store.flush();
 }
 
-void GameApp::LoadFirstFile()
-{
-    auto& store = nv::SettingsStore::instance();
-    m_nFirstLeague = store.getIntegerForKey("league", 0);
-    m_nFirstShip = store.getIntegerForKey("ship", 0);
-    m_nFirstCrew = store.getIntegerForKey("crew", 0);
-    m_nFirstRepair = store.getIntegerForKey("repair", 0);
-    m_nFirstTraining = store.getIntegerForKey("training", 0);
-    m_nFirstRank = store.getIntegerForKey("rank", 0);
-    m_nFirstOption = store.getIntegerForKey("option", 1);
-    m_nFirstShop = store.getIntegerForKey("shop", 0);
-}
+} // namespace
 
-void GameApp::SaveFirstFile()
-{
-    auto& store = nv::SettingsStore::instance();
-    store.setIntegerForKey("league", m_nFirstLeague);
-    store.setIntegerForKey("ship", m_nFirstShip);
-    store.setIntegerForKey("crew", m_nFirstCrew);
-    store.setIntegerForKey("repair", m_nFirstRepair);
-    store.setIntegerForKey("training", m_nFirstTraining);
-    store.setIntegerForKey("rank", m_nFirstRank);
-    store.setIntegerForKey("option", m_nFirstOption);
-    store.setIntegerForKey("shop", m_nFirstShop);
-    store.flush();
-}
+void GameApp::LoadConfigFile() { load(*this, kConfigSettings); }
+void GameApp::SaveConfigFile() { save(*this, kConfigSettings); }
+void GameApp::LoadFirstFile() { load(*this, kFirstSettings); }
+void GameApp::SaveFirstFile() { save(*this, kFirstSettings); }
 
 void GameApp::loadIdPass()
 {
