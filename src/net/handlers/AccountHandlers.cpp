@@ -3,6 +3,7 @@
 // answered and has no handler.
 
 #include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
@@ -22,16 +23,12 @@
 
 namespace {
 
+using handlers::toast;
+
 constexpr int kLoginWrongPassword = 0;
 constexpr int kLoginRefused = 2;
 constexpr std::size_t kStarterCrew = 15;
 constexpr std::size_t kNoticeFields = 6;
-
-void toast(GameApp& app, const std::string& text)
-{
-    if (app.m_pMainMenu && app.m_pMainMenu->popup)
-        app.m_pMainMenu->popup->showToast(text);
-}
 
 void place(nv::EditBox* box, nv::Vec2 at)
 {

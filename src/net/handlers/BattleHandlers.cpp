@@ -7,6 +7,7 @@
 // scene is only told when there is one.
 
 #include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
 #include "battle/GameMain.hpp"
@@ -60,11 +61,7 @@ constexpr std::size_t kFuel = 12;
 
 constexpr std::size_t kPairSize = 8;   // card number and a value, in 15 to 16
 
-void redrawLobby(GameApp& app)
-{
-    if (MainMenu* lobby = app.m_pMainMenu)
-        lobby->reDrawLabelAtlas();
-}
+using handlers::redrawLobby;
 
 CardInfo* firstCard(GameApp& app, int cardNo)
 {

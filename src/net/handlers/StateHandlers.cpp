@@ -3,6 +3,7 @@
 // the fuel can (47).
 
 #include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
@@ -24,14 +25,11 @@
 
 namespace {
 
+using handlers::redrawLobby;
+using handlers::toast;
+
 constexpr int kApplied = 1;
 constexpr int kWeaponMin = 0, kWeaponMax = 100;
-
-void toast(GameApp& app, const std::string& text)
-{
-    if (app.m_pMainMenu && app.m_pMainMenu->popup)
-        app.m_pMainMenu->popup->showToast(text);
-}
 
 // Sums in 64 bits so no server value can overflow an account value, then clamps.
 int clampedSum(int value, int32_t delta, int64_t low, int64_t high)
@@ -236,8 +234,7 @@ void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     app.m_nFuelCan = saturated(int64_t{app.m_nFuelCan} - body.i32(0));
     app.m_nFuel = body.i32(4);
-    if (MainMenu* lobby = app.m_pMainMenu)
-        lobby->reDrawLabelAtlas();
+    redrawLobby(app);
     toast(app, "성공적으로 연료가 회복 되었습니다.");
     app.Sound_Effect_Start("sound/giftflag.m4a");
 }
