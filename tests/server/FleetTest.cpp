@@ -21,13 +21,7 @@ protected:
         srv::inventory::insertShip(*h.db, sh);
         return sh;
     }
-    void setMoney(int gold, int minerals)
-    {
-        srv::Account a = h.account(id);
-        a.gold = gold;
-        a.mineral = minerals;
-        h.update(a);
-    }
+    void setMoney(int gold, int minerals) { h.setMoney(id, gold, minerals); }
 
     Harness h;
     srv::Session& s = h.session();

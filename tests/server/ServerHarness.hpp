@@ -133,6 +133,13 @@ public:
 
     srv::Account account(int64_t id) { return *srv::accounts::byId(*db, id); }
     void update(const srv::Account& a) { srv::accounts::save(*db, a); }
+    void setMoney(int64_t id, int gold, int minerals)
+    {
+        srv::Account a = account(id);
+        a.gold = gold;
+        a.mineral = minerals;
+        update(a);
+    }
     std::vector<srv::Card> cards(int64_t id) { return srv::inventory::collection(*db, id); }
     std::vector<srv::Ship> ships(int64_t id) { return srv::inventory::ships(*db, id); }
     srv::Card bench(int64_t id, std::size_t nth = 0)

@@ -13,13 +13,7 @@ protected:
         const srv::ShopItem* item = h.config.shopItem(code);
         return h.send(s, Req(command, 8).param(code).i32(0, item->amount).i32(4, item->price));
     }
-    void setMoney(int gold, int minerals)
-    {
-        srv::Account a = h.account(id);
-        a.gold = gold;
-        a.mineral = minerals;
-        h.update(a);
-    }
+    void setMoney(int gold, int minerals) { h.setMoney(id, gold, minerals); }
 
     Harness h;
     srv::Session& s = h.session();
