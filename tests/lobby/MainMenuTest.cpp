@@ -1,7 +1,7 @@
 // The lobby scene: initialisation, the main screen and its rebuild, the menu switch, the
 // one-second timer, the resource bar caps, the shared overlays and the back-key exit dialog.
 
-#include "support/GameAppFixture.hpp"
+#include "LobbyItemsFixture.hpp"
 
 #include "model/CardInfo.hpp"
 #include "net/wire/Commands.hpp"
@@ -10,7 +10,7 @@
 
 namespace {
 
-class MainMenuTest : public GameAppTest {
+class MainMenuTest : public LobbyItemsTest {
 protected:
     // The lobby with its main screen built and the league screen opened (as after response 48).
     MainMenu& mainScreen()
@@ -19,15 +19,6 @@ protected:
         lobby.startMain();
         frame(0);   // the league button's action runs
         return lobby;
-    }
-
-    std::size_t countItems(const std::string& image)
-    {
-        return findAll([&](nv::Node& n) {
-                   auto* item = dynamic_cast<nv::MenuItemImage*>(&n);
-                   return item && item->getNormalImagePath() == image;
-               }, true)
-            .size();
     }
 };
 

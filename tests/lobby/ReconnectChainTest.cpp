@@ -1,7 +1,7 @@
 // A connection lost in the middle of the loading chain: the error popup's retry logs in again
 // and runs the whole chain from the start, ending in one main screen and one lobby timer.
 
-#include "support/GameAppFixture.hpp"
+#include "LobbyItemsFixture.hpp"
 
 #include "net/HVNetworkBrg.hpp"
 #include "net/wire/BodyWriter.hpp"
@@ -10,7 +10,7 @@
 
 namespace {
 
-class ReconnectChainTest : public GameAppTest {
+class ReconnectChainTest : public LobbyItemsTest {
 protected:
     // Answers the request the chain is waiting for, after checking it was the last one sent.
     void answer(int16_t command, int32_t param, const std::vector<unsigned char>& body = {})
@@ -54,15 +54,6 @@ protected:
         answer(CMD_STATUS, 0, int32Body(60));
         answer(CMD_FUEL_TIMER, 0, int32Body(200));
         frame(0);
-    }
-
-    std::size_t countItems(const std::string& image)
-    {
-        return findAll([&](nv::Node& n) {
-                   auto* item = dynamic_cast<nv::MenuItemImage*>(&n);
-                   return item && item->getNormalImagePath() == image;
-               }, true)
-            .size();
     }
 };
 
