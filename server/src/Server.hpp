@@ -108,7 +108,7 @@ private:
     bool readNumbers(const wire::PacketReader& body, std::size_t offset, int wanted, int limit,
                      std::vector<int64_t>& out) const;
 
-    // Account and session (Handlers_Account.cpp).
+    // Account and session (handlers/Account.cpp).
     Outcome onLogin(Request& req);
     Outcome onJoin(Request& req);
     Outcome onPushKey(Request& req);
@@ -121,7 +121,7 @@ private:
                         const std::string& model);
     std::vector<unsigned char> loginBody(const Account& account, bool pushKeyKnown) const;
 
-    // Account state and inventory (Handlers_State.cpp).
+    // Account state and inventory (handlers/Inventory.cpp).
     Outcome onCardList(Request& req);
     Outcome onShipList(Request& req);
     Outcome onGiftCheck(Request& req);
@@ -135,7 +135,7 @@ private:
     Outcome onFuelTick(Request& req);
     Outcome onUseFuelCan(Request& req);
 
-    // Battle, league and ranking (Handlers_Battle.cpp).
+    // Battle, league and ranking (handlers/Battle.cpp).
     Outcome onBattleStart(Request& req);
     Outcome onBattleResult(Request& req);
     Outcome onCardExp(Request& req);
@@ -145,7 +145,7 @@ private:
     Outcome onCardFlip(Request& req);
     Outcome onLeagueRank(Request& req);
 
-    // Crew and ship management (Handlers_Fleet.cpp).
+    // Crew and ship management (handlers/Fleet.cpp).
     Outcome onShipChange(Request& req);
     Outcome onShipSellPrice(Request& req);
     Outcome onShipSell(Request& req);
@@ -163,7 +163,7 @@ private:
     template <class Item>
     Outcome sale(Request& req, bool commit);
 
-    // Shop (Handlers_Shop.cpp).
+    // Shop (handlers/Shop.cpp).
     Outcome onShopList(Request& req);
     Outcome onDraw(Request& req);
     Outcome onBuyGold(Request& req);
@@ -172,7 +172,7 @@ private:
     struct MineralItem;
     Outcome buyWithMinerals(Request& req, const MineralItem& kind);
 
-    // Auction (Handlers_Auction.cpp).
+    // Auction (handlers/Auction.cpp).
     Outcome onAuctionList(Request& req);
     Outcome onAuctionDetail(Request& req);
     Outcome onAuctionBuy(Request& req);
