@@ -199,15 +199,16 @@ void GameMain::levelupCards(int count, const std::array<int, kCrewPerSide>& card
         std::string name;
         int before = 0, after = 0;
         if (CardInfo* copy = findCard(*m_pMyCards, cardNo)) {
-            before = copy->getTotalStat(group);
+            // The line shows the growth component that grew, not the group's total.
+            before = copy->nStat[growth];
             copy->nExp = 0;
             copy->nBattleLevel += 1;
             copy->nStat[growth] += 3;
-            after = copy->getTotalStat(group);
+            after = copy->nStat[growth];
             name = copy->strName;
         } else if (const CardInfo* own = findCard(*m_pApp->m_pCardList, cardNo)) {
             // A card that did not fight (the account list already carries the level-up).
-            after = own->getTotalStat(group);
+            after = own->nStat[growth];
             before = after - 3;
             name = own->strName;
         } else {

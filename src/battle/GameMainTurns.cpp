@@ -143,8 +143,9 @@ void GameMain::fireSchedule(float /*elapsed*/)
             continue;
         const int hp = side == kMySide ? m_nMyHp : m_nEnemyHp;
         const float p = battle::hpRatio(hp, max) * 100.0f;
-        // Deepest place first; a place shown marks the shallower ones as passed, so a ship that
-        // fell below 30 % in one hit never gets the 75 % or 50 % fire afterwards.
+        // Only the deepest band the ship is in may add its fire, each place once: a ship that
+        // fell below 30 % in one hit shows that fire alone, and gets the 50 % or 75 % one only
+        // if it heals back into that band.
         for (int place = 2; place >= 0; --place) {
             if (!(p < kFireThreshold[place]))
                 continue;
@@ -155,8 +156,7 @@ void GameMain::fireSchedule(float /*elapsed*/)
                 if (side == kEnemySide && ship)
                     x = ship->getContentSize().width - x;   // the opponent's ship faces left
                 setFire(x, kFirePlace[place].y, side);
-                for (int shallower = place; shallower >= 0; --shallower)
-                    m_bFire[static_cast<std::size_t>(side * 3 + shallower)] = true;
+                m_bFire[flag] = true;
             }
             break;
         }

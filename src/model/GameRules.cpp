@@ -40,8 +40,10 @@ std::string gradeStarPathOfAbility(int basicAbility)
 
 int gunType(int cannon)
 {
-    int type = cannon % 5;
-    return type == 0 ? 5 : type;
+    // A negative position leaves a negative remainder, which reads as the front gun like 0, so
+    // every caller gets 1 to 5 and may index a table of five with it.
+    const int type = cannon % 5;
+    return type <= 0 ? 5 : type;
 }
 
 int cannonSide(int cannon)
@@ -88,9 +90,9 @@ int crewCost(const CardInfo& card)
 int buffKind(const CardInfo& card, const nv::RefArray<CardInfo>& side)
 {
     int sameClass1 = 0, sameClass2 = 0, otherClass = 0;
-    const int type = card.nCannon % 5;
+    const int type = gunType(card.nCannon);
     for (const auto& other : side) {
-        if (!other || other->nFormation <= 0 || other->nCannon % 5 != type)
+        if (!other || other->nFormation <= 0 || gunType(other->nCannon) != type)
             continue;
         if (other->nClass == 1)
             ++sameClass1;

@@ -26,7 +26,8 @@ std::string gradeStarPath(int colorBand);
 std::string gradeStarPathOfAbility(int basicAbility);
 
 // ---- Gun ports -----------------------------------------------------------------------------
-// Gun type of a position: position mod 5 with 0 read as 5 (1 upper ... 5 front).
+// Gun type of a position: position mod 5 with 0 (and a negative remainder) read as 5
+// (1 upper ... 5 front).
 int gunType(int cannon);
 // Side of a position: (position - 1) / 5, 0 left, 1 middle, 2 right.
 int cannonSide(int cannon);

@@ -221,6 +221,52 @@ TEST_F(BattleFlowTest, TurnWithoutACrewOfTheDrawnGunPassesAfterTheUsualPause)
     EXPECT_TRUE(battle.m_bRunning);
 }
 
+TEST_F(BattleFlowTest, CrewsAtNegativeOrHugePositionsFireAsTheirGunType)
+{
+    // Negative remainders read as front guns, INT_MAX (remainder 2) as a lower gun; no other
+    // gun type is manned on the player's side.
+    setBattleSeedOverride(1);   // a battle in which both manned gun types are drawn in time
+    myShip = fortress();
+    account();
+    const std::pair<int, int> positions[] = {{101, -1}, {102, -2}, {103, -3}, {104, -4}, {105, 2147483647}};
+    for (const auto& card : *gameApp().m_pCardList) {
+        card->nFormation = 0;
+        for (const auto& [no, cannon] : positions)
+            if (card->nCardNo == no) {
+                card->nCannon = cannon;
+                card->nFormation = 1;
+            }
+    }
+    Opponent o;
+    o.ship = fortress();
+    GameMain& battle = startBattle(o);
+    ASSERT_EQ(battle.m_pMyCards->count(), 5u);
+    touchToStart();
+
+    auto firedWith = [&](int gun) {
+        for (const auto& t : battle.turns())
+            if (t.side == GameMain::kMySide && t.gun == gun && t.fired)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(advanceUntil([&] { return firedWith(5) && firedWith(2); }, 28.0));
+    for (const auto& t : battle.turns()) {
+        if (t.side != GameMain::kMySide)
+            continue;
+        SCOPED_TRACE(t.gun);
+        if (t.gun == 5) {
+            EXPECT_TRUE(t.fired);
+            EXPECT_GE(t.cardNo, 101);
+            EXPECT_LE(t.cardNo, 104);
+        } else if (t.gun == 2) {
+            EXPECT_TRUE(t.fired);
+            EXPECT_EQ(t.cardNo, 105);
+        } else {
+            EXPECT_FALSE(t.fired);
+        }
+    }
+}
+
 TEST_F(BattleFlowTest, SideWithoutAShipInUseEndsTheBattleAtTheFirstCheck)
 {
     struct Case {
@@ -375,16 +421,26 @@ TEST_F(BattleFlowTest, FiresShownOncePerPlace)
     EXPECT_EQ(firesOn(myShipSprite), 0u);
 
     // The player's ship falls from above 75 % to below 30 % at once: only the 30 % fire, and no
-    // later hit (nor a heal back over 30 %) adds the other two.
+    // later hit below 30 % adds the other two.
     battle.m_nMyMaxHp = 1000;
     battle.m_nMyHp = 200;
     battle.fireSchedule(0);
     EXPECT_EQ(firesOn(myShipSprite), 1u);
-    battle.m_nMyHp = 320;
-    battle.fireSchedule(0);
-    battle.m_nMyHp = 600;
+    battle.m_nMyHp = 100;
     battle.fireSchedule(0);
     EXPECT_EQ(firesOn(myShipSprite), 1u);
+    // Healed back into 30 to 50 %, then 50 to 75 %: each band's fire shows once.
+    battle.m_nMyHp = 320;
+    battle.fireSchedule(0);
+    EXPECT_EQ(firesOn(myShipSprite), 2u);
+    battle.fireSchedule(0);
+    EXPECT_EQ(firesOn(myShipSprite), 2u);
+    battle.m_nMyHp = 600;
+    battle.fireSchedule(0);
+    EXPECT_EQ(firesOn(myShipSprite), 3u);
+    battle.m_nMyHp = 100;
+    battle.fireSchedule(0);
+    EXPECT_EQ(firesOn(myShipSprite), 3u);
 }
 
 TEST_F(BattleFlowTest, GameFinishReportsOnceWithTheOutcomeAndDamage)

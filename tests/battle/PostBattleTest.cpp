@@ -202,6 +202,14 @@ TEST_F(PostBattleTest, LevelUpsAreRequestedAppliedAndListed)
     CardInfo* card101 = app.m_pCardList->at(0).get();
     CardInfo* card102 = app.m_pCardList->at(1).get();
     card101->nStat[0] = 60;   // a cost band of its own: the cost follows the card
+    // The battle copies' groups hold three different values, so the line's "old→new" shows
+    // whether it names the growth component (the second) or the group's total.
+    battle.m_pMyCards->at(0)->nStat[3] = 10;
+    battle.m_pMyCards->at(0)->nStat[4] = 5;
+    battle.m_pMyCards->at(0)->nStat[5] = 2;
+    battle.m_pMyCards->at(1)->nStat[15] = 1;
+    battle.m_pMyCards->at(1)->nStat[16] = 2;
+    battle.m_pMyCards->at(1)->nStat[17] = 4;
     side->deliverResponse(CMD_CARD_LEVELUP, 2, pairsBody({{101, 2}, {102, 7}}));
     EXPECT_FALSE(app.isNetworkDialogShown());
 
@@ -214,10 +222,11 @@ TEST_F(PostBattleTest, LevelUpsAreRequestedAppliedAndListed)
     EXPECT_EQ(card102->nLevel, 2);
     // The battle copies count the level-up for the display.
     EXPECT_EQ(battle.m_pMyCards->at(0)->nBattleLevel, 1);
-    EXPECT_EQ(battle.m_pMyCards->at(1)->nStat[16], 3);
+    EXPECT_EQ(battle.m_pMyCards->at(0)->nStat[4], 8);
+    EXPECT_EQ(battle.m_pMyCards->at(1)->nStat[16], 5);
     EXPECT_EQ(battle.m_pMyCards->at(2)->nBattleLevel, 0);
-    EXPECT_NE(findTextContaining("선원101  LV UP   포술2  0→3 "), nullptr);
-    EXPECT_NE(findTextContaining("선원102  LV UP   조준3  0→3 "), nullptr);
+    EXPECT_NE(findTextContaining("선원101  LV UP   포술2  5→8 "), nullptr);
+    EXPECT_NE(findTextContaining("선원102  LV UP   조준3  2→5 "), nullptr);
     EXPECT_EQ(findText(kNoLevelUp), nullptr);
     EXPECT_TRUE(battle.m_pLevelUpCards->empty());
 }

@@ -117,6 +117,20 @@ TEST_F(FirstPopup, BonusLabelNamesTheBuffOfTheGunGroup)
     }
 }
 
+TEST_F(FirstPopup, CrewsAtNegativeOrHugePositionsCountAsTheirGunType)
+{
+    // A server may send any position. Negative remainders read as front guns (so -1 and -6 join
+    // the crew at 5 in one group of three), INT_MAX is a lower gun; only exact positions fill
+    // the frames.
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(1, 5, 1, 1), card(2, -1, 2, 1), card(3, -6, 3, 1), card(4, 2147483647, 4, 2)});
+    lobby.showFirstPopup();
+    frame();
+    EXPECT_EQ(frameName(lobby, 0), "선원1");
+    EXPECT_EQ(frameName(lobby, 1), "");
+    EXPECT_EQ(buffText(lobby), "포술 + 2%");
+}
+
 TEST_F(FirstPopup, OkOpensTheMainScreen)
 {
     MainMenu& lobby = lobbyAfterTitle();

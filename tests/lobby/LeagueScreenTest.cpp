@@ -180,6 +180,23 @@ TEST_F(LeagueScreen, TheFirstPlacedCardOfAGunTypeDecidesItsBonus)
     EXPECT_EQ(labelText(*screen, LeagueLayer::kEvasionTag), "0");
 }
 
+TEST_F(LeagueScreen, NegativeAndHugePositionsCountAsTheirGunType)
+{
+    // Negative remainders read as front guns: -1, -6 and 10 are three class-1 front crews, one
+    // +2 gunnery; INT_MAX (remainder 2) and 7 are two class-2 lower guns, +1 aim; INT_MIN + 1
+    // (remainder -2) is one more front crew, already counted.
+    MainMenu& lobby = lobbyAfterTitle();
+    app().m_pShipList->add(ship(7, 2, 1));
+    addCards({card(1, -1, 1, 1), card(2, -6, 2, 1), card(3, 10, 3, 1), card(4, 2147483647, 4, 2),
+              card(5, 7, 5, 2), card(6, -2147483647, 6, 5)});
+    openMainScreen(lobby);
+    LeagueLayer* screen = league(lobby);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(labelText(*screen, LeagueLayer::kGunneryTag), "2");
+    EXPECT_EQ(labelText(*screen, LeagueLayer::kAimTag), "1");
+    EXPECT_EQ(labelText(*screen, LeagueLayer::kEvasionTag), "0");
+}
+
 TEST_F(LeagueScreen, Fuel9StartsALeagueBattleRequest)
 {
     MainMenu& lobby = leagueWith(9, 0);
