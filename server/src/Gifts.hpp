@@ -9,13 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "net/wire/Records.hpp"
+
 namespace srv::gifts {
 
-inline constexpr int kMinerals = 1;
-inline constexpr int kGold = 2;
-inline constexpr int kCard = 3;
-inline constexpr int kShip = 4;
-inline constexpr int kFuelCans = 5;
+inline constexpr int kMinerals = wire::kGiftMinerals;
+inline constexpr int kGold = wire::kGiftGold;
+inline constexpr int kCard = wire::kGiftCard;
+inline constexpr int kShip = wire::kGiftShip;
+inline constexpr int kFuelCans = wire::kGiftFuelCans;
 
 struct Gift {
     int64_t id = 0;

@@ -1,43 +1,53 @@
 #include "Records.hpp"
 
-#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Records.hpp"
 
 namespace srv {
 
+wire::CardRecord toRecord(const Card& c)
+{
+    wire::CardRecord r;
+    // Card numbers never leave the 32-bit range (the database refuses to hand out larger ones).
+    r.cardNo = static_cast<int32_t>(c.cardNo);
+    r.character = c.character;
+    r.cls = c.cls;
+    r.cannon = c.cannon;
+    r.formation = c.formation;
+    r.gender = c.gender;
+    r.enchantMax = c.enchantMax;
+    r.enchant = c.enchant;
+    r.enchantExp = c.enchantExp;
+    r.levelMax = c.levelMax;
+    r.level = c.level;
+    r.exp = c.exp;
+    r.stat = c.stat;
+    return r;
+}
+
+wire::ShipRecord toRecord(const Ship& s)
+{
+    wire::ShipRecord r;
+    r.shipNo = static_cast<int32_t>(s.shipNo);
+    r.type = s.type;
+    r.inUse = s.inUse;
+    r.hull = s.hull;
+    r.evasion = s.evasion;
+    r.bonusGun1 = s.bonusGun1;
+    r.bonusGun2 = s.bonusGun2;
+    r.bonusValue1 = s.bonusValue1;
+    r.bonusValue2 = s.bonusValue2;
+    return r;
+}
+
 void writeCard(wire::BodyWriter& b, std::size_t o, const Card& c)
 {
-    b.i32(o + 0, static_cast<int32_t>(c.cardNo));
-    b.i32(o + 4, c.character);
-    b.i32(o + 8, c.cls);
-    b.i32(o + 12, c.cannon);
-    b.i32(o + 16, c.formation);
-    b.i32(o + 20, c.gender);
-    // Bytes 24..43 hold a name that the client never reads (it names cards by character from
-    // its own table); the field stays zero.
-    b.i32(o + 44, c.enchantMax);
-    b.i32(o + 48, c.enchant);
-    b.i32(o + 52, c.enchantExp);
-    b.i32(o + 56, c.levelMax);
-    b.i32(o + 60, c.level);
-    b.i32(o + 64, c.exp);
-    for (std::size_t i = 0; i < c.stat.size(); ++i)
-        b.i32(o + 68 + 4 * i, c.stat[i]);
+    // The name field stays zero: the client names cards by character from its own table.
+    wire::encodeCard(b, o, toRecord(c));
 }
 
 void writeShip(wire::BodyWriter& b, std::size_t o, const Ship& s)
 {
-    b.i32(o + 0, static_cast<int32_t>(s.shipNo));
-    b.i32(o + 4, s.type);
-    b.textUtf8(o + 8, 20, shipName(s.type));
-    b.i32(o + 28, s.inUse);
-    for (std::size_t i = 0; i < 3; ++i) {
-        b.i32(o + 32 + 4 * i, s.hull[i]);
-        b.i32(o + 44 + 4 * i, s.evasion[i]);
-    }
-    b.i32(o + 56, s.bonusGun1);
-    b.i32(o + 60, s.bonusGun2);
-    b.i32(o + 64, s.bonusValue1);
-    b.i32(o + 68, s.bonusValue2);
+    wire::encodeShip(b, o, toRecord(s), shipName(s.type));
 }
 
 std::string shipName(int type)

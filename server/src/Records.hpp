@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <string>
 
-namespace wire {
-class BodyWriter;
-}
+#include "net/wire/Records.hpp"
 
 namespace srv {
 
-inline constexpr std::size_t kCardRecordSize = 140;
-inline constexpr std::size_t kShipRecordSize = 72;
+inline constexpr std::size_t kCardRecordSize = wire::CardRecord::kSize;
+inline constexpr std::size_t kShipRecordSize = wire::ShipRecord::kSize;
 
 // Where a card is: in its owner's collection, listed at the auction house (owner = seller), or
 // bought and waiting for its new owner to take delivery.
@@ -58,8 +56,10 @@ struct Ship {
     int& value(int p) { return p <= 3 ? hull[static_cast<std::size_t>(p - 1)] : evasion[static_cast<std::size_t>(p - 4)]; }
 };
 
-// The record layouts. Card numbers and ship numbers are 64-bit in the database but never leave
-// the 32-bit range (the database refuses to hand out larger ones).
+// The wire records of a card and a ship. Card numbers and ship numbers are 64-bit in the
+// database but never leave the 32-bit range (the database refuses to hand out larger ones).
+wire::CardRecord toRecord(const Card& card);
+wire::ShipRecord toRecord(const Ship& ship);
 void writeCard(wire::BodyWriter& body, std::size_t offset, const Card& card);
 void writeShip(wire::BodyWriter& body, std::size_t offset, const Ship& ship);
 

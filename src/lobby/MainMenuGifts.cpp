@@ -10,13 +10,14 @@
 #include "net/wire/BodyWriter.hpp"
 #include "net/requests/StateRequests.hpp"
 #include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
 
 namespace {
 
-constexpr int kCardGift = 3;
-constexpr int kShipGift = 4;
+constexpr int kCardGift = wire::kGiftCard;
+constexpr int kShipGift = wire::kGiftShip;
 
 std::size_t countOf(const auto& list)
 {

@@ -5,13 +5,15 @@
 
 #include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
+#include "net/wire/Records.hpp"
 
 #include <string>
 
 namespace {
 
 // Kinds of a received thing (the gift's item number).
-enum ItemKind : int { kMinerals = 1, kGold = 2, kCard = 3, kShip = 4, kFuelCans = 5 };
+constexpr int kMinerals = wire::kGiftMinerals, kGold = wire::kGiftGold, kCard = wire::kGiftCard,
+              kShip = wire::kGiftShip, kFuelCans = wire::kGiftFuelCans;
 
 const char* captionOf(int kind)
 {

@@ -5,30 +5,19 @@
 #include "model/GameContent.hpp"
 #include "model/GameRules.hpp"
 
-#include <cstdint>
+#include <algorithm>
 
 namespace record {
 
-namespace {
-// Reads one 4-byte field of the record at `offset`. Reading through the caller's reader keeps its
-// short mark truthful; an offset so large that it wraps reads as a field that did not arrive.
-int32_t field(const wire::PacketReader& packet, std::size_t offset, std::size_t field)
-{
-    return packet.i32(offset <= SIZE_MAX - kCardSize ? offset + field : SIZE_MAX);
-}
-} // namespace
-
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset, const CardNameTable& names)
 {
-    auto at = [&](std::size_t f) { return field(packet, offset, f); };
+    const wire::CardRecord r = wire::decodeCard(packet, offset);
     CardInfo::Stats stats{};
-    for (std::size_t i = 0; i < stats.size(); ++i)
-        stats[i] = at(card::kStats + 4 * i);
-    const int character = at(card::kCharacter);
-    auto c = nv::makeRef<CardInfo>(at(card::kCardNo), character, at(card::kClass), at(card::kCannon),
-                                   at(card::kFormation), at(card::kGender), names.displayName(character),
-                                   at(card::kEnchantMax), at(card::kEnchant), at(card::kEnchantExp),
-                                   at(card::kLevelMax), at(card::kLevel), at(card::kExp), stats);
+    static_assert(stats.size() == wire::CardRecord::kStatCount);
+    std::copy(r.stat.begin(), r.stat.end(), stats.begin());
+    auto c = nv::makeRef<CardInfo>(r.cardNo, r.character, r.cls, r.cannon, r.formation, r.gender,
+                                   names.displayName(r.character), r.enchantMax, r.enchant, r.enchantExp,
+                                   r.levelMax, r.level, r.exp, stats);
     c->nCost = rules::crewCost(*c);
     return c;
 }
@@ -40,13 +29,9 @@ nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offs
 
 nv::RefPtr<BattleShipInfo> readShip(const wire::PacketReader& packet, std::size_t offset)
 {
-    auto at = [&](std::size_t f) { return field(packet, offset, f); };
-    const int type = at(ship::kShipType);
-    return nv::makeRef<BattleShipInfo>(
-        at(ship::kShipNo), type, rules::battleShipName(type), at(ship::kInUse),
-        BattleShipInfo::Triple{at(ship::kHpStats), at(ship::kHpStats + 4), at(ship::kHpStats + 8)},
-        BattleShipInfo::Triple{at(ship::kEvadeStats), at(ship::kEvadeStats + 4), at(ship::kEvadeStats + 8)},
-        at(ship::kBonusGun1), at(ship::kBonusGun2), at(ship::kBonusValue1), at(ship::kBonusValue2));
+    const wire::ShipRecord r = wire::decodeShip(packet, offset);
+    return nv::makeRef<BattleShipInfo>(r.shipNo, r.type, rules::battleShipName(r.type), r.inUse, r.hull, r.evasion,
+                                       r.bonusGun1, r.bonusGun2, r.bonusValue1, r.bonusValue2);
 }
 
 } // namespace record

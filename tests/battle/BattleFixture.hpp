@@ -48,37 +48,36 @@ struct ShipFields {
 
 inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardFields& c)
 {
-    namespace f = record::card;
-    b.i32(at + f::kCardNo, c.cardNo);
-    b.i32(at + f::kCharacter, c.character);
-    b.i32(at + f::kClass, c.cls);
-    b.i32(at + f::kCannon, c.cannon);
-    b.i32(at + f::kFormation, c.formation);
-    b.i32(at + f::kGender, c.gender);
-    b.i32(at + f::kEnchantMax, c.enchantMax);
-    b.i32(at + f::kEnchant, c.enchant);
-    b.i32(at + f::kEnchantExp, c.enchantExp);
-    b.i32(at + f::kLevelMax, c.levelMax);
-    b.i32(at + f::kLevel, c.level);
-    b.i32(at + f::kExp, c.exp);
+    // Literal offsets: a wrong layout table must not slip past the tests that use these bytes.
+    b.i32(at + 0, c.cardNo);
+    b.i32(at + 4, c.character);
+    b.i32(at + 8, c.cls);
+    b.i32(at + 12, c.cannon);
+    b.i32(at + 16, c.formation);
+    b.i32(at + 20, c.gender);
+    b.i32(at + 44, c.enchantMax);
+    b.i32(at + 48, c.enchant);
+    b.i32(at + 52, c.enchantExp);
+    b.i32(at + 56, c.levelMax);
+    b.i32(at + 60, c.level);
+    b.i32(at + 64, c.exp);
     for (std::size_t i = 0; i < c.stats.size(); ++i)
-        b.i32(at + f::kStats + 4 * i, c.stats[i]);
+        b.i32(at + 68 + 4 * i, c.stats[i]);
 }
 
 inline void writeShip(wire::BodyWriter& b, std::size_t at, const ShipFields& s)
 {
-    namespace f = record::ship;
-    b.i32(at + f::kShipNo, s.shipNo);
-    b.i32(at + f::kShipType, s.type);
-    b.i32(at + f::kInUse, s.inUse);
+    b.i32(at + 0, s.shipNo);
+    b.i32(at + 4, s.type);
+    b.i32(at + 28, s.inUse);
     for (std::size_t i = 0; i < 3; ++i) {
-        b.i32(at + f::kHpStats + 4 * i, s.hull[i]);
-        b.i32(at + f::kEvadeStats + 4 * i, s.evade[i]);
+        b.i32(at + 32 + 4 * i, s.hull[i]);
+        b.i32(at + 44 + 4 * i, s.evade[i]);
     }
-    b.i32(at + f::kBonusGun1, s.bonusGun1);
-    b.i32(at + f::kBonusGun2, s.bonusGun2);
-    b.i32(at + f::kBonusValue1, s.bonusValue1);
-    b.i32(at + f::kBonusValue2, s.bonusValue2);
+    b.i32(at + 56, s.bonusGun1);
+    b.i32(at + 60, s.bonusGun2);
+    b.i32(at + 64, s.bonusValue1);
+    b.i32(at + 68, s.bonusValue2);
 }
 
 inline nv::RefPtr<CardInfo> makeCard(const CardFields& c)

@@ -46,14 +46,14 @@ void writeCard(Bytes& b, std::size_t at, int cardNo = 9001)
 
 TEST(CardRecord, EveryFieldAtItsOffsetAndTheNameFromTheTable)
 {
-    Bytes b(4 + 2 * record::kCardSize);
+    Bytes b(4 + 2 * 140);
     b.i32(0, 2);
     writeCard(b, 4, 1);
-    writeCard(b, 4 + record::kCardSize, 2);
+    writeCard(b, 4 + 140, 2);
     wire::PacketReader packet(b.data.data(), b.data.size());
 
     for (int n = 0; n < 2; ++n) {
-        auto c = record::readCard(packet, 4 + static_cast<std::size_t>(n) * record::kCardSize, names());
+        auto c = record::readCard(packet, 4 + static_cast<std::size_t>(n) * 140, names());
         ASSERT_TRUE(c);
         EXPECT_EQ(c->refCount(), 1);
         EXPECT_EQ(c->nCardNo, n + 1);
@@ -82,13 +82,13 @@ TEST(CardRecord, EveryFieldAtItsOffsetAndTheNameFromTheTable)
 TEST(CardRecord, ShortRecordsReadAsZeros)
 {
     const struct { std::size_t arrived; int expectLevel; int expectStats; int expectCost; } cases[] = {
-        {record::kCardSize, 17, 18, 18},
+        {140, 17, 18, 18},
         {100, 17, 8, 7},     // stats 0 to 7 arrived (68 + 8 * 4 = 100): bases 101 + 104 + 107
         {68, 17, 0, 1},      // everything up to the stats
         {60, 0, 0, 1},       // the level itself is missing
     };
     for (const auto& t : cases) {
-        Bytes b(record::kCardSize);
+        Bytes b(140);
         writeCard(b, 0);
         wire::PacketReader packet(b.data.data(), t.arrived);
         auto c = record::readCard(packet, 0, names());
@@ -98,7 +98,7 @@ TEST(CardRecord, ShortRecordsReadAsZeros)
             EXPECT_EQ(c->nStat[static_cast<std::size_t>(i)], i < t.expectStats ? 101 + i : 0)
                 << t.arrived << " stat " << i;
         EXPECT_EQ(c->nCost, t.expectCost) << t.arrived;
-        EXPECT_EQ(packet.wasShort(), t.arrived < record::kCardSize) << t.arrived;
+        EXPECT_EQ(packet.wasShort(), t.arrived < 140) << t.arrived;
     }
 }
 
@@ -121,7 +121,7 @@ TEST(CardRecord, RecordPastTheEndIsAnEmptyCard)
 
 TEST(ShipRecord, EveryFieldAtItsOffsetAndTheNameFromTheType)
 {
-    Bytes b(8 + record::kShipSize);
+    Bytes b(8 + 72);
     const std::size_t at = 8;
     b.i32(at + 0, 321);
     b.i32(at + 4, 11);

@@ -148,10 +148,12 @@ Outcome Server::onAuctionList(Request& req)
             r[static_cast<std::size_t>(i)] = static_cast<int32_t>(q.i64(i));
         rows.push_back(r);
     }
-    wire::BodyWriter b(36 * rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t k = 0; k < 9; ++k)
-            b.i32(36 * i + 4 * k, rows[i][k]);
+    constexpr std::size_t kSize = wire::AuctionRecord::kSize;
+    wire::BodyWriter b(kSize * rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        wire::encodeAuction(b, kSize * i, {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
+    }
     return reply(CMD_AUCTION_LIST, static_cast<int32_t>(rows.size()), b.take());
 }
 
@@ -242,20 +244,18 @@ Outcome Server::onAuctionMyList(Request& req)
     q.bind(1, req.account->id).bind(2, kStatusOnSale).bind(3, kStatusSold).bind(4, kStatusBought);
     while (q.step())
         entries.push_back({q.i64(0), q.i32(1), q.i32(2)});
-    std::size_t n = std::min(entries.size(), wire::kMaxBodySize / 148);
-    wire::BodyWriter b(148 * n);
+    constexpr std::size_t kSize = wire::AuctionEntryRecord::kSize;
+    std::size_t n = std::min(entries.size(), wire::kMaxBodySize / kSize);
+    wire::BodyWriter b(kSize * n);
     std::size_t written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         std::optional<Card> card = inventory::anyCard(m_db, entries[i].cardNo);
         if (!card)
             continue;
-        std::size_t o = 148 * written++;
-        writeCard(b, o, *card);
-        b.i32(o + 140, entries[i].status);
-        b.i32(o + 144, entries[i].price);
+        wire::encodeAuctionEntry(b, kSize * written++, {toRecord(*card), entries[i].status, entries[i].price});
     }
     std::vector<unsigned char> body = b.take();
-    body.resize(148 * written);
+    body.resize(kSize * written);
     return reply(CMD_AUCTION_MY_LIST, static_cast<int32_t>(written), std::move(body));
 }
 

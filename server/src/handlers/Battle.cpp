@@ -336,18 +336,12 @@ Outcome Server::onLeagueRank(Request& req)
 {
     const Account& a = *req.account;
     std::vector<league::Row> rows = league::top(m_db, a.league, m_config.league.rankingRows);
-    wire::BodyWriter b(16 + 28 * rows.size());
-    b.i32(0, a.league);
-    b.i32(4, league::place(m_db, a));
+    constexpr std::size_t kHead = wire::LeagueHeadRecord::kSize, kRow = wire::LeagueRowRecord::kSize;
+    wire::BodyWriter b(kHead + kRow * rows.size());
     float rate = a.battleCount > 0 ? static_cast<float>(a.winCount) * 100.0f / static_cast<float>(a.battleCount) : 0.0f;
-    b.f32(8, rate);
-    b.i32(12, a.score);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::size_t o = 16 + 28 * i;
-        b.i32(o, static_cast<int32_t>(i + 1));
-        b.textUtf8(o + 4, 20, rows[i].name);
-        b.i32(o + 24, rows[i].score);
-    }
+    wire::encodeLeagueHead(b, {a.league, league::place(m_db, a), a.score}, rate);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        wire::encodeLeagueRow(b, kHead + kRow * i, {static_cast<int32_t>(i + 1), rows[i].score}, rows[i].name);
     return reply(CMD_LEAGUE_RANK, static_cast<int32_t>(rows.size()), b.take());
 }
 

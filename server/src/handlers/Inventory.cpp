@@ -41,13 +41,9 @@ Outcome Server::onGiftCheck(Request& req)
         return reply(CMD_GIFT_CHECK, 0);
     // The client sends back the amount and the price field when it takes the gift; the price
     // field carries the gift's number so the server knows which one is meant.
-    wire::BodyWriter b(176);
-    b.i32(0, g->kind);
-    b.i32(4, static_cast<int32_t>(g->id));
-    b.i32(8, g->amount);
-    b.i32(12, static_cast<int32_t>(g->id));
-    b.textUtf8(16, 40, g->name);
-    b.textUtf8(56, 120, g->description);
+    wire::BodyWriter b(wire::GiftRecord::kSize);
+    const auto number = static_cast<int32_t>(g->id);
+    wire::encodeGift(b, 0, {g->kind, number, g->amount, number}, g->name, g->description);
     return reply(CMD_GIFT_CHECK, gifts::waitingCount(m_db, req.account->id), b.take());
 }
 

@@ -12,26 +12,22 @@
 namespace srv {
 namespace {
 
-bool isDraw(int code) { return code == 1001 || code == 1002 || code == 1004 || code == 1005 || code == 1008 || code == 1009; }
-bool paidInGold(int code) { return code == 1001 || code == 1004; }
+using wire::shop::isDraw;
+bool paidInGold(int code) { return wire::shop::isDrawPaidInGold(code); }
 
 } // namespace
 
 Outcome Server::onShopList(Request& /*req*/)
 {
     const auto& shop = m_config.shop;
-    std::size_t n = std::min(shop.size(), wire::kMaxBodySize / 216);
-    wire::BodyWriter b(216 * n);
+    constexpr std::size_t kSize = wire::ShopItemRecord::kSize;
+    std::size_t n = std::min(shop.size(), wire::kMaxBodySize / kSize);
+    wire::BodyWriter b(kSize * n);
     for (std::size_t i = 0; i < n; ++i) {
         const ShopItem& item = shop[i];
-        std::size_t o = 216 * i;
-        b.i32(o, item.code);
-        b.i32(o + 4, item.price);
-        b.i32(o + 8, item.amount);
-        b.i32(o + 12, paidInGold(item.code) ? 1 : 2);   // currency, for tools; the client knows by code
-        b.textUtf8(o + 16, 40, item.name);
-        b.textUtf8(o + 56, 120, item.description);
-        b.textUtf8(o + 176, 40, item.caption);
+        // The currency is for tools; the client knows it by code.
+        wire::encodeShopItem(b, kSize * i, {item.code, item.price, item.amount, wire::shop::currencyOf(item.code)},
+                             item.name, item.description, item.caption);
     }
     return reply(CMD_SHOP_LIST, static_cast<int32_t>(n), b.take());
 }
@@ -49,9 +45,9 @@ const ShopItem* purchased(const Config& config, const Server::Request& req, bool
     return item;
 }
 
-bool isGoldPack(int code) { return code >= 1020 && code <= 1025; }
-bool isCostMax(int code) { return code >= 1037 && code <= 1039; }
-bool isFuelCan(int code) { return code == 1040 || code == 1041; }
+bool isGoldPack(int code) { return wire::shop::isGoldPack(code); }
+bool isCostMax(int code) { return wire::shop::isCostMax(code); }
+bool isFuelCan(int code) { return wire::shop::isFuelCan(code); }
 
 } // namespace
 

@@ -82,14 +82,6 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
 
 // ---- 53 to 56: gifts ----------------------------------------------------------------------------
 
-namespace gift {
-constexpr std::size_t kItemNo = 0;
-constexpr std::size_t kAmount = 8;
-constexpr std::size_t kPrice = 12;
-constexpr std::size_t kName = 16, kNameSize = 40;
-constexpr std::size_t kText = 56, kTextSize = 120;
-} // namespace gift
-
 // The next gift, or the battle constants once none waits.
 void askForNextGift(GameApp& app)
 {
@@ -107,9 +99,11 @@ void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
     }
     const wire::PacketReader body = packet.bodyReader();
     HVNetworkBrg& bridge = *app.m_pNetwork;
-    auto item = nv::makeRef<ShopInfoList>(body.i32(gift::kItemNo), body.i32(gift::kAmount), body.i32(gift::kPrice),
-                                          readTextField(bridge, body, gift::kName, gift::kNameSize),
-                                          readTextField(bridge, body, gift::kText, gift::kTextSize));
+    using Gift = wire::GiftRecord;
+    const Gift gift = wire::decodeGift(body, 0);
+    auto item = nv::makeRef<ShopInfoList>(gift.kind, gift.amount, gift.price,
+                                          readTextField(bridge, body, Gift::kName, Gift::kNameSize),
+                                          readTextField(bridge, body, Gift::kText, Gift::kTextSize));
     if (MainMenu* lobby = app.m_pMainMenu)
         lobby->getItemWindow(item.get());
 }

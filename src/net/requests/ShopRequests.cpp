@@ -8,6 +8,7 @@
 #include "model/ShopInfoList.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
 
@@ -24,23 +25,18 @@ struct Purchase {
 // The request of an item code; false for a code the shop does not sell.
 bool purchaseFor(int code, Purchase& out)
 {
-    switch (code) {
-    case 1001: case 1002: case 1004: case 1005: case 1008: case 1009:
-        // The shop screen has checked gold or minerals before.
-        out = {CMD_DRAW, Payment::Checked, true};
-        return true;
-    case 1020: case 1021: case 1022: case 1023: case 1024: case 1025:
+    namespace shop = wire::shop;
+    if (shop::isDraw(code))
+        out = {CMD_DRAW, Payment::Checked, true};   // the shop screen has checked gold or minerals before
+    else if (shop::isGoldPack(code))
         out = {CMD_BUY_GOLD, Payment::Minerals, true};
-        return true;
-    case 1037: case 1038: case 1039:
+    else if (shop::isCostMax(code))
         out = {CMD_BUY_COST_MAX, Payment::Minerals, false};
-        return true;
-    case 1040: case 1041:
+    else if (shop::isFuelCan(code))
         out = {CMD_BUY_FUEL_CAN, Payment::Minerals, false};
-        return true;
-    default:
+    else
         return false;
-    }
+    return true;
 }
 
 } // namespace

@@ -6,12 +6,13 @@
 #include "model/ShopInfoList.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
 
 namespace request {
 
 namespace {
-constexpr int kGiftCard = 3;
-constexpr int kGiftShip = 4;
+using wire::kGiftCard;
+using wire::kGiftShip;
 constexpr std::size_t kGiftBodySize = 8;
 } // namespace
 

@@ -26,8 +26,17 @@ public:
     // True once any read asked for bytes that did not arrive.
     bool wasShort() const noexcept { return m_short; }
 
+    // The bytes of a field that arrived whole, or null: a caller that checks a record's extent
+    // once can then read its fields straight from the packet.
+    const unsigned char* whole(std::size_t offset, std::size_t width) const noexcept
+    {
+        return has(offset, width) ? m_data + offset : nullptr;
+    }
+
     int32_t i32(std::size_t offset) const noexcept
     {
+        if (has(offset, 4))
+            return HVUtil::reverseByte4ToInt(m_data + offset, 0);
         unsigned char b[4] = {};
         copy(offset, b, 4);
         return HVUtil::reverseByte4ToInt(b, 0);
