@@ -17,7 +17,13 @@
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -28,8 +34,21 @@
 #endif
 
 namespace host {
-
 namespace {
+
+// The log tells what the player did: it is created for the player's user alone whatever the
+// umask, and an older log that others could read loses those rights.
+bool makePrivate(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 &&
+              ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(fd, st.st_mode & S_IRWXU) == 0);
+    ::close(fd);
+    return ok;
+}
 
 constexpr double kFrame = 1.0 / 60.0;
 // A frame that took longer than this (a debugger stop, a suspended terminal) counts as this
@@ -91,6 +110,10 @@ bool Client::start()
     // runner's own complaints.
     fs::create_directories(fs::path(m_options.dataDir) / "logs", ec);
     const fs::path logPath = fs::path(m_options.dataDir) / "logs" / "client.log";
+    if (!makePrivate(logPath)) {
+        std::cerr << "novaren-client: cannot create the log " << logPath.string() << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
     m_logFile.open(logPath, std::ios::app);
     const bool verbose = m_options.verbose;
     nv::setLogSink([this, verbose](const std::string& line) {

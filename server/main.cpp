@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     int port = -1;
     std::optional<uint64_t> seed;
     std::string logLevel = "info";
+    std::string logFile;
     app.add_option("--config", configPath, "rules and settings (TOML); the built-in defaults otherwise")->check(CLI::ExistingFile);
     app.add_option("--db", dbPath, "database file (default: server.database of the configuration, var/novaren.db)");
     app.add_option("--key-table", keyTablePath, "the 320-byte scramble table shared with the client");
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     app.add_option("--port", port, "listen port (default 60015; 0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--seed", seed, "seed of the random choices (default: a random seed, which is logged)");
     app.add_option("--log-level", logLevel, "debug, info, warn or error")->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+    app.add_option("--log-file", logFile, "append the log to FILE (readable by the server's user only) instead of stderr");
 
     auto* ops = app.add_option_group("operator commands", "act on the database and exit");
     std::vector<std::string> addGift;
@@ -89,6 +91,13 @@ int main(int argc, char** argv)
     srv::LogLevel level = srv::LogLevel::Info;
     parseLevel(logLevel, level);
     srv::setLogLevel(level);
+    if (!logFile.empty()) {
+        std::string error = srv::logToFile(logFile);
+        if (!error.empty()) {
+            std::fprintf(stderr, "novaren-server: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (sodium_init() < 0) {
         std::fprintf(stderr, "novaren-server: libsodium cannot start\n");
         return 2;

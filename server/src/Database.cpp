@@ -1,6 +1,7 @@
 #include "Database.hpp"
 
 #include "Log.hpp"
+#include "PrivateFile.hpp"
 
 #include <sqlite3.h>
 
@@ -201,6 +202,16 @@ bool Query::isNull(int column) const { return sqlite3_column_type(m_stmt, column
 
 Database::Database(const std::string& path) : m_path(path)
 {
+    // The file holds password hashes. SQLite gives its journal and WAL files the mode of the
+    // database file, so making that one private covers them once they are made anew.
+    if (!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+        std::string error = makePrivateFile(path);
+        for (const char* sidecar : {"-wal", "-shm", "-journal"})
+            if (error.empty())
+                error = makePrivateFile(path + sidecar, false);
+        if (!error.empty())
+            throw DbError("cannot open the database " + path + ": " + error);
+    }
     int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = "cannot open the database " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));

@@ -1,5 +1,9 @@
 #include "Log.hpp"
 
+#include "PrivateFile.hpp"
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,15 +16,34 @@ namespace {
 std::mutex g_mutex;   // password workers log from their own threads
 LogSink g_sink;
 LogLevel g_minimum = LogLevel::Info;
+int g_file = -1;      // the log file of logToFile, or -1 for stderr
 
-void writeStderr(LogLevel level, std::string_view line)
+void writeDefault(LogLevel level, std::string_view line)
 {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::fprintf(stderr, "%s %-5s %.*s\n", stamp, levelName(level), static_cast<int>(line.size()), line.data());
+    if (g_file < 0) {
+        std::fprintf(stderr, "%s %-5s %.*s\n", stamp, levelName(level), static_cast<int>(line.size()), line.data());
+        return;
+    }
+    char head[48];
+    int n = std::snprintf(head, sizeof head, "%s %-5s ", stamp, levelName(level));
+    std::string out(head, static_cast<std::size_t>(std::max(n, 0)));
+    out.append(line);
+    out.push_back('\n');
+    // One write per line on an O_APPEND descriptor: lines of other writers never interleave.
+    const char* p = out.data();
+    std::size_t left = out.size();
+    while (left > 0) {
+        ssize_t w = ::write(g_file, p, left);
+        if (w <= 0)
+            return;
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
 }
 
 } // namespace
@@ -44,6 +67,27 @@ LogSink setLogSink(LogSink sink)
     return old;
 }
 
+std::string logToFile(const std::string& path)
+{
+    std::string error;
+    int fd = openPrivateForAppend(path, error);
+    if (fd < 0)
+        return error;
+    std::lock_guard lock(g_mutex);
+    if (g_file >= 0)
+        ::close(g_file);
+    g_file = fd;
+    return "";
+}
+
+void logToStderr()
+{
+    std::lock_guard lock(g_mutex);
+    if (g_file >= 0)
+        ::close(g_file);
+    g_file = -1;
+}
+
 void setLogLevel(LogLevel minimum)
 {
     std::lock_guard lock(g_mutex);
@@ -58,7 +102,7 @@ void logLine(LogLevel level, std::string_view text)
     if (g_sink)
         g_sink(level, text);
     else
-        writeStderr(level, text);
+        writeDefault(level, text);
 }
 
 void logf(LogLevel level, const char* format, ...)

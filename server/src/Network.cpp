@@ -44,7 +44,7 @@ void Connection::armIdle()
         return;
     m_idle.expires_after(std::chrono::seconds(seconds));
     m_idle.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-        if (!ec)
+        if (!ec && !self->m_closed)
             self->close("idle for too long");
     });
 }
@@ -54,6 +54,8 @@ void Connection::readHeader()
     if (m_closed || m_closing)
         return;
     asio::async_read(m_socket, asio::buffer(m_header), [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+        if (self->m_closed)
+            return;
         if (ec) {
             self->close(ec == asio::error::eof ? "closed by the peer" : "read failed: " + ec.message());
             return;
@@ -77,6 +79,8 @@ void Connection::readBody(int32_t length)
         return;
     }
     asio::async_read(m_socket, asio::buffer(m_body), [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+        if (self->m_closed)
+            return;
         if (ec) {
             self->close(ec == asio::error::eof ? "closed by the peer" : "read failed: " + ec.message());
             return;
@@ -150,6 +154,14 @@ void Connection::writeNext()
     }
     m_writing = true;
     asio::async_write(m_socket, asio::buffer(m_outbox.front()), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+        // A write can finish (and its completion wait in the queue) just before another
+        // handler closes the connection: a closed connection's completion touches nothing
+        // but the outbox it kept alive for this write.
+        if (self->m_closed) {
+            self->m_writing = false;
+            self->dropOutbox();
+            return;
+        }
         if (ec) {
             self->close("write failed: " + ec.message());
             return;
@@ -158,6 +170,12 @@ void Connection::writeNext()
         self->m_outbox.pop_front();
         self->writeNext();
     });
+}
+
+void Connection::dropOutbox()
+{
+    m_outbox.clear();
+    m_outboxBytes = 0;
 }
 
 void Connection::closeWhenSent(const std::string& reason)
@@ -180,12 +198,14 @@ void Connection::close(const std::string& reason)
     m_socket.close(ec);
     m_owner.m_core.sessionClosed(m_session);
     m_session.kick = nullptr;
-    m_outbox.clear();
+    // The buffer of a write still under way stays until its completion has run.
+    if (!m_writing)
+        dropOutbox();
     m_owner.removed(m_session.id);
 }
 
 NetworkServer::NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings)
-    : m_io(io), m_core(core), m_settings(settings), m_acceptor(io),
+    : m_io(io), m_core(core), m_settings(settings), m_acceptor(io), m_acceptPause(io),
       m_workers(static_cast<std::size_t>(std::max(settings.passwordWorkers, 1)))
 {
 }
@@ -215,6 +235,12 @@ std::string NetworkServer::listen(const std::string& address, uint16_t port)
         m_acceptor.close(ignored);
         return "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
     }
+    m_acceptor.non_blocking(true, ec);
+    if (ec) {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        return "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+    }
     logf(LogLevel::Info, "listening on %s:%u", address.c_str(), static_cast<unsigned>(this->port()));
     accept();
     return "";
@@ -229,25 +255,64 @@ uint16_t NetworkServer::port() const
 
 void NetworkServer::accept()
 {
-    m_acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (m_stopped)
+    // Waits for the listening socket to be readable, then takes every connection that is
+    // waiting: a crowd connecting at once is not let in one per pass of the event loop.
+    m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const asio::error_code& ec) {
+        if (m_stopped || ec == asio::error::operation_aborted)
             return;
         if (ec) {
-            if (ec == asio::error::operation_aborted)
-                return;
             logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
-        } else if (m_connections.size() >= static_cast<std::size_t>(m_settings.maxConnections)) {
-            logf(LogLevel::Warn, "connection refused: %zu connections already open", m_connections.size());
-            asio::error_code ignored;
-            socket.close(ignored);
-        } else {
-            uint64_t id = m_nextId++;
-            auto c = std::make_shared<Connection>(*this, std::move(socket), id);
-            m_connections.emplace(id, c);
-            c->start();
+            pauseAccepting();
+            return;
         }
-        accept();
+        if (acceptPending())
+            accept();
+        else
+            pauseAccepting();
     });
+}
+
+bool NetworkServer::acceptPending()
+{
+    for (;;) {
+        asio::error_code ec;
+        asio::ip::tcp::socket socket(m_io);
+        m_acceptor.accept(socket, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            return true;
+        if (ec == asio::error::connection_aborted)
+            continue;   // the peer gave up while waiting; the next one may be fine
+        if (ec) {
+            // Out of descriptors or memory: the listening socket stays readable, so waiting
+            // again at once would spin.
+            logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
+            return false;
+        }
+        admit(std::move(socket));
+    }
+}
+
+void NetworkServer::pauseAccepting()
+{
+    m_acceptPause.expires_after(std::chrono::milliseconds(100));
+    m_acceptPause.async_wait([this](const asio::error_code& ec) {
+        if (!ec && !m_stopped)
+            accept();
+    });
+}
+
+void NetworkServer::admit(asio::ip::tcp::socket socket)
+{
+    if (m_connections.size() >= static_cast<std::size_t>(m_settings.maxConnections)) {
+        logf(LogLevel::Warn, "connection refused: %zu connections already open", m_connections.size());
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    uint64_t id = m_nextId++;
+    auto c = std::make_shared<Connection>(*this, std::move(socket), id);
+    m_connections.emplace(id, c);
+    c->start();
 }
 
 void NetworkServer::removed(uint64_t id)
@@ -265,6 +330,7 @@ void NetworkServer::stop()
     m_stopped = true;
     asio::error_code ec;
     m_acceptor.close(ec);
+    m_acceptPause.cancel();
     std::vector<std::shared_ptr<Connection>> open;
     for (auto& [id, c] : m_connections)
         open.push_back(c);

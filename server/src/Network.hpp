@@ -37,7 +37,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void start();
-    // Closes at once; responses not yet sent are dropped.
+    // Closes at once; responses not yet sent are dropped. Completions still queued for this
+    // connection find it closed and do nothing.
     void close(const std::string& reason);
     uint64_t id() const noexcept { return m_session.id; }
 
@@ -49,6 +50,7 @@ private:
     void runPending(std::shared_ptr<PendingWork> work);
     void send(std::vector<unsigned char> bytes);
     void writeNext();
+    void dropOutbox();
     void closeWhenSent(const std::string& reason);
     void armIdle();
 
@@ -83,12 +85,18 @@ public:
 private:
     friend class Connection;
     void accept();
+    // Takes every connection waiting on the listening socket; false when accepting failed
+    // for want of resources (accepting then pauses for a moment).
+    bool acceptPending();
+    void pauseAccepting();
+    void admit(asio::ip::tcp::socket socket);
     void removed(uint64_t id);
 
     asio::io_context& m_io;
     Server& m_core;
     Config::Server m_settings;
     asio::ip::tcp::acceptor m_acceptor;
+    asio::steady_timer m_acceptPause;
     asio::thread_pool m_workers;
     std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
     uint64_t m_nextId = 1;

@@ -19,6 +19,7 @@ import queue
 import random
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -56,12 +57,13 @@ class Server:
     def start(self):
         # A restart appends to the same log; only what this start writes counts.
         seen = len(self.log())
-        log = open(self.log_path, "a", encoding="utf-8")
+        # The server writes its log itself; what it prints before that goes to the same file.
+        log = os.open(self.log_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
         self.proc = subprocess.Popen(
             [self.exe, "--config", self.config, "--db", self.db, "--key-table", self.keys,
-             "--listen", self.address, "--port", str(PORT), "--seed", "7"],
+             "--listen", self.address, "--port", str(PORT), "--seed", "7", "--log-file", self.log_path],
             stdout=log, stderr=subprocess.STDOUT)
-        log.close()
+        os.close(log)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -300,6 +302,11 @@ def test_new_account(ctx):
     listing = ctx.server.operator("--list-accounts")
     expect(account in listing and captain in listing, "the server does not list the new account:\n" + listing)
     expect_no_secret(client.folder, password)
+    # Password hashes and what the player did are for the owner alone, whatever the umask.
+    for path in (ctx.server.db, ctx.server.db + "-wal", ctx.server.log_path,
+                 os.path.join(client.folder, "logs", "client.log")):
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        expect(mode == 0o600, "%s has mode %o, not 600" % (path, mode))
 
 
 def expect_no_secret(folder, secret):
@@ -598,6 +605,8 @@ def main():
     p.add_argument("--keep", action="store_true", help="keep the test's folder")
     args = p.parse_args()
 
+    # The usual umask, so that the file modes the programs choose are what the checks see.
+    os.umask(0o022)
     ctx = Context()
     ctx.args = args
     ctx.rng = random.Random()

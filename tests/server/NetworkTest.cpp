@@ -33,6 +33,7 @@ public:
         return out;
     }
     void write(const std::vector<unsigned char>& bytes) { asio::write(m_socket, asio::buffer(bytes)); }
+    void write(const std::vector<unsigned char>& bytes, asio::error_code& ec) { asio::write(m_socket, asio::buffer(bytes), ec); }
     void send(const Req& req) { write(frame(req)); }
 
     struct Packet {
@@ -170,6 +171,41 @@ TEST_F(Network, ARefusedRequestClosesTheConnectionAndLogsOut)
     EXPECT_EQ(second.call(Req(CMD_LOGIN, 180).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 1);
     EXPECT_FALSE(first.receive().has_value()) << "the older connection of the account is closed";
     EXPECT_EQ(second.call(Req(CMD_CARD_LIST)).header.nParam, 15);
+}
+
+TEST_F(Network, ALoginTakingOverWhileAnswersAreQueuedClosesTheOlderConnectionCleanly)
+{
+    // The older connection keeps asking for answers that come at once whether or not it is
+    // logged in (the credential-less login that starts a join), so a write of it is in flight
+    // when the takeover closes it; that write's completion must then leave it alone.
+    auto current = std::make_unique<Client>(port);
+    signUp(*current, "sailor1", "Blackbeard");
+    std::vector<unsigned char> flood;
+    for (int i = 0; i < 64; ++i) {
+        std::vector<unsigned char> one = Client::frame(Req(CMD_LOGIN, 180));
+        flood.insert(flood.end(), one.begin(), one.end());
+    }
+    Req login = Req(CMD_LOGIN, 180).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys);
+
+    for (int round = 0; round < 40; ++round) {
+        auto next = std::make_unique<Client>(port);
+        // Requests keep coming until the server has closed the connection.
+        std::thread asking([&c = *current, &flood] {
+            asio::error_code ec;
+            while (!ec)
+                c.write(flood, ec);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        next->send(login);
+        while (std::optional<Client::Packet> p = current->receive())
+            ASSERT_EQ(p->header.nCommand, CMD_LOGIN) << "round " << round;
+        asking.join();
+        std::optional<Client::Packet> taken = next->receive();
+        ASSERT_TRUE(taken) << "round " << round;
+        EXPECT_EQ(taken->header.nParam, 1) << "round " << round;
+        current = std::move(next);
+    }
+    EXPECT_EQ(current->call(Req(CMD_CARD_LIST)).header.nParam, 15) << "the last login still plays";
 }
 
 TEST_F(Network, ManyClientsAtOnce)

@@ -2,7 +2,12 @@
 
 #include "ServerHarness.hpp"
 
+#include "Log.hpp"
+
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 using namespace srvtest;
 
@@ -24,7 +29,7 @@ private:
     void remove()
     {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"})
+        for (const char* suffix : {"", "-wal", "-shm", ".log"})
             std::filesystem::remove(m_path.string() + suffix, ec);
     }
     std::filesystem::path m_path;
@@ -82,6 +87,63 @@ TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
         db.exec("PRAGMA user_version = 99");
     }
     EXPECT_THROW(srv::Database{file.path()}, srv::DbError);
+}
+
+// The permission bits of a file; -1 when it is missing.
+int modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// The usual umask, under which a plain create makes files everyone can read.
+class UsualUmask {
+public:
+    UsualUmask() : m_old(::umask(022)) {}
+    ~UsualUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+TEST(Persistence, TheDatabaseAndTheLogAreTheServersAlone)
+{
+    UsualUmask umask;
+    TempFile file;
+    std::string log = file.path() + ".log";
+    {
+        Harness h(testConfig(), file.path());
+        h.signUp(h.session(), "sailor1", "Blackbeard");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(file.path() + suffix), 0600) << "database file" << suffix;
+
+        ASSERT_EQ(srv::logToFile(log), "");
+        srv::logLine(srv::LogLevel::Error, "a line for the file");
+        srv::logToStderr();
+        EXPECT_EQ(modeOf(log), 0600);
+        std::ifstream in(log);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_NE(line.find("ERROR a line for the file"), std::string::npos) << line;
+    }
+
+    // Files made world-readable by an older server lose the rights of others when opened.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (modeOf(file.path() + suffix) >= 0)
+            ::chmod((file.path() + suffix).c_str(), 0644);
+    ::chmod(log.c_str(), 0644);
+    {
+        Harness h(testConfig(), file.path());
+        EXPECT_EQ(h.login(h.session(), "sailor1", "secret").param(), 1);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (modeOf(file.path() + suffix) >= 0) {
+                EXPECT_EQ(modeOf(file.path() + suffix), 0600) << "database file" << suffix;
+            }
+        }
+        ASSERT_EQ(srv::logToFile(log), "");
+        srv::logToStderr();
+        EXPECT_EQ(modeOf(log), 0600);
+    }
 }
 
 TEST(Persistence, ASaleWithOneForbiddenCardSellsNothing)
