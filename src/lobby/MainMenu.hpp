@@ -151,6 +151,9 @@ public:
     // Moves every text box that exists to `at` (boxes are drawn above all layers, so they are
     // moved away rather than hidden).
     void moveEditBoxes(nv::Vec2 at);
+    // Puts one text box at `at`. Under the exit dialog the place is only remembered: the box
+    // stays out of sight and goes there when the dialog closes.
+    void placeEditBox(nv::EditBox* box, nv::Vec2 at);
 
     // ---- League screen ------------------------------------------------------------------------
     // First versions in LeagueLayer.cpp, which the league screen takes over.
@@ -296,6 +299,8 @@ public:
     nv::WeakRef<nv::EditBox> idBox;
     nv::WeakRef<nv::EditBox> passwordBox;
     nv::WeakRef<nv::EditBox> nameBox;
+    // Where idBox, passwordBox and nameBox belong while the exit dialog keeps them out of sight.
+    std::array<nv::Vec2, 3> editBoxPlaces{};
 
     // Overlays.
     nv::WeakRef<nv::Layer> popupLayer2;

@@ -8,11 +8,31 @@
 
 namespace {
 
-void moveBoxes(MainMenu& menu, float dy)
+std::array<nv::EditBox*, 3> boxes(MainMenu& menu)
 {
-    for (auto* box : {menu.idBox.get(), menu.passwordBox.get(), menu.nameBox.get()})
-        if (box)
-            box->setPositionY(box->getPositionY() + dy);
+    return {menu.idBox.get(), menu.passwordBox.get(), menu.nameBox.get()};
+}
+
+// Each box goes out of sight from the place it belongs: where it stands, or where its slide
+// would have ended (a form still sliding in is finished under the dialog).
+void hideBoxes(MainMenu& menu)
+{
+    const auto fields = boxes(menu);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        nv::EditBox* box = fields[i];
+        if (!box)
+            continue;
+        const nv::Vec2 place = box->getNumberOfRunningActions() > 0 ? menu.editBoxPlaces[i] : box->getPosition();
+        menu.placeEditBox(box, place);
+    }
+}
+
+void restoreBoxes(MainMenu& menu)
+{
+    const auto fields = boxes(menu);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (nv::EditBox* box = fields[i])
+            menu.placeEditBox(box, menu.editBoxPlaces[i]);
 }
 
 void closeDialog(MainMenu& menu)
@@ -24,7 +44,7 @@ void closeDialog(MainMenu& menu)
         if (dialog->getParent())
             dialog->removeFromParentAndCleanup(true);
     }
-    moveBoxes(menu, MainMenu::kTextBoxAway);
+    restoreBoxes(menu);
 }
 
 } // namespace
@@ -69,7 +89,7 @@ void MainMenu::keyBackClicked()
     dialog->addChild(buttons);
     buttons->changePriority();
 
-    moveBoxes(*this, -kTextBoxAway);
+    hideBoxes(*this);
 }
 
 void MainMenu::dialogCB(nv::Node* sender)

@@ -65,10 +65,19 @@ std::string textOf(const nv::WeakRef<nv::EditBox>& box)
 void MainMenu::moveEditBoxes(nv::Vec2 at)
 {
     for (auto* box : {idBox.get(), passwordBox.get(), nameBox.get()})
-        if (box) {
-            box->stopAllActions();
-            box->setPosition(at);
-        }
+        placeEditBox(box, at);
+}
+
+void MainMenu::placeEditBox(nv::EditBox* box, nv::Vec2 at)
+{
+    if (!box)
+        return;
+    box->stopAllActions();
+    const nv::EditBox* fields[] = {idBox.get(), passwordBox.get(), nameBox.get()};
+    for (std::size_t i = 0; i < editBoxPlaces.size(); ++i)
+        if (fields[i] == box)
+            editBoxPlaces[i] = at;
+    box->setPosition(exitDialogLayer ? nv::Vec2{at.x, at.y - kTextBoxAway} : at);
 }
 
 void MainMenu::removeEditBox()
@@ -114,9 +123,12 @@ void MainMenu::showLogin(int state)
         node.runAction(nv::MoveBy::create(kSlideSeconds, nv::Vec2{0, kFormSlide}));
     };
     auto addBox = [&](nv::WeakRef<nv::EditBox>& field, nv::RefPtr<nv::EditBox> box, nv::Vec2 at) {
-        slideIn(*box, at);
         addChild(box, kEditBoxZ);
         field = box;
+        // Under the exit dialog there is no slide: the box waits out of sight for its place.
+        placeEditBox(box.get(), at);
+        if (!exitDialogLayer)
+            slideIn(*box, at);
     };
     auto buttons = [&](nv::Node& form, nv::Vec2 formAt, float y, float padding,
                        std::vector<nv::RefPtr<nv::MenuItem>> items) {

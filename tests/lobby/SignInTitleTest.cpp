@@ -359,3 +359,76 @@ TEST(SignInRules, CharacterCountAndAllowedCharacters)
         EXPECT_EQ(MainMenu::strCheck(c.text, true), c.withKorean) << "'" << c.text << "' korean";
     }
 }
+
+// ---- Text boxes under the exit dialog -------------------------------------------------------------
+// Boxes are drawn above every layer, so the dialog moves them out of sight; whatever places or
+// creates them meanwhile, "no" must put each exactly where it belongs.
+
+namespace {
+
+bool outOfSight(const nv::EditBox& box)
+{
+    const nv::Vec2 at = box.getPosition();
+    return at.x < 0 || at.x > 800 || at.y < 0 || at.y > 480;
+}
+
+class SignInExitDialog : public SignInTitle {
+protected:
+    void expectHidden(MainMenu& lobby)
+    {
+        for (nv::EditBox* box : editBoxes())
+            EXPECT_TRUE(outOfSight(*box)) << box->getPlaceHolder() << " at y " << box->getPositionY();
+        EXPECT_TRUE(lobby.exitDialogLayer);
+    }
+
+    // "No", then the boxes at the login form's places, and still there a second later.
+    void expectLoginBoxesBackAfterNo(MainMenu& lobby)
+    {
+        ASSERT_TRUE(tapImage("image/common/btn_no_off.png"));
+        EXPECT_FALSE(lobby.exitDialogLayer);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(editBoxes().size(), 2u);
+            EXPECT_EQ(lobby.idBox->getPosition(), MainMenu::kLoginIdBoxAt);
+            EXPECT_EQ(lobby.passwordBox->getPosition(), MainMenu::kLoginPasswordBoxAt);
+            advance(1.0);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(SignInExitDialog, FormCreatedWhenTheStoryEndsUnderTheDialogWaitsHidden)
+{
+    MainMenu& lobby = launch();
+    advance(4.0);   // into the story
+    pressBack();
+    advance(16.0);   // the story ends on its own and brings the login form
+    ASSERT_TRUE(onTitle());
+    ASSERT_EQ(editBoxes().size(), 2u);
+    expectHidden(lobby);
+    expectLoginBoxesBackAfterNo(lobby);
+}
+
+TEST_F(SignInExitDialog, FormStillSlidingInEndsInPlace)
+{
+    MainMenu& lobby = launch();
+    advance(3.6);
+    tapImage("image/story/skip_off.png");
+    advance(0.1);   // the boxes a third of the way up
+    pressBack();
+    expectHidden(lobby);
+    advance(0.5);   // the slide would have ended by now
+    expectHidden(lobby);
+    expectLoginBoxesBackAfterNo(lobby);
+}
+
+TEST_F(SignInExitDialog, WrongPasswordAnswerUnderTheDialogPlacesTheBoxesOnlyAfterNo)
+{
+    MainMenu& lobby = toLoginForm();
+    logIn(lobby, "pilot7", "secret");
+    pressBack();
+    respond(CMD_LOGIN, 0);   // wrong id or password: the boxes come back for a new try
+    EXPECT_TRUE(toastShown("ID/PW 불일치"));
+    expectHidden(lobby);
+    expectLoginBoxesBackAfterNo(lobby);
+}

@@ -30,12 +30,6 @@ constexpr int kLoginRefused = 2;
 constexpr std::size_t kStarterCrew = 15;
 constexpr std::size_t kNoticeFields = 6;
 
-void place(nv::EditBox* box, nv::Vec2 at)
-{
-    if (box)
-        box->setPosition(at);
-}
-
 // ---- 1: login -----------------------------------------------------------------------------------
 
 namespace login {
@@ -78,8 +72,8 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
 
     const int result = packet.header.nParam;
     if (result == kLoginWrongPassword) {
-        place(lobby->idBox.get(), MainMenu::kLoginIdBoxAt);
-        place(lobby->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
+        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kLoginIdBoxAt);
+        lobby->placeEditBox(lobby->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
         toast(app, "ID/PW 불일치");
         return;
     }
@@ -133,9 +127,9 @@ void onJoin(GameApp& app, const ReceivedPacket& packet)
     if (!lobby)
         return;
     if (packet.header.nParam != 0) {
-        place(lobby->idBox.get(), MainMenu::kJoinIdBoxAt);
-        place(lobby->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
-        place(lobby->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
+        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kJoinIdBoxAt);
+        lobby->placeEditBox(lobby->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
+        lobby->placeEditBox(lobby->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
         toast(app, "이미 사용중인 아이디 입니다.");
         return;
     }
@@ -167,7 +161,7 @@ void onNameCheck(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     if (MainMenu* lobby = app.m_pMainMenu)
-        place(lobby->idBox.get(), MainMenu::kNameBoxAt);
+        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kNameBoxAt);
     toast(app, "이미 사용중인 닉네임 입니다.");
 }
 
