@@ -22,6 +22,12 @@ constexpr std::size_t kModelOffset = 140, kModelBytes = 40;
 
 void GameApp::startLogin()
 {
+    // Without the shared table the id, password and device identity cannot be scrambled; a login
+    // of zeros would only earn "ID/PW 불일치". The start-up log already names the missing table.
+    if (!m_pXOR || !m_pXOR->hasKeyTable()) {
+        showNetworkError();
+        return;
+    }
     // Version 11 as a 4-byte value at the version position: cVersion 11, cFlag and the low
     // bytes of nParam cleared, exactly as every earlier client did.
     HVUtil::reverseIntToByte4(m_header, wire::kProtocolVersion, m_pNetwork->m_nPosVersion);

@@ -1,5 +1,6 @@
 #include "net/TextField.hpp"
 
+#include "model/GameRules.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/XOREncrypt.hpp"
 
@@ -22,11 +23,6 @@ std::size_t bodyRoom(const wire::BodyWriter& body, std::size_t offset, std::size
     if (offset >= body.size())
         return 0;
     return std::min(fieldBytes, body.size() - offset);
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\n';
 }
 
 } // namespace
@@ -87,10 +83,5 @@ std::string readTextField(HVNetworkBrg& bridge, const wire::PacketReader& reader
 
 std::string trimTrailingBlanks(const std::string& text)
 {
-    std::size_t end = text.size();
-    while (end > 0 && isBlank(text[end - 1]))
-        --end;
-    if (end == 0)
-        return text;
-    return text.substr(0, end);
+    return rules::trimRight(text);
 }

@@ -86,6 +86,22 @@ TEST_F(BattleFlowTest, StartResponseFillsTheSceneAndWaitsForATouch)
     EXPECT_TRUE(logContains("battle seed 20240611"));
 }
 
+TEST_F(BattleFlowTest, TheOpponentsNameLosesTrailingBlanksOnly)
+{
+    const struct { const char* sent; const char* kept; } cases[] = {
+        {"한바다", "한바다"},       {"한바다  ", "한바다"},   {"  한바다", "  한바다"},
+        {" 한 바다\t", " 한 바다"}, {"바다\n\v", "바다"},     {"   ", "   "},
+    };
+    for (const auto& c : cases) {
+        account();
+        Opponent o;
+        o.name = c.sent;
+        startBattle(o);
+        EXPECT_EQ(gameApp().m_strEnemyName, c.kept) << '"' << c.sent << '"';
+        destroyGameApp();
+    }
+}
+
 TEST_F(BattleFlowTest, TouchStartsTheCountdownAndLaterTouchesDoNothing)
 {
     account();

@@ -7,6 +7,8 @@
 #include "lobby/LeagueLayer.hpp"
 #include "platform/SoundEngine.hpp"
 
+#include <algorithm>
+
 namespace {
 
 using namespace battletest;
@@ -302,7 +304,10 @@ TEST_F(PostBattleTest, ExperienceMismatchReturnsToTheLobbyAtOnce)
     statusBefore = side->countSent(CMD_STATUS);
     clearSoundRequests();
     side->deliverResponse(CMD_ACCOUNT_GET_EXP, 12345);
-    EXPECT_TRUE(logContains("경험치오류 CMD_ACCOUNT_GET_EXP"));
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "경험치오류 CMD_ACCOUNT_GET_EXP"), lines.end())
+        << "the marker is a line of its own";
+    EXPECT_TRUE(logContains("expected 60, server 12345"));
     EXPECT_EQ(gameApp().m_nExp, 50);
     EXPECT_FALSE(soundRequested("sound/button.m4a"));
     expectBackInLobby();

@@ -3,6 +3,8 @@
 
 #include "lobby/SignInFixture.hpp"
 
+#include "net/XOREncrypt.hpp"
+
 namespace {
 
 class SignInForms : public SignInTest {
@@ -105,6 +107,30 @@ TEST_F(SignInForms, LoginConnectsAndSendsTheScrambledCredentials)
     EXPECT_TRUE(side->connects.empty());
     EXPECT_EQ(side->countSent(CMD_LOGIN), 2u);
     EXPECT_EQ(slice(sent(CMD_LOGIN).body, 0, 20), scrambled("abc"));
+}
+
+TEST_F(SignInForms, WithoutTheScrambleTableNoLoginGoesOutAndTheNetworkErrorShows)
+{
+    const struct { const char* form; bool connected; } cases[] = {
+        {"login, connecting", false}, {"login, connected", true}, {"join, connecting", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        MainMenu& lobby = toLoginForm();
+        gameApp().m_pXOR->uiKeyTable.reset();
+        gameApp().m_bConnected = c.connected;
+        if (std::string(c.form).rfind("join", 0) == 0) {
+            toJoinForm();
+            fillJoin(lobby, "pilot", "pass1", "pass1");
+            ASSERT_TRUE(tapImage("image/log_in/btn_complete_off.png"));
+        } else {
+            logIn(lobby, "pilot7", "secret");
+        }
+        EXPECT_EQ(side->countSent(CMD_LOGIN), 0u);
+        EXPECT_NE(findText("네트워크 에러"), nullptr);
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(toastShown("ID/PW 불일치"));
+        destroyGameApp();
+    }
 }
 
 TEST_F(SignInForms, AHangulIdIsScrambledOverTwiceItsByteLength)

@@ -335,6 +335,21 @@ TEST_F(SignInHandlers, ALongPushKeyIsCutToFourHundredBytes)
     EXPECT_EQ(slice(push.body, 4, 400), wire::utf8ToUtf16le(std::string(200, 'k')));
 }
 
+TEST_F(SignInHandlers, TheCaptainNameLosesTrailingBlanksOnly)
+{
+    const struct { const char* sent; const char* kept; } cases[] = {
+        {"한바다", "한바다"},       {"한바다  ", "한바다"},   {"  한바다", "  한바다"},
+        {" 한 바다\t", " 한 바다"}, {"바다\n\v", "바다"},     {"   ", "   "},
+    };
+    for (const auto& c : cases) {
+        lobby->loginRequested = true;
+        signin::Account account;
+        account.captainName = c.sent;
+        respond(CMD_LOGIN, 1, signin::loginBody(account));
+        EXPECT_EQ(app->m_strCaptainName, c.kept) << '"' << c.sent << '"';
+    }
+}
+
 TEST_F(SignInHandlers, TheNameFieldHoldsTenUnitsAndCutsTheRest)
 {
     request::nameCheck(*app, "abcdefghij");

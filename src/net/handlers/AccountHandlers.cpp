@@ -94,7 +94,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
     app.m_nUserKey = body.i32(login::kUserKey);
     app.m_nCaptainNo = body.i32(login::kCaptainNo);
     app.m_strCaptainName =
-        app.trim_right(app.trim_left(readTextField(bridge, body, login::kCaptainName, login::kCaptainNameSize)));
+        readTextField(bridge, body, login::kCaptainName, login::kCaptainNameSize, TextTrim::Trailing);
     app.m_nBattleCount = body.i32(login::kBattleCount);
     app.m_nWinCount = body.i32(login::kWinCount);
     app.m_nLoseCount = body.i32(login::kLoseCount);

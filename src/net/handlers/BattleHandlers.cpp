@@ -237,7 +237,9 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
     const int64_t expected = int64_t{app.m_nExp} + app.m_nBattleExp;
     GameMain* battle = app.m_pGameMain;
     if (expected != server) {
-        nv::log("경험치오류 CMD_ACCOUNT_GET_EXP %lld %d", static_cast<long long>(expected), server);
+        // The marker line stands alone so log readers can match it exactly; the values follow.
+        nv::log("경험치오류 CMD_ACCOUNT_GET_EXP");
+        nv::log("expected %lld, server %d", static_cast<long long>(expected), server);
         if (battle)
             battle->returnToLobby();
         return;
