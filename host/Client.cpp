@@ -168,7 +168,9 @@ bool Client::start()
     });
     installEngineHooks(m_events);
 
-    m_runner = std::make_unique<ScriptRunner>(*this, m_events, ScriptRunner::Options{m_options.untilSeconds});
+    // A restart keeps the runner: it is the one asking for it.
+    if (!m_runner)
+        m_runner = std::make_unique<ScriptRunner>(*this, m_events, ScriptRunner::Options{m_options.untilSeconds});
     if (m_options.battleSeed)
         setBattleSeedOverride(*m_options.battleSeed);
 
@@ -214,6 +216,29 @@ void Client::shutdown()
         nv::setLogSink({});
         m_logSinkSet = false;
     }
+    if (m_logFile.is_open())
+        m_logFile.close();
+}
+
+bool Client::restart(std::string& error)
+{
+    if (!m_started || !nv::Director::existing()) {
+        error = "the application is not running";
+        return false;
+    }
+    // As a phone closes an app: it goes to the background, what the settings store holds is
+    // written, then the process ends. The next start finds the same data folder.
+    if (GameApp* app = GameApp::shared())
+        app->applicationDidEnterBackground();
+    if (!nv::SettingsStore::instance().flush())
+        m_events.note("the settings store could not be written before the restart");
+    m_events.note("restart: the application closes and starts again");
+    shutdown();
+    if (!start()) {
+        error = "the application did not start again";
+        return false;
+    }
+    return true;
 }
 
 // ---- Frames ------------------------------------------------------------------------------------

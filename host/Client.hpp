@@ -70,6 +70,7 @@ public:
     void step() override;
     double now() const override;
     bool ended() const override;
+    bool restart(std::string& error) override;
 
     // Asks the loops to stop at the next frame (signal handlers).
     static void requestStop();

@@ -8,6 +8,10 @@
 #include "platform/Sprite.hpp"
 #include "ui/GenericP.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace host {
 
 namespace {
@@ -156,22 +160,36 @@ nv::Node* findImage(const std::string& image)
     return nullptr;
 }
 
+namespace {
+
+// Which line of `shown` matches: -1 for the whole text, the line's number, or nothing.
+std::optional<int> matchingLine(const std::string& shown, const std::string& text, int* lineCount = nullptr)
+{
+    if (shown == text || trimmed(shown) == text)
+        return -1;
+    if (shown.find('\n') == std::string::npos)
+        return std::nullopt;
+    std::optional<int> found;
+    std::size_t start = 0;
+    for (int line = 0;; ++line) {
+        const std::size_t end = shown.find('\n', start);
+        if (!found && trimmed(shown.substr(start, end == std::string::npos ? std::string::npos : end - start)) == text)
+            found = line;
+        if (end == std::string::npos) {
+            if (lineCount)
+                *lineCount = line + 1;
+            return found;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 // The whole text, without its padding blanks, or one of its lines.
 bool textMatches(const std::string& shown, const std::string& text)
 {
-    if (shown == text || trimmed(shown) == text)
-        return true;
-    if (shown.find('\n') == std::string::npos)
-        return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = shown.find('\n', start);
-        if (trimmed(shown.substr(start, end == std::string::npos ? std::string::npos : end - start)) == text)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
+    return matchingLine(shown, text).has_value();
 }
 
 nv::Node* findText(const std::string& text)
@@ -229,6 +247,175 @@ nv::Vec2 centreOf(const nv::Node& node)
     if (box.size.width <= 0 || box.size.height <= 0)
         return node.getWorldPosition();
     return {box.midX(), box.midY()};
+}
+
+} // namespace host
+
+namespace host {
+
+namespace {
+
+// A sprite that is one of a button's looks: the button itself is what shows the picture.
+bool isButtonLook(const nv::Node& node)
+{
+    return dynamic_cast<const nv::MenuItem*>(node.getParent()) != nullptr;
+}
+
+bool tappable(const nv::MenuItem& item)
+{
+    if (!item.isEnabled())
+        return false;
+    auto* menu = dynamic_cast<const nv::Menu*>(item.getParent());
+    return !menu || menu->isEnabled();
+}
+
+bool matchesLook(const nv::Node& node, const ScriptSelector& s)
+{
+    if (!seen(node))
+        return false;
+    switch (s.by) {
+    case ScriptSelector::By::Image:
+        if (auto* item = dynamic_cast<const nv::MenuItem*>(&node))
+            return itemShowsImage(*item, s.value, false);
+        if (auto* sprite = dynamic_cast<const nv::Sprite*>(&node))
+            return !isButtonLook(node) && imageMatches(sprite->getTexturePath(), s.value);
+        return false;
+    case ScriptSelector::By::Tag:
+        return node.getTag() == s.tag;
+    case ScriptSelector::By::Text: {
+        std::string shown;
+        return textOf(node, shown) && textMatches(shown, s.value);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<nv::Node*> selectorMatches(const ScriptSelector& s, SelectFor purpose)
+{
+    std::vector<nv::Node*> out;
+    const std::vector<nv::Node*> screen = nodesOnScreen();
+    if (purpose == SelectFor::Look) {
+        for (nv::Node* node : screen)
+            if (matchesLook(*node, s))
+                out.push_back(node);
+        return out;
+    }
+    switch (s.by) {
+    case ScriptSelector::By::Image:
+        for (nv::Node* node : screen)
+            if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && tappable(*item) && itemShowsImage(*item, s.value, true))
+                out.push_back(node);
+        break;
+    case ScriptSelector::By::Tag: {
+        // Buttons first: a tag names a menu item more often than anything else.
+        std::vector<nv::Node*> others;
+        for (nv::Node* node : screen) {
+            if (node->getTag() != s.tag)
+                continue;
+            auto* item = dynamic_cast<nv::MenuItem*>(node);
+            (item && tappable(*item) ? out : others).push_back(node);
+        }
+        out.insert(out.end(), others.begin(), others.end());
+        break;
+    }
+    case ScriptSelector::By::Text: {
+        std::string shown;
+        for (nv::Node* node : screen)
+            if (textOf(*node, shown) && textMatches(shown, s.value))
+                out.push_back(node);
+        break;
+    }
+    }
+    return out;
+}
+
+std::vector<nv::Node*> inReadingOrder(std::vector<nv::Node*> nodes)
+{
+    constexpr float kRowSlack = 8.0f;
+    std::vector<std::pair<nv::Vec2, nv::Node*>> placed;
+    placed.reserve(nodes.size());
+    for (nv::Node* n : nodes)
+        placed.emplace_back(centreOf(*n), n);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.y > b.first.y; });
+    std::vector<nv::Node*> out;
+    out.reserve(nodes.size());
+    for (std::size_t i = 0; i < placed.size();) {
+        // A row: every centre within the slack of the row's highest one.
+        std::size_t j = i + 1;
+        while (j < placed.size() && placed[i].first.y - placed[j].first.y <= kRowSlack)
+            ++j;
+        std::stable_sort(placed.begin() + static_cast<long>(i), placed.begin() + static_cast<long>(j),
+                         [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        for (std::size_t k = i; k < j; ++k)
+            out.push_back(placed[k].second);
+        i = j;
+    }
+    return out;
+}
+
+nv::Node* selectorPick(const ScriptSelector& s, SelectFor purpose)
+{
+    std::vector<nv::Node*> found = selectorMatches(s, purpose);
+    if (s.index <= 0)
+        return found.empty() ? nullptr : found.front();
+    found = inReadingOrder(std::move(found));
+    return static_cast<std::size_t>(s.index) <= found.size() ? found[static_cast<std::size_t>(s.index) - 1] : nullptr;
+}
+
+nv::Vec2 touchPointOf(const nv::Node& node, const ScriptSelector& s)
+{
+    const nv::Vec2 centre = centreOf(node);
+    std::string shown;
+    if (s.by != ScriptSelector::By::Text || !textOf(node, shown))
+        return centre;
+    int lines = 1;
+    const std::optional<int> line = matchingLine(shown, s.value, &lines);
+    const nv::Rect box = node.worldBoundingBox();
+    if (!line || *line < 0 || lines <= 1 || box.size.height <= 0)
+        return centre;
+    // Lines share the label's height evenly, the first at the top.
+    const float height = box.size.height / static_cast<float>(lines);
+    return {centre.x, box.maxY() - height * (static_cast<float>(*line) + 0.5f)};
+}
+
+nv::Color3B drawnColour(const nv::Node& node)
+{
+    if (auto* item = dynamic_cast<const nv::MenuItemLabel*>(&node); item && item->getLabel())
+        return item->getLabel()->getColor();
+    return node.getColor();
+}
+
+bool nodeSelected(const nv::Node& node)
+{
+    nv::NodeDescription d;
+    node.describe(d);
+    return d.hasSelectedState && d.selected;
+}
+
+bool nodeDisabled(const nv::Node& node)
+{
+    nv::NodeDescription d;
+    node.describe(d);
+    return d.hasEnabledState && !d.enabled;
+}
+
+std::vector<nv::TableView*> tableViewsOnScreen()
+{
+    std::vector<nv::TableView*> out;
+    for (nv::Node* node : nodesOnScreen())
+        if (auto* table = dynamic_cast<nv::TableView*>(node))
+            out.push_back(table);
+    return out;
+}
+
+bool buttonAt(nv::Vec2 point)
+{
+    for (nv::Node* node : nodesOnScreen())
+        if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && tappable(*item) && item->containsWorldPoint(point))
+            return true;
+    return false;
 }
 
 } // namespace host

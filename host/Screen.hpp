@@ -7,10 +7,13 @@
 // (-500, -500) while a request runs). The image and text questions also skip nodes faded to
 // nothing; a tap does not care about opacity, only about what the touch dispatcher would do.
 
+#include "Script.hpp"
+
 #include "platform/EditBox.hpp"
 #include "platform/Geometry.hpp"
 #include "platform/Menu.hpp"
 #include "platform/Node.hpp"
+#include "platform/TableView.hpp"
 
 #include <string>
 #include <vector>
@@ -45,5 +48,31 @@ nv::Vec2 centreOf(const nv::Node& node);
 
 // Whether `name` matches `image` by the rules of findTappableItem.
 bool imageMatches(const std::string& image, const std::string& name);
+
+// ---- Selectors ---------------------------------------------------------------------------------
+// What a selector is asked for: something to touch (tappable menu items first; no opacity
+// question) or something to look at (shown, not faded to nothing; a button's look counts once).
+enum class SelectFor { Tap, Look };
+
+// Every node on screen the selector's kind and value match, topmost first (its index ignored).
+std::vector<nv::Node*> selectorMatches(const ScriptSelector& selector, SelectFor purpose);
+// The one the selector picks: the topmost, or the N-th in reading order; null when none.
+nv::Node* selectorPick(const ScriptSelector& selector, SelectFor purpose);
+// Rows from the top (nodes whose centres lie within a few points of each other share a row),
+// each row from the left.
+std::vector<nv::Node*> inReadingOrder(std::vector<nv::Node*> nodes);
+// Where to touch a picked node: a text selector touches the matching line of the label.
+nv::Vec2 touchPointOf(const nv::Node& node, const ScriptSelector& selector);
+
+// The colour a node is drawn in (a button label's, for a label button), and whether it is
+// selected or disabled (for nodes that have such a state).
+nv::Color3B drawnColour(const nv::Node& node);
+bool nodeSelected(const nv::Node& node);
+bool nodeDisabled(const nv::Node& node);
+
+// Table views on screen, topmost first.
+std::vector<nv::TableView*> tableViewsOnScreen();
+// Whether a touch beginning here would land on an enabled button.
+bool buttonAt(nv::Vec2 point);
 
 } // namespace host

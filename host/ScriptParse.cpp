@@ -26,7 +26,8 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-// Cuts a comment: `#` at the start or after a blank, outside double quotes.
+// Cuts a comment: `#` at the start or after a blank, outside double quotes, unless a digit
+// follows it (`#2` is a selector's index).
 std::string withoutComment(const std::string& line)
 {
     bool quoted = false;
@@ -39,7 +40,8 @@ std::string withoutComment(const std::string& line)
                 quoted = false;
         } else if (c == '"') {
             quoted = true;
-        } else if (c == '#' && (i == 0 || isBlank(line[i - 1]))) {
+        } else if (c == '#' && (i == 0 || isBlank(line[i - 1])) &&
+                   !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
             return line.substr(0, i);
         }
     }
@@ -169,43 +171,302 @@ ParsedLine failure(std::string message)
     return p;
 }
 
-ParsedLine parseSubjectCommand(ScriptCommand c, const std::string& args, bool isUntil)
-{
-    const char* word = isUntil ? "until" : "expect";
-    std::string subject, rest, error;
-    firstToken(args, subject, rest, error);
-    if (subject == "toast")
-        c.subject = ScriptCommand::Subject::Toast;
-    else if (subject == "text")
-        c.subject = ScriptCommand::Subject::Text;
-    else if (subject == "image")
-        c.subject = ScriptCommand::Subject::Image;
-    else
-        return failure(std::string(word) + " needs toast, text or image, then the value");
+// The words of a command's arguments, quoted ones read whole, with where each lies in the text.
+struct Token {
+    std::string text;
+    bool quoted = false;
+    std::size_t begin = 0, end = 0;
+};
 
-    if (!rest.empty() && rest[0] == '"') {
-        std::string after;
-        if (!readQuoted(rest, c.target, after, error))
-            return failure(error);
-        if (!after.empty()) {
-            if (!isUntil || !number(after, c.seconds))
-                return failure(std::string(word) + ": unexpected text after the quoted value: " + after);
-            c.hasSeconds = true;
+bool tokenize(const std::string& s, std::vector<Token>& out, std::string& error)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (isBlank(s[i])) {
+            ++i;
+            continue;
         }
-    } else {
-        c.target = rest;
-        if (isUntil) {
-            const auto w = words(rest);
-            double seconds = 0;
-            if (w.size() >= 2 && number(w.back(), seconds)) {
-                c.seconds = seconds;
-                c.hasSeconds = true;
-                c.target = trim(rest.substr(0, rest.rfind(w.back())));
+        Token t;
+        t.begin = i;
+        if (s[i] == '"') {
+            // The closing quote, skipping escaped characters.
+            std::size_t e = i + 1;
+            while (e < s.size() && s[e] != '"')
+                e += s[e] == '\\' && e + 1 < s.size() ? 2 : 1;
+            if (e >= s.size()) {
+                error = "missing closing quote";
+                return false;
             }
+            std::string rest;
+            readQuoted(s.substr(i, e + 1 - i), t.text, rest, error);
+            t.quoted = true;
+            t.end = e + 1;
+        } else {
+            while (i < s.size() && !isBlank(s[i]))
+                ++i;
+            t.end = i;
+            t.text = s.substr(t.begin, t.end - t.begin);
+        }
+        i = t.end;
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+bool integer(const std::string& s, int& out)
+{
+    if (s.empty() || s.size() > 10)
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end != s.c_str() + s.size())
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "#N", N from 1.
+bool indexToken(const Token& t, int& index)
+{
+    return !t.quoted && t.text.size() > 1 && t.text[0] == '#' && integer(t.text.substr(1), index) && index > 0;
+}
+
+bool pointOf(std::string s, nv::Vec2& out)
+{
+    if (!s.empty() && s[0] == '@')
+        s.erase(0, 1);
+    const auto comma = s.find(',');
+    return comma != std::string::npos && signedNumber(s.substr(0, comma), out.x) &&
+           signedNumber(s.substr(comma + 1), out.y);
+}
+
+bool colourOf(const std::string& s, nv::Color3B& out)
+{
+    int v[3];
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = s.find(',', start);
+        if ((comma == std::string::npos) != (i == 2))
+            return false;
+        if (!integer(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v[i]) ||
+            v[i] < 0 || v[i] > 255)
+            return false;
+        start = comma + 1;
+    }
+    out = {static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2])};
+    return true;
+}
+
+// The value made of tokens [from, to): one quoted token, or the text as written (quotes inside an
+// unquoted value are part of it).
+bool valueOfTokens(const std::string& args, const std::vector<Token>& t, std::size_t from, std::size_t to,
+                   std::string& value, std::string& error)
+{
+    if (from >= to) {
+        value.clear();
+        return true;
+    }
+    if (to - from > 1) {
+        if (t[from].quoted) {
+            error = "unexpected text after the quoted value: " + args.substr(t[from + 1].begin, t[to - 1].end - t[from + 1].begin);
+            return false;
         }
     }
-    if (c.target.empty())
-        return failure(std::string(word) + " " + subject + " needs a value");
+    if (t[from].quoted) {
+        value = t[from].text;
+        return true;
+    }
+    value = args.substr(t[from].begin, t[to - 1].end - t[from].begin);
+    return true;
+}
+
+// A selector's tokens [from, to) after its word (image, tag, text): the value, then an optional #N.
+bool selectorOf(ScriptSelector::By by, const std::string& args, const std::vector<Token>& t, std::size_t from,
+                std::size_t to, ScriptSelector& out, std::string& error)
+{
+    out = {};
+    out.by = by;
+    if (to > from && indexToken(t[to - 1], out.index))
+        --to;
+    if (by == ScriptSelector::By::Tag) {
+        if (to != from + 1 || t[from].quoted || !integer(t[from].text, out.tag)) {
+            error = "tag needs a number" + std::string(to > from + 1 ? " (and then only #N)" : "");
+            return false;
+        }
+        return true;
+    }
+    if (!valueOfTokens(args, t, from, to, out.value, error))
+        return false;
+    if (out.value.empty()) {
+        error = std::string(by == ScriptSelector::By::Image ? "image" : "text") + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+bool selectorWord(const std::string& word, ScriptSelector::By& by)
+{
+    if (word == "image")
+        by = ScriptSelector::By::Image;
+    else if (word == "tag")
+        by = ScriptSelector::By::Tag;
+    else if (word == "text")
+        by = ScriptSelector::By::Text;
+    else
+        return false;
+    return true;
+}
+
+ParsedLine parseSubjectCommand(ScriptCommand c, const std::string& args, bool isUntil)
+{
+    const std::string word = isUntil ? "until" : "expect";
+    std::vector<Token> t;
+    std::string error;
+    if (!tokenize(args, t, error))
+        return failure(word + ": " + error);
+    static const char* kFacts = " needs toast, text, image, tag, node or count, then what to look for";
+    if (t.empty() || t[0].quoted)
+        return failure(word + kFacts);
+    const std::string subject = t[0].text;
+    std::size_t from = 1, to = t.size();
+
+    // Whatever the fact, an until may end in its limit: a number that is not the whole value.
+    auto takeSeconds = [&](std::size_t least) {
+        if (isUntil && to > from + least && !t[to - 1].quoted && number(t[to - 1].text, c.seconds)) {
+            c.hasSeconds = true;
+            --to;
+        }
+    };
+
+    using Subject = ScriptCommand::Subject;
+    if (subject == "toast") {
+        c.subject = Subject::Toast;
+        takeSeconds(1);
+        if (!valueOfTokens(args, t, from, to, c.target, error))
+            return failure(word + ": " + error);
+        if (c.target.empty())
+            return failure(word + " toast needs a value");
+    } else if (subject == "text" || subject == "image" || subject == "tag") {
+        c.subject = subject == "text" ? Subject::Text : subject == "image" ? Subject::Image : Subject::Tag;
+        takeSeconds(1);
+        if (c.subject == Subject::Text && to >= from + 2 && !t[to - 2].quoted &&
+            (t[to - 2].text == "colour" || t[to - 2].text == "color")) {
+            nv::Color3B colour;
+            if (t[to - 1].quoted || !colourOf(t[to - 1].text, colour))
+                return failure(word + " text ... colour needs R,G,B (each 0 to 255), e.g. colour 255,0,0");
+            c.colour = colour;
+            to -= 2;
+        }
+        ScriptSelector::By by{};
+        selectorWord(subject, by);
+        if (!selectorOf(by, args, t, from, to, c.selector, error))
+            return failure(word + " " + error);
+        c.target = c.selector.value;
+    } else if (subject == "node") {
+        c.subject = Subject::Node;
+        takeSeconds(3);
+        static const char* kUsage = " node needs tag N and visible, hidden, selected or disabled";
+        if (to < from + 3 || t[from].text != "tag")
+            return failure(word + kUsage);
+        const std::string& state = t[to - 1].text;
+        using State = ScriptCommand::NodeState;
+        if (state == "visible")
+            c.state = State::Visible;
+        else if (state == "hidden")
+            c.state = State::Hidden;
+        else if (state == "selected")
+            c.state = State::Selected;
+        else if (state == "disabled")
+            c.state = State::Disabled;
+        else
+            return failure(word + kUsage);
+        if (!selectorOf(ScriptSelector::By::Tag, args, t, from + 1, to - 1, c.selector, error))
+            return failure(word + " node " + error);
+    } else if (subject == "count") {
+        c.subject = Subject::Count;
+        takeSeconds(3);
+        ScriptSelector::By by{};
+        if (to < from + 3 || t[from].quoted || !selectorWord(t[from].text, by) || t[to - 1].quoted ||
+            !integer(t[to - 1].text, c.count) || c.count < 0)
+            return failure(word + " count needs image, text or tag, what to look for, then how many");
+        if (!selectorOf(by, args, t, from + 1, to - 1, c.selector, error))
+            return failure(word + " count " + error);
+        if (c.selector.index != 0)
+            return failure(word + " count takes no #N");
+        c.target = c.selector.value;
+    } else {
+        return failure(word + kFacts);
+    }
+    ParsedLine p;
+    p.command = std::move(c);
+    return p;
+}
+
+ParsedLine parseTap(ScriptCommand c, const std::string& args)
+{
+    if (args.empty())
+        return failure("tap needs an image, image/tag/text and what to look for, or @X,Y");
+    if (args[0] == '@') {
+        // Blanks may stand around the numbers: "tap @ 12.5 , -3".
+        if (!pointOf(args, c.point))
+            return failure("tap @X,Y needs two numbers, e.g. tap @400,240");
+        c.kind = ScriptCommand::Kind::TapAt;
+        ParsedLine p;
+        p.command = std::move(c);
+        return p;
+    }
+    std::vector<Token> t;
+    std::string error;
+    if (!tokenize(args, t, error))
+        return failure("tap: " + error);
+    ScriptSelector::By by = ScriptSelector::By::Image;
+    std::size_t from = 0;
+    if (!t[0].quoted && selectorWord(t[0].text, by))
+        from = 1;
+    if (!selectorOf(by, args, t, from, t.size(), c.selector, error))
+        return failure("tap " + error);
+    c.target = c.selector.value;
+    c.kind = ScriptCommand::Kind::Tap;
+    ParsedLine p;
+    p.command = std::move(c);
+    return p;
+}
+
+ParsedLine parseGesture(ScriptCommand c, const std::string& keyword, const std::string& args)
+{
+    const auto w = words(args);
+    if (keyword == "drag") {
+        static const char* kUsage = "drag needs two points and may take seconds, e.g. drag 400,300 400,100 0.5";
+        if (w.size() < 2 || w.size() > 3 || !pointOf(w[0], c.point) || !pointOf(w[1], c.to))
+            return failure(kUsage);
+        c.seconds = 0.3;
+        if (w.size() == 3) {
+            if (!number(w[2], c.seconds))
+                return failure(kUsage);
+            c.hasSeconds = true;
+        }
+        c.kind = ScriptCommand::Kind::Drag;
+    } else if (keyword == "hold") {
+        if (w.size() != 2 || !pointOf(w[0], c.point) || !number(w[1], c.seconds))
+            return failure("hold needs a point and seconds, e.g. hold 400,240 1.5");
+        c.hasSeconds = true;
+        c.kind = ScriptCommand::Kind::Hold;
+    } else {
+        static const char* kUsage = "scroll needs rows (other than 0), after list or tag N when given, e.g. scroll list 5";
+        std::size_t i = 0;
+        if (!w.empty() && w[0] == "list") {
+            i = 1;
+        } else if (!w.empty() && w[0] == "tag") {
+            int tag = 0;
+            if (w.size() < 2 || !integer(w[1], tag))
+                return failure("scroll tag needs the table view's tag, then rows, e.g. scroll tag 7 -3");
+            c.listTag = tag;
+            i = 2;
+        }
+        if (w.size() != i + 1 || !integer(w[i], c.rows) || c.rows == 0)
+            return failure(kUsage);
+        c.kind = ScriptCommand::Kind::Scroll;
+    }
     ParsedLine p;
     p.command = std::move(c);
     return p;
@@ -222,6 +483,12 @@ const char* subjectName(ScriptCommand::Subject subject)
         return "text";
     case ScriptCommand::Subject::Image:
         return "image";
+    case ScriptCommand::Subject::Tag:
+        return "tag";
+    case ScriptCommand::Subject::Node:
+        return "node";
+    case ScriptCommand::Subject::Count:
+        return "count";
     }
     return "?";
 }
@@ -243,20 +510,9 @@ ParsedLine parseScriptLine(const std::string& rawLine, int lineNumber, const Scr
 
     using Kind = ScriptCommand::Kind;
     if (keyword == "tap") {
-        if (args.empty())
-            return failure("tap needs an image or @X,Y");
-        if (args[0] == '@') {
-            const std::string xy = args.substr(1);
-            const auto comma = xy.find(',');
-            if (comma == std::string::npos || !signedNumber(xy.substr(0, comma), c.point.x) ||
-                !signedNumber(xy.substr(comma + 1), c.point.y))
-                return failure("tap @X,Y needs two numbers, e.g. tap @400,240");
-            c.kind = Kind::TapAt;
-        } else {
-            if (!valueOf(args, c.target, error))
-                return failure("tap: " + error);
-            c.kind = Kind::Tap;
-        }
+        return parseTap(std::move(c), args);
+    } else if (keyword == "drag" || keyword == "hold" || keyword == "scroll") {
+        return parseGesture(std::move(c), keyword, args);
     } else if (keyword == "type") {
         std::string text;
         if (!firstToken(args, c.target, text, error))
@@ -274,13 +530,16 @@ ParsedLine parseScriptLine(const std::string& rawLine, int lineNumber, const Scr
     } else if (keyword == "until" || keyword == "expect") {
         c.kind = keyword == "until" ? Kind::Until : Kind::Expect;
         return parseSubjectCommand(std::move(c), args, keyword == "until");
-    } else if (keyword == "back" || keyword == "dump" || keyword == "quit") {
+    } else if (keyword == "back" || keyword == "dump" || keyword == "restart" || keyword == "quit") {
         if (!args.empty())
             return failure(keyword + " takes nothing after it");
-        c.kind = keyword == "back" ? Kind::Back : keyword == "dump" ? Kind::Dump : Kind::Quit;
+        c.kind = keyword == "back"      ? Kind::Back
+                 : keyword == "dump"    ? Kind::Dump
+                 : keyword == "restart" ? Kind::Restart
+                                        : Kind::Quit;
     } else {
         return failure("unknown command \"" + keyword +
-                       "\" (tap, type, wait, until, expect, back, dump, quit)");
+                       "\" (tap, drag, hold, scroll, type, wait, until, expect, back, dump, restart, quit)");
     }
     ParsedLine p;
     p.command = std::move(c);

@@ -55,6 +55,17 @@ bool clippedAway(const Node& node)
     return false;
 }
 
+// Labels always say their colour; other nodes only when tinted.
+bool showsColour(const Node& node, const NodeDescription& d)
+{
+    return d.kind == "Label" || d.kind == "LabelAtlas" || !(node.getColor() == Color3B::white());
+}
+
+std::string colourText(Color3B c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
 struct Entry {
     Node* node;
     int depth;
@@ -99,7 +110,12 @@ nlohmann::json nodeJson(const Node& node, bool hidden)
     j["y"] = p.y;
     j["width"] = box.size.width;
     j["height"] = box.size.height;
-    j["opacity"] = node.getOpacity();
+    if (showsColour(node, d)) {
+        const Color3B c = node.getColor();
+        j["colour"] = {c.r, c.g, c.b};
+    }
+    // As drawn: what the ancestors pass on counts.
+    j["opacity"] = node.getDisplayedOpacity();
     if (d.hasSelectedState)
         j["selected"] = d.selected;
     if (d.hasEnabledState)
@@ -165,7 +181,9 @@ std::string Inspector::describeLine(const Node& node)
     const Rect box = node.worldBoundingBox();
     line += " pos=(" + number(p.x) + "," + number(p.y) + ")";
     line += " size=(" + number(box.size.width) + "x" + number(box.size.height) + ")";
-    line += " opacity=" + std::to_string(node.getOpacity());
+    if (showsColour(node, d))
+        line += " colour=" + colourText(node.getColor());
+    line += " opacity=" + std::to_string(node.getDisplayedOpacity());
     if (d.hasSelectedState && d.selected)
         line += " selected";
     if (d.hasEnabledState && !d.enabled)

@@ -6,9 +6,13 @@
 // Text form, one line per node, indented by depth:
 //   Sprite tag=3 z=10 image="image/common/pop_bg.png" pos=(400,240) size=(300x200) opacity=255
 //   MenuItemImage tag=1 z=0 image="image/common/btn_ok_off.png" pos=(400,130) size=(120x50) opacity=255 selected
-//   Label tag=-1 z=1 text="환영합니다." pos=(400,120) size=(110x22) opacity=255
+//   Label tag=-1 z=1 text="환영합니다." pos=(400,120) size=(110x22) colour=255,255,255 opacity=255
+//   TableView tag=7 z=0 pos=(100,60) size=(600x300) opacity=255 offset=0,-11700 content=600x12000 rows=400 rowNodes=6 first=0
 // pos is where the anchor point is on the screen, size is the on-screen bounding box, both in
-// design points (origin bottom-left). Masked text boxes show "*" for each character.
+// design points (origin bottom-left). colour is a label's colour, or another node's tint when it
+// has one; opacity is as drawn (with what the ancestors pass on). A table view tells its row
+// count, the row nodes it keeps and the first row in view; a scroll view its content offset.
+// Masked text boxes show "*" for each character.
 
 #include "platform/Node.hpp"
 

@@ -410,6 +410,8 @@ void TableView::describe(NodeDescription& out) const
     out.kind = "TableView";
     out.extra.emplace_back("rows", std::to_string(m_count));
     out.extra.emplace_back("rowNodes", std::to_string(getCellNodeCount()));
+    // The first row in view (rows are shown in index order), -1 when none is.
+    out.extra.emplace_back("first", m_used.empty() ? "-1" : std::to_string(m_used.front()->getIdx()));
 }
 
 } // namespace nv

@@ -321,3 +321,272 @@ TEST_F(ScriptRunnerTest, BackReachesTheKeypadAndDumpWritesTheScreen)
     ASSERT_TRUE(ok(run("dump")));
     EXPECT_NE(out.str().find("text=\"덤프\""), std::string::npos);
 }
+
+// ---- Lists, gestures and the facts list screens need ------------------------------------------
+
+namespace {
+
+// A long list as the lobby's list screens build it: 400 rows of 60 points in a window of five,
+// each row a label and a button in its middle (so a finger has to start beside it to scroll).
+class RowList : public nv::TableViewDataSource, public nv::TableViewDelegate {
+public:
+    static constexpr std::size_t kRows = 400;
+    static constexpr float kRowHeight = 60;
+
+    nv::Size cellSizeForTable(nv::TableView*) override { return {600, kRowHeight}; }
+    std::size_t numberOfCellsInTableView(nv::TableView*) override { return kRows; }
+    nv::RefPtr<nv::TableViewCell> tableCellAtIndex(nv::TableView* table, std::size_t idx) override
+    {
+        nv::RefPtr<nv::TableViewCell> cell = table->dequeueCell();
+        if (!cell) {
+            cell = nv::TableViewCell::create();
+            auto label = nv::Label::create("", "Helvetica", 18);
+            label->setPosition({80, kRowHeight / 2});
+            cell->addChild(label, 0, 1);
+            auto item = nv::MenuItemImage::create(kOk, kOkOn, [this, cell = cell.get()](nv::MenuItem*) {
+                pressed.push_back(static_cast<long>(cell->getIdx()));
+            });
+            auto menu = nv::Menu::createWithItem(item);
+            menu->setPosition({300, kRowHeight / 2});
+            cell->addChild(menu, 0, 2);
+        }
+        cell->getChildByTag<nv::Label>(1)->setString("Row " + std::to_string(idx));
+        return cell;
+    }
+    void tableCellTouched(nv::TableView*, nv::TableViewCell* cell) override
+    {
+        touched.push_back(static_cast<long>(cell->getIdx()));
+    }
+
+    std::vector<long> touched, pressed;
+};
+
+} // namespace
+
+class ScriptListTest : public ScriptRunnerTest {
+protected:
+    void SetUp() override
+    {
+        ScriptRunnerTest::SetUp();
+        table = nv::TableView::create(&rows, {600, 300});
+        table->setDelegate(&rows);
+        table->setPosition({100, 60});
+        table->setTag(7);
+        layer->addChild(table);
+        table->reloadData();
+        frame(0);
+    }
+
+    long firstRow() const
+    {
+        const auto cells = table->getVisibleCells();
+        return cells.empty() ? -1 : static_cast<long>(cells.front()->getIdx());
+    }
+
+    // Runs script lines one after the other; the first failure's message, or "".
+    std::string script(std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines) {
+            host::ScriptOutcome o = run(line);
+            if (failed(o))
+                return std::string(line) + ": " + o.message;
+        }
+        return {};
+    }
+
+    RowList rows;
+    nv::RefPtr<nv::TableView> table;
+};
+
+TEST_F(ScriptListTest, ScrollReachesTheLastRowAndComesBackByWholeRows)
+{
+    EXPECT_EQ(script({"expect text \"Row 0\"", "expect text \"Row 4\"", "expect count text \"Row 5\" 0"}), "");
+    EXPECT_EQ(script({"scroll list 10"}), "");
+    EXPECT_EQ(firstRow(), 10);
+    // The finger went beside the buttons: none of them was pressed, no row was taken for a tap.
+    EXPECT_TRUE(rows.pressed.empty());
+    EXPECT_TRUE(rows.touched.empty());
+
+    // Far past the end: strokes of at most the window's height until the list stops at its end.
+    const double start = now();
+    EXPECT_EQ(script({"scroll tag 7 1000", "expect text \"Row 399\"", "expect count text \"Row 394\" 0"}), "");
+    EXPECT_EQ(firstRow(), 395);
+    EXPECT_GT(now() - start, 1.0);   // 385 rows of 60 points take many strokes of game time
+    host::ScriptOutcome stuck = run("scroll list 1");
+    ASSERT_TRUE(failed(stuck));
+    EXPECT_NE(stuck.message.find("did not move"), std::string::npos);
+
+    EXPECT_EQ(script({"scroll list -3"}), "");
+    EXPECT_EQ(firstRow(), 392);
+    EXPECT_EQ(script({"scroll list -400", "expect text \"Row 0\""}), "");
+    EXPECT_EQ(firstRow(), 0);
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, table->getMinContainerOffset().y);
+
+    // A row is then tapped by its text, through the list: the delegate hears of row 2.
+    EXPECT_EQ(script({"tap text \"Row 2\""}), "");
+    EXPECT_EQ(rows.touched, std::vector<long>{2});
+}
+
+TEST_F(ScriptListTest, ScrollNeedsOneListAndSaysWhichIsMissing)
+{
+    host::ScriptOutcome none = run("scroll tag 8 2");
+    ASSERT_TRUE(failed(none));
+    EXPECT_EQ(none.message, "scroll: no list with tag 8 is on screen");
+
+    auto second = nv::TableView::create(&rows, {200, 100});
+    second->setPosition({0, 380});
+    layer->addChild(second);
+    second->reloadData();
+    host::ScriptOutcome two = run("scroll 2");
+    ASSERT_TRUE(failed(two));
+    EXPECT_NE(two.message.find("2 lists are on screen"), std::string::npos);
+    EXPECT_EQ(script({"scroll tag 7 2"}), "");
+    EXPECT_EQ(firstRow(), 2);
+}
+
+TEST_F(ScriptListTest, ADragMovesTheListAsAFingerWouldAndTakesItsTime)
+{
+    const float y0 = table->getContentOffset().y;
+    const double start = now();
+    // Beside the row buttons (x = 400 is where they are).
+    EXPECT_EQ(script({"drag 150,100 150,220"}), "");
+    EXPECT_NEAR(now() - start, 0.3, 1.5 / 60);
+    EXPECT_FLOAT_EQ(table->getContentOffset().y - y0, 120);
+    EXPECT_EQ(firstRow(), 2);
+    EXPECT_TRUE(rows.touched.empty());   // a drag is no tap
+
+    // Started on a row's button, the button takes the touch and the list stays.
+    EXPECT_EQ(script({"drag 400,90 400,250 0.5"}), "");
+    EXPECT_EQ(firstRow(), 2);
+    EXPECT_TRUE(rows.pressed.empty());   // and a button left by the finger does not fire
+}
+
+TEST_F(ScriptRunnerTest, HoldKeepsTheFingerDownForItsTime)
+{
+    struct Pad : nv::Layer {
+        double* clock;
+        double began = -1, ended = -1;
+        bool onTouchBegan(const nv::Touch&) override { began = *clock; return true; }
+        void onTouchEnded(const nv::Touch&) override { ended = *clock; }
+    };
+    double clock = 0;
+    auto pad = nv::makeRef<Pad>();
+    pad->clock = &clock;
+    pad->setTouchMode(nv::TouchMode::OneByOne);
+    pad->setTouchEnabled(true);
+    layer->addChild(pad);
+    layer->schedule([&clock, this](float) { clock = now(); }, 0, "clock");
+    frame(0);
+    ASSERT_TRUE(ok(run("hold 400,240 1.5")));
+    EXPECT_NEAR(pad->ended - pad->began, 1.5, 2.0 / 60);
+}
+
+TEST_F(ScriptRunnerTest, TheNthOfSeveralSamePictureButtonsInReadingOrder)
+{
+    // Three in a row (added right to left) and one beneath; the topmost is the last added.
+    auto right = button(kOk, kOkOn, {600, 300});
+    auto middle = button(kOk, kOkOn, {400, 303});   // a few points off the row still counts as in it
+    auto left = button(kOk, kOkOn, {200, 300});
+    auto below = button(kOk, kOkOn, {400, 100});
+
+    EXPECT_TRUE(ok(run(std::string("tap image ") + kOk + " #2")));
+    EXPECT_EQ(*middle, 1);
+    EXPECT_TRUE(ok(run("tap btn_ok_off.png #4")));
+    EXPECT_EQ(*below, 1);
+    EXPECT_TRUE(ok(run("tap btn_ok_off.png")));   // no index: the topmost
+    EXPECT_EQ(*below, 2);
+    EXPECT_TRUE(ok(run("tap image btn_ok_off.png #1")));
+    EXPECT_EQ(*left, 1);
+    EXPECT_EQ(*right, 0);
+
+    host::ScriptOutcome fifth = run("tap btn_ok_off.png #5");
+    ASSERT_TRUE(failed(fifth));
+    EXPECT_EQ(fifth.message, "tap: #5 asked, but only 4 on screen (btn_ok_off.png)");
+    EXPECT_TRUE(ok(run("expect count image btn_ok_off.png 4")));
+    EXPECT_TRUE(ok(run("expect image btn_ok_off.png #4")));
+    host::ScriptOutcome count = run("expect count image btn_ok_off.png 3");
+    ASSERT_TRUE(failed(count));
+    EXPECT_EQ(count.message, "expect count image \"btn_ok_off.png\" 3: 4 on screen");
+}
+
+TEST_F(ScriptRunnerTest, TapByTagPrefersTheButton)
+{
+    nv::RefPtr<nv::MenuItemImage> item;
+    auto hits = button(kOk, kOkOn, {200, 200}, 0, nullptr, &item);
+    item->setTag(42);
+    auto sprite = nv::Sprite::create("image/tarnex.png");
+    sprite->setPosition({600, 200});
+    layer->addChild(sprite, 5, 42);   // drawn above the button, but not a button
+    EXPECT_TRUE(ok(run("tap tag 42")));
+    EXPECT_EQ(*hits, 1);
+    EXPECT_TRUE(ok(run("expect tag 42 #2")));
+    host::ScriptOutcome missing = run("tap tag 43");
+    ASSERT_TRUE(failed(missing));
+    EXPECT_EQ(missing.message, "tap: nothing with tag 43 is on screen");
+}
+
+TEST_F(ScriptRunnerTest, ColoursStatesAndCountsOfWhatIsShown)
+{
+    // The same number twice: plain and tinted red, as a stat sheet shows them.
+    auto plain = nv::LabelAtlas::create("120", "image/number.png", 15, 20, '.');
+    plain->setPosition({200, 300});
+    layer->addChild(plain);
+    auto red = nv::LabelAtlas::create("120", "image/number.png", 15, 20, '.');
+    red->setPosition({400, 300});
+    red->setColor({255, 0, 0});
+    layer->addChild(red);
+
+    EXPECT_TRUE(ok(run("expect text 120 colour 255,0,0")));        // one of them is red
+    EXPECT_TRUE(ok(run("expect text 120 #2 colour 255,0,0")));     // the second from the left
+    host::ScriptOutcome first = run("expect text 120 #1 colour 255,0,0");
+    ASSERT_TRUE(failed(first));
+    EXPECT_EQ(first.message, "expect text \"120\" #1 colour 255,0,0: shown in 255,255,255");
+    host::ScriptOutcome none = run("expect text 120 colour 0,0,255");
+    ASSERT_TRUE(failed(none));
+    EXPECT_EQ(none.message, "expect text \"120\" colour 0,0,255: shown in 255,255,255; 255,0,0");
+    EXPECT_TRUE(ok(run("expect count text 120 2")));
+
+    nv::RefPtr<nv::Menu> menu;
+    nv::RefPtr<nv::MenuItemImage> item;
+    button(kOk, kOkOn, {400, 100}, 0, &menu, &item);
+    item->setTag(5);
+    EXPECT_TRUE(ok(run("expect node tag 5 visible")));
+    EXPECT_TRUE(failed(run("expect node tag 5 selected")));
+    EXPECT_TRUE(failed(run("expect node tag 5 disabled")));
+    item->setEnabled(false);
+    item->selected();
+    EXPECT_TRUE(ok(run("expect node tag 5 disabled")));
+    EXPECT_TRUE(ok(run("expect node tag 5 selected")));
+    host::ScriptOutcome shown = run("expect node tag 5 hidden");
+    ASSERT_TRUE(failed(shown));
+    EXPECT_EQ(shown.message, "expect node tag 5 hidden: on screen");
+    // Faded out with its menu (menus pass their opacity on): hidden, as a player sees it.
+    menu->setOpacity(0);
+    EXPECT_TRUE(ok(run("expect node tag 5 hidden")));
+    menu->setOpacity(255);
+    layer->scheduleOnce([menu](float) { menu->setVisible(false); }, 1.0f, "hide");
+    EXPECT_TRUE(ok(run("until node tag 5 hidden 2")));
+    EXPECT_TRUE(ok(run("expect node tag 99 hidden")));   // nothing with the tag is hidden too
+}
+
+TEST_F(ScriptListTest, TheDumpTellsColoursDrawnOpacityAndTheListsPosition)
+{
+    auto faded = nv::Node::create();
+    faded->setCascadeOpacityEnabled(true);
+    faded->setOpacity(128);
+    faded->setPosition({0, 0});
+    auto tinted = nv::Label::create("붉은 글", "Helvetica", 18);
+    tinted->setColor({255, 0, 0});
+    tinted->setOpacity(128);
+    tinted->setPosition({400, 440});
+    faded->addChild(tinted);
+    layer->addChild(faded, 9);
+    EXPECT_EQ(script({"scroll list 12", "dump"}), "");
+    const std::string text = out.str();
+    EXPECT_NE(text.find("text=\"붉은 글\" pos=(400,440) size=("), std::string::npos) << text;
+    // Half of half: what the parent passes on counts.
+    EXPECT_NE(text.find("colour=255,0,0 opacity=64"), std::string::npos) << text;
+    EXPECT_NE(text.find("rows=400 rowNodes="), std::string::npos) << text;
+    EXPECT_NE(text.find("first=12"), std::string::npos) << text;
+    EXPECT_NE(text.find("offset=0,-22980"), std::string::npos) << text;   // 24000 - 300 - 12 x 60
+}
