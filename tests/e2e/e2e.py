@@ -580,6 +580,108 @@ def test_update_offer(ctx):
     expect(requests(events) == [1], "requests after the update offer: %s" % requests(events))
 
 
+def nodes_of(screen):
+    """Every node of the running scene's dump, depth first."""
+    out = []
+
+    def walk(nodes):
+        for n in nodes:
+            out.append(n)
+            walk(n.get("children", []))
+    for scene in (screen or {}).get("scenes", []):
+        if scene.get("state") == "running":
+            walk(scene.get("nodes", []))
+    return out
+
+
+def test_runner_commands(ctx):
+    """Drags, the N-th of same-picture buttons, a tint and a restart, on the game's own screens.
+
+    The game's long scrolling content today is the terms of service on the join screen (a text
+    of 1,924 points in a window of 150); its list screens come later, and the runner's row
+    scrolling of a table view is covered by the runner's own tests."""
+    account, password, captain = fresh_names(ctx.rng)
+    seed = 20240601
+    client = new_client(ctx, extra=("--battle-seed", str(seed)))
+    client.run(STORY_TO_TITLE + [
+        "tap image/log_in/btn_join_off.png",
+        "until image image/log_in/notice_join_text_2.png 3",
+        "wait 0.5",
+    ])
+    views = [n for n in nodes_of(client.screen) if n.get("kind") == "ScrollView"]
+    expect(len(views) == 1, "the terms are not in one scroll view: %s" % views)
+    view = views[0]
+    top = view["extra"]["offset"]
+    content = float(view["extra"]["content"].split("x")[1])
+    expect(top == "0,%g" % (view["height"] - content), "the terms do not open at their top: %s" % top)
+
+    # Strokes of a finger inside the window, from its bottom to its top, until the text's end.
+    # A layer's position in the dump is its centre (its anchor, in the middle of its box).
+    x, bottom = view["x"], view["y"] - view["height"] / 2
+    low, high = bottom + 10, bottom + view["height"] - 10
+    strokes = int((content - view["height"]) // (high - low)) + 1
+    client.run(["drag %g,%g %g,%g" % (x, low, x, high)] * strokes)
+    at_end = [n for n in nodes_of(client.screen) if n.get("kind") == "ScrollView"][0]["extra"]["offset"]
+    expect(at_end == "0,0", "%d strokes did not reach the end of the terms: %s" % (strokes, at_end))
+    client.run(["drag %g,%g %g,%g 0.5" % (x, high, x, low)] * strokes)
+    back = [n for n in nodes_of(client.screen) if n.get("kind") == "ScrollView"][0]["extra"]["offset"]
+    expect(back == top, "the terms did not scroll back to their top: %s" % back)
+
+    client.run(join_lines(account, password, captain)[len(STORY_TO_TITLE) + 3:])
+
+    # A battle; of the three same-picture reward boxes, the second is picked.
+    lines = BATTLE_LINES[:BATTLE_LINES.index("tap image/game/box_selectcircle.png")]
+    client.run(lines + [
+        "expect count image image/game/box_selectcircle.png 3",
+        "tap image/game/box_selectcircle.png #2",
+        "until image image/common/btn_confirm_off.png 5",
+    ])
+    boxes = [n for n in nodes_of(client.screen)
+             if n.get("kind") == "MenuItemImage" and n.get("image") == "image/game/box_selectcircle.png"]
+    expect(len(boxes) == 3 and not any(n.get("enabled") for n in boxes),
+           "the three boxes are not all closed to a second pick: %s" % boxes)
+    opened = [n for n in nodes_of(client.screen) if n.get("image", "").startswith("image/game/box_sc")]
+    closed = [n for n in nodes_of(client.screen) if n.get("image") == "image/game/box.png"]
+    expect(len(opened) == 1 and len(closed) == 2, "not one box opened: %s / %s" % (opened, closed))
+    expect(sorted(n["x"] for n in closed)[0] < opened[0]["x"] < sorted(n["x"] for n in closed)[1],
+           "the opened box is not the middle one: %s" % opened)
+
+    # The won card's stat sheet: growth in red.
+    client.run([
+        "wait 0.5",
+        "tap image/common/btn_confirm_off.png",
+        "until image image/game/text_card.png 5",
+    ])
+    red = [n for n in nodes_of(client.screen) if n.get("kind") == "LabelAtlas" and n.get("colour") == [255, 0, 0]]
+    expect(len(red) == 6, "the stat sheet shows %d red numbers, not six: %s" % (len(red), red))
+    client.run([
+        'expect text "%s" colour 255,0,0' % red[0]["text"],
+        "wait 0.5",
+        "tap image/common/btn_confirm_off.png",
+        "until image image/league/btn_start_off.png 5",
+    ])
+
+    # Restarted, the player logs in with the save box ticked; restarted again, the form has it.
+    events = client.run(["restart"] + login_form_lines() + [
+        "type idBox " + account,
+        "type passwordBox " + password,
+        "tap image/log_in/box.png",
+        "tap image/log_in/btn_login_off.png",
+        "until toast 환영합니다.",
+    ] + MAIN_SCREEN + ["restart"] + login_form_lines() + [
+        "expect text " + account,
+        "expect image image/log_in/icon_check.png",
+        "tap image/log_in/btn_login_off.png",
+        "until toast 환영합니다.",
+    ] + MAIN_SCREEN)
+    client.finish()
+    notes = [e["text"] for e in of_kind(events, "note")]
+    expect(sum(1 for n in notes if n.startswith("restart")) == 2, "two restarts were not reported: %s" % notes)
+    runs = [e for e in of_kind(events, "scene") if e["change"] == "run"]
+    expect(len(runs) == 2, "the application did not start twice more: %s" % runs)
+    expect_in_order(requests(events), LOADING_CHAIN + LOADING_CHAIN, "the logins after the restarts")
+
+
 TESTS = {
     "new_account": test_new_account,
     "existing_account": test_existing_account,
@@ -588,6 +690,7 @@ TESTS = {
     "battle": test_battle,
     "slow_server": test_slow_server,
     "update_offer": test_update_offer,
+    "runner_commands": test_runner_commands,
 }
 
 
