@@ -4,6 +4,7 @@
 // from the records it receives, so the server checks requests against the very same numbers.
 
 #include "Records.hpp"
+#include "rules/Formulas.hpp"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ int shipColour(const Ship& ship);
 int shipMaxHp(const Ship& ship, float hpRate);
 
 // Gun type 1..5 of a position.
-inline int gunType(int cannon) { return cannon % 5 == 0 ? 5 : cannon % 5; }
+inline int gunType(int cannon) { return ::rules::gunType(cannon); }
 
 // The crew cost of the serving cards.
 int deployedCost(const std::vector<Card>& cards);

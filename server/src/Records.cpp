@@ -1,6 +1,7 @@
 #include "Records.hpp"
 
 #include "net/wire/Records.hpp"
+#include "rules/Formulas.hpp"
 
 namespace srv {
 
@@ -52,14 +53,7 @@ void writeShip(wire::BodyWriter& b, std::size_t o, const Ship& s)
 
 std::string shipName(int type)
 {
-    switch (type) {
-    case 2: return "크루저";
-    case 3: return "로보틱";
-    case 4: return "샤크";
-    case 10: return "크로우";
-    case 11: return "스파크";
-    default: return "나이트";
-    }
+    return ::rules::battleShipName(type);
 }
 
 } // namespace srv

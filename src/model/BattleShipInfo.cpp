@@ -38,18 +38,7 @@ nv::RefPtr<BattleShipInfo> BattleShipInfo::firstInUse(const nv::RefArray<BattleS
 
 int BattleShipInfo::getMaxHp(float hpRate) const
 {
-    // Summed in float in this order: the battle's HP arithmetic is single precision throughout.
-    float hp = hpRate * static_cast<float>(nHpStat[0]);
-    hp += hpRate * static_cast<float>(nHpStat[1]);
-    hp += hpRate * static_cast<float>(nHpStat[2]);
-    // A damaged record must not turn into an out-of-range conversion.
-    if (std::isnan(hp))
-        return 0;
-    if (hp >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (hp < -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(hp);
+    return rules::shipMaxHp(nHpStat, hpRate);
 }
 
 float BattleShipInfo::getBlockChance(float evadeRate) const
@@ -64,12 +53,7 @@ float BattleShipInfo::getBlockChance(float evadeRate) const
 
 int BattleShipInfo::getTotalStat() const
 {
-    int64_t sum = 0;
-    for (int v : nHpStat)
-        sum += v;
-    for (int v : nEvadeStat)
-        sum += v;
-    return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return rules::shipTotal(nHpStat, nEvadeStat);
 }
 
 int BattleShipInfo::getGrade() const

@@ -2,32 +2,7 @@
 
 #include "model/GameRules.hpp"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-#include <numeric>
 #include <utility>
-
-namespace {
-
-int clampToInt(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// Step added to the experience need for level index i (see getRemainEXP).
-int64_t levelStep(int64_t i)
-{
-    if (i <= 3)
-        return 1;
-    if (i <= 118)
-        return (i + 1) / 5 + 1;
-    if (i <= 198)
-        return (i + 1) / 5 + 5;   // the curve jumps from 24 to 29 here, on purpose
-    return 45;
-}
-
-} // namespace
 
 CardInfo::CardInfo() = default;
 
@@ -62,23 +37,17 @@ nv::RefPtr<CardInfo> CardInfo::clone() const
 
 int CardInfo::getTotalBasicAbility() const
 {
-    int64_t sum = 0;
-    for (int g = 0; g < kGroupCount; ++g)
-        sum += nStat[static_cast<std::size_t>(g * 3)];
-    return clampToInt(sum);
+    return rules::totalBasicAbility(nStat);
 }
 
 int CardInfo::getTotalAbility() const
 {
-    return clampToInt(std::accumulate(nStat.begin(), nStat.end(), int64_t{0}));
+    return rules::totalAbility(nStat);
 }
 
 int CardInfo::getTotalStat(int group) const
 {
-    if (group < 1 || group > 5)
-        group = 6;
-    const auto base = static_cast<std::size_t>((group - 1) * 3);
-    return clampToInt(int64_t{nStat[base]} + nStat[base + 1] + nStat[base + 2]);
+    return rules::totalStat(nStat, group);
 }
 
 int CardInfo::getGrade() const
@@ -108,23 +77,12 @@ int CardInfo::getSide() const
 
 int CardInfo::getRemainEXP() const
 {
-    const int64_t n = std::max<int64_t>(int64_t{nLevel} - 1, 0);
-    // Steps stay at 45 from i = 199 on, so only the first 199 need a loop.
-    int64_t need = 3;
-    const int64_t looped = std::min<int64_t>(n, 199);
-    for (int64_t i = 0; i < looped; ++i)
-        need += levelStep(i);
-    need += 45 * (n - looped);
-    return clampToInt(need);
+    return rules::cardLevelNeed(nLevel);
 }
 
 int CardInfo::getNeedEnchantExp() const
 {
-    // 10 * (1 + sum over i < n of (i / 5 + 1)), in closed form so a damaged level cannot stall.
-    const int64_t n = std::max<int64_t>(nEnchant, 0);
-    const int64_t q = n / 5, r = n % 5;
-    const int64_t floors = 5 * q * (q - 1) / 2 + r * q;
-    return clampToInt(10 * (1 + floors + n));
+    return rules::enchantNeed(nEnchant);
 }
 
 std::string CardInfo::getChar_Starting() const

@@ -3,30 +3,8 @@
 #include "model/CardInfo.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace rules {
-
-int gradeOfAbility(int basicAbility)
-{
-    // Widened so that the extreme totals a damaged record may carry cannot overflow; a total of
-    // 0 or below is still grade 1, never a grade without a picture.
-    int64_t grade = (static_cast<int64_t>(basicAbility) - 1) / 50 + 1;
-    return static_cast<int>(std::clamp<int64_t>(grade, 1, kMaxGrade));
-}
-
-int colorBandOfGrade(int grade)
-{
-    grade = std::clamp(grade, 1, kMaxGrade);
-    return (grade - 1) / 5 + 1;
-}
-
-int starCountOfGrade(int grade)
-{
-    int stars = grade % 5;
-    return stars <= 0 ? 5 : stars;
-}
 
 std::string gradeStarPath(int colorBand)
 {
@@ -36,19 +14,6 @@ std::string gradeStarPath(int colorBand)
 std::string gradeStarPathOfAbility(int basicAbility)
 {
     return gradeStarPath(colorBandOfGrade(gradeOfAbility(basicAbility)));
-}
-
-int gunType(int cannon)
-{
-    // A negative position leaves a negative remainder, which reads as the front gun like 0, so
-    // every caller gets 1 to 5 and may index a table of five with it.
-    const int type = cannon % 5;
-    return type <= 0 ? 5 : type;
-}
-
-int cannonSide(int cannon)
-{
-    return (cannon - 1) / 5;
 }
 
 std::string gunTypeName(int type)
@@ -61,25 +26,6 @@ std::string gunTypeName(int type)
     case 5: return "전방포";
     default: return "없음";
     }
-}
-
-int crewCost(int basicAbility)
-{
-    if (basicAbility <= 0)
-        return 1;
-    if (basicAbility > 2200)
-        return 125;
-    // Bands of 50: 1 to 50 is band 1, 51 to 100 band 2, ..., 2151 to 2200 band 44.
-    int band = (basicAbility + 49) / 50;
-    if (band <= 10)
-        return band;
-    if (band <= 20)
-        return 10 + 2 * (band - 10);
-    if (band <= 30)
-        return 30 + 3 * (band - 20);
-    if (band <= 40)
-        return 60 + 4 * (band - 30);
-    return 100 + 5 * (band - 40);
 }
 
 int crewCost(const CardInfo& card)
@@ -127,40 +73,6 @@ std::string buffLabel(int kind)
     case kBuffEvade2: return "회피 + 2%";
     case kBuffEvade1: return "회피 + 1%";
     default: return "버프없음";
-    }
-}
-
-int accountExpNeed(int level)
-{
-    const int64_t l = level;
-    const int64_t tens = (l / 10) * 10;
-    int64_t offset;
-    switch (tens) {
-    case 0: offset = 20; break;
-    case 10: offset = 120; break;
-    case 20: offset = 320; break;
-    case 30: offset = 620; break;
-    case 40: offset = 1020; break;
-    case 50: offset = 1520; break;
-    case 60: offset = 2120; break;
-    case 70: offset = 2820; break;
-    case 80: offset = 3620; break;
-    default: offset = 4520; break;
-    }
-    const int64_t need = (tens + 20) * l - offset;
-    return static_cast<int>(std::clamp<int64_t>(need, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
-std::string battleShipName(int type)
-{
-    switch (type) {
-    case 2: return "크루저";
-    case 3: return "로보틱";
-    case 4: return "샤크";
-    case 10: return "크로우";
-    case 11: return "스파크";
-    default: return "나이트";
     }
 }
 

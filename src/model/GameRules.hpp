@@ -1,9 +1,10 @@
 #pragma once
-// The small fixed rules of the game as plain functions, so that the application object, the
-// record decoder, the battle and the tests all share one definition. GameApp's rule methods
-// forward here.
+// The client's side of the game rules: the formulas shared with the server (rules/Formulas)
+// plus what only the screens need (pictures, labels, texts, buffs, guides). GameApp's rule
+// methods forward here.
 
 #include "platform/Ref.hpp"
+#include "rules/Formulas.hpp"
 
 #include <string>
 #include <string_view>
@@ -13,30 +14,17 @@ class CardInfo;
 namespace rules {
 
 // ---- Grades and stars ----------------------------------------------------------------------
-inline constexpr int kMaxGrade = 45;
-// Grade of a total basic ability: 1 to 50 is grade 1, 51 to 100 grade 2, ..., 2201 and above 45.
-int gradeOfAbility(int basicAbility);
-// Colour band 1 to 9 of a grade: grades 1 to 5 give 1, 6 to 10 give 2, ..., 41 to 45 give 9.
-int colorBandOfGrade(int grade);
-// Coloured stars shown for a grade: grade mod 5, 5 when that is 0.
-int starCountOfGrade(int grade);
 // "image/card/star_<band>.png".
 std::string gradeStarPath(int colorBand);
 // Star picture of the grade of a total basic ability.
 std::string gradeStarPathOfAbility(int basicAbility);
 
 // ---- Gun ports -----------------------------------------------------------------------------
-// Gun type of a position: position mod 5 with 0 (and a negative remainder) read as 5
-// (1 upper ... 5 front).
-int gunType(int cannon);
-// Side of a position: (position - 1) / 5, 0 left, 1 middle, 2 right.
-int cannonSide(int cannon);
 // "상단포", "하단포", "좌측포", "우측포", "전방포" for gun types 1 to 5, "없음" otherwise.
 std::string gunTypeName(int type);
 
 // ---- Crew cost -----------------------------------------------------------------------------
-// Cost of a crew with the given total basic ability (1 for 0 or below, 125 above 2200).
-int crewCost(int basicAbility);
+// Cost of a crew card (rules::crewCost of its total basic ability).
 int crewCost(const CardInfo& card);
 
 // ---- Gun-group buff ------------------------------------------------------------------------
@@ -54,13 +42,6 @@ enum BuffKind : int {
 int buffKind(const CardInfo& card, const nv::RefArray<CardInfo>& side);
 // Label the screens show for a buff kind ("버프없음", "포술 + 2%", ...).
 std::string buffLabel(int kind);
-
-// ---- Account -------------------------------------------------------------------------------
-// Account experience needed for the next account level at `level`.
-int accountExpNeed(int level);
-
-// ---- Ships ---------------------------------------------------------------------------------
-std::string battleShipName(int type);
 
 // ---- Texts ---------------------------------------------------------------------------------
 // Mode 4: every character is a decimal digit 0 to 9 (an empty text passes). No other mode is
