@@ -1,6 +1,9 @@
 // One engine frame step (main queue, timers, actions, scene changes) over a lobby-sized scene:
 // a few hundred sprites, labels and menu items, most of them animated, plus timers and a list.
-// Also one tap through a stack of menus, the way every button press reaches the game.
+// Also one tap through a stack of menus, the way every button press reaches the game; the heap
+// allocations of a frame step; and the removal of a layer of animated, timed nodes.
+
+#include "CountingNew.hpp"
 
 #include "platform/Engine.hpp"
 #include "platform/MainQueue.hpp"
@@ -109,6 +112,66 @@ void BM_FrameStep(benchmark::State& state)
     nv::Director::destroyInstance();
 }
 BENCHMARK(BM_FrameStep)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The same scene standing still (no scrolling, so no row changes its text): its actions and
+// timers run but none starts or ends. "allocs/frame" is what one frame step allocated.
+void BM_FrameAllocations(benchmark::State& state)
+{
+    startEngine();
+    int timerCalls = 0;
+    buildScene(static_cast<int>(state.range(0)), timerCalls);
+    for (int i = 0; i < 10; ++i)
+        nv::Director::instance().mainLoop(1.0f / 60.0f);   // settle: first-frame work is done
+    std::uint64_t allocations = 0;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = bench::allocationsOnThisThread();
+        nv::Director::instance().mainLoop(1.0f / 60.0f);
+        allocations += bench::allocationsOnThisThread() - before;
+        ++frames;
+    }
+    benchmark::DoNotOptimize(timerCalls);
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["actions"] = static_cast<double>(nv::Director::instance().getActionManager().targetCount());
+    state.counters["timers"] = static_cast<double>(nv::Director::instance().getScheduler().count());
+    nv::Director::destroyInstance();
+}
+BENCHMARK(BM_FrameAllocations)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// A layer of N sprites, each with a running action and a timer, removed from the running scene
+// (with clean-up) and freed, plus the frame step after it. The scene keeps a lobby's worth of
+// other animated, timed nodes, so the clean-up also has entries of others to get past.
+void BM_LayerTeardown(benchmark::State& state)
+{
+    startEngine();
+    int timerCalls = 0;
+    buildScene(100, timerCalls);
+    auto& director = nv::Director::instance();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layer = nv::Layer::create();
+        for (int i = 0; i < n; ++i) {
+            auto sprite = nv::Sprite::create("image/common/r1.png");
+            sprite->setPosition({static_cast<float>(i % 800), static_cast<float>(i % 480)});
+            sprite->runAction(nv::RepeatForever::create(nv::Sequence::create(
+                {nv::MoveBy::create(0.5f, {0, -2}), nv::MoveBy::create(0.5f, {0, 2})})));
+            sprite->schedule([&timerCalls](float) { ++timerCalls; }, 0.25f, "tick");
+            layer->addChild(sprite, i * 5 / n);   // in drawing order: the set-up stays short
+        }
+        director.getRunningScene()->addChild(layer, 50);
+        director.mainLoop(1.0f / 60.0f);
+        state.ResumeTiming();
+
+        layer->removeFromParent();
+        layer.reset();
+        director.mainLoop(0);
+    }
+    benchmark::DoNotOptimize(timerCalls);
+    state.SetComplexityN(n);
+    nv::Director::destroyInstance();
+}
+BENCHMARK(BM_LayerTeardown)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_TapThroughMenus(benchmark::State& state)
 {

@@ -8,6 +8,11 @@
 
 namespace nv {
 
+namespace {
+// Below this many retired slots a compaction is not worth a pass over the targets.
+constexpr std::size_t kCompactAtLeast = 32;
+} // namespace
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager()
@@ -39,7 +44,27 @@ void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool p
         m_index[target] = t;
     }
     t->actions.push_back({action, m_frame});
+    ++t->live;
     action->startWithTarget(target);
+}
+
+void ActionManager::retire(Target& t)
+{
+    if (!t.node)
+        return;
+    m_index.erase(t.node);
+    t.node = nullptr;
+    t.live = 0;
+    ++m_deadTargets;
+}
+
+void ActionManager::removeAt(Target& t, std::size_t i)
+{
+    RefPtr<Action> keep = std::move(t.actions[i].action);
+    if (!t.stepping)
+        t.actions.erase(t.actions.begin() + static_cast<std::ptrdiff_t>(i));
+    --t.live;
+    keep->stop();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target)
@@ -47,13 +72,13 @@ void ActionManager::removeAllActionsFromTarget(const Node* target)
     Target* t = find(target);
     if (!t)
         return;
-    m_index.erase(target);
     auto actions = std::move(t->actions);
     t->actions.clear();
-    t->node = nullptr;
+    retire(*t);
     for (auto& r : actions)
-        r.action->stop();
-    dropEmptyTargets();
+        if (r.action)
+            r.action->stop();
+    compactIfSparse();
 }
 
 void ActionManager::removeAction(Action* action)
@@ -63,13 +88,11 @@ void ActionManager::removeAction(Action* action)
     Target* t = find(action->getTarget());
     if (!t)
         return;
-    auto it = std::find_if(t->actions.begin(), t->actions.end(),
-                           [action](const Running& r) { return r.action.get() == action; });
-    if (it == t->actions.end())
-        return;
-    RefPtr<Action> keep = it->action;
-    t->actions.erase(it);
-    keep->stop();
+    for (std::size_t i = 0; i < t->actions.size(); ++i)
+        if (t->actions[i].action.get() == action) {
+            removeAt(*t, i);
+            return;
+        }
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target)
@@ -77,20 +100,18 @@ void ActionManager::removeActionByTag(int tag, const Node* target)
     Target* t = find(target);
     if (!t)
         return;
-    auto it = std::find_if(t->actions.begin(), t->actions.end(),
-                           [tag](const Running& r) { return r.action->getTag() == tag; });
-    if (it == t->actions.end())
-        return;
-    RefPtr<Action> keep = it->action;
-    t->actions.erase(it);
-    keep->stop();
+    for (std::size_t i = 0; i < t->actions.size(); ++i)
+        if (t->actions[i].action && t->actions[i].action->getTag() == tag) {
+            removeAt(*t, i);
+            return;
+        }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const
 {
     if (Target* t = find(target))
         for (const auto& r : t->actions)
-            if (r.action->getTag() == tag)
+            if (r.action && r.action->getTag() == tag)
                 return r.action.get();
     return nullptr;
 }
@@ -98,7 +119,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const
 {
     Target* t = find(target);
-    return t ? t->actions.size() : 0;
+    return t ? t->live : 0;
 }
 
 void ActionManager::removeAllActions()
@@ -106,14 +127,15 @@ void ActionManager::removeAllActions()
     std::vector<RefPtr<Action>> all;
     for (auto& t : m_targets) {
         for (auto& r : t->actions)
-            all.push_back(r.action);
+            if (r.action)
+                all.push_back(std::move(r.action));
         t->actions.clear();
-        t->node = nullptr;
+        retire(*t);
     }
     m_index.clear();
     for (auto& a : all)
         a->stop();
-    dropEmptyTargets();
+    compact();
 }
 
 void ActionManager::pauseTarget(const Node* target)
@@ -133,17 +155,24 @@ std::size_t ActionManager::targetCount() const
     return m_index.size();
 }
 
-void ActionManager::dropEmptyTargets()
+void ActionManager::compactIfSparse()
+{
+    if (m_deadTargets >= kCompactAtLeast && 2 * m_deadTargets > m_targets.size())
+        compact();
+}
+
+void ActionManager::compact()
 {
     if (m_updating)
-        return;
+        return;   // update() walks the slots by index; it compacts when it is done
     std::erase_if(m_targets, [this](const std::unique_ptr<Target>& t) {
-        if (t->node && !t->actions.empty())
+        if (t->node && t->live > 0)
             return false;
         if (t->node)
-            m_index.erase(t->node);
+            m_index.erase(t->node);   // a node whose actions all ended
         return true;
     });
+    m_deadTargets = 0;
 }
 
 void ActionManager::update(float dt)
@@ -155,31 +184,31 @@ void ActionManager::update(float dt)
     const std::size_t n = m_targets.size();   // nodes that get their first action meanwhile wait
     for (std::size_t i = 0; i < n; ++i) {
         Target* t = m_targets[i].get();
-        if (!t->node || t->paused || t->actions.empty())
+        if (!t->node || t->paused || t->live == 0)
             continue;
         // The node lives through its own actions even when one of them removes it.
         RefPtr<Node> keep(t->node);
-        const auto snapshot = t->actions;
-        for (const auto& r : snapshot) {
+        t->stepping = true;
+        // Entries are walked in place: a removal during the walk leaves a hole, and actions started
+        // meanwhile are appended and wait for the next frame.
+        const std::size_t count = t->actions.size();
+        for (std::size_t j = 0; j < count && j < t->actions.size(); ++j) {
             if (t->node != keep.get() || t->paused)
                 break;   // the node stopped all its actions, or was paused, meanwhile
-            if (r.addedFrame == m_frame)
+            if (!t->actions[j].action || t->actions[j].addedFrame == m_frame)
                 continue;
-            auto running = [&] {
-                return std::any_of(t->actions.begin(), t->actions.end(),
-                                   [&](const Running& x) { return x.action == r.action; });
-            };
-            if (!running())
-                continue;
-            r.action->step(dt);
-            if (r.action->isDone() && t->node == keep.get() && running()) {
-                std::erase_if(t->actions, [&](const Running& x) { return x.action == r.action; });
-                r.action->stop();
-            }
+            RefPtr<Action> action = t->actions[j].action;   // the step may drop the entry
+            action->step(dt);
+            if (action->isDone() && t->node == keep.get() && j < t->actions.size() &&
+                t->actions[j].action == action)
+                removeAt(*t, j);
         }
+        t->stepping = false;
+        if (t->actions.size() != t->live)
+            std::erase_if(t->actions, [](const Running& r) { return !r.action; });
     }
     m_updating = false;
-    dropEmptyTargets();
+    compact();
 }
 
 } // namespace nv

@@ -43,22 +43,32 @@ public:
 
 private:
     struct Running {
-        RefPtr<Action> action;
+        RefPtr<Action> action;   // null: removed while its node's actions were being stepped
         std::uint64_t addedFrame = 0;
     };
     struct Target {
-        Node* node = nullptr;
+        Node* node = nullptr;    // null: all its actions were removed; the slot goes at compaction
         bool paused = false;
+        bool stepping = false;   // update() walks `actions` by index: removals leave holes
+        std::size_t live = 0;    // non-null entries of `actions`
         std::vector<Running> actions;
     };
+    // In the order the nodes first got an action. Slots of nodes that lost all their actions stay
+    // until the next compaction (after a frame step, or once they are half of all slots), so
+    // removing many nodes costs each one a hash look-up instead of a pass over every node.
     std::vector<std::unique_ptr<Target>> m_targets;
-    std::unordered_map<const Node*, Target*> m_index;
+    std::unordered_map<const Node*, Target*> m_index;   // live targets only
+    std::size_t m_deadTargets = 0;
     std::uint64_t m_frame = 0;
     std::uint64_t m_lastUpdatedFrame = 0;
     bool m_updating = false;
 
     Target* find(const Node* node) const;
-    void dropEmptyTargets();
+    // Takes an entry out of its target (a hole while the target is being stepped) and stops it.
+    void removeAt(Target& t, std::size_t i);
+    void retire(Target& t);
+    void compactIfSparse();
+    void compact();
 };
 
 } // namespace nv

@@ -387,8 +387,10 @@ float Spawn::step(float dt)
 {
     float left = dt;
     bool allDone = true;
-    const auto parts = m_actions;
-    for (const auto& a : parts) {
+    // The parts never change after creation, and whoever steps this action keeps it alive for the
+    // step, so they are walked in place; each part is held for its own step.
+    for (std::size_t i = 0; i < m_actions.size(); ++i) {
+        const RefPtr<FiniteTimeAction> a = m_actions[i];
         if (!m_target)
             return 0.0f;
         if (a->isDone())

@@ -29,8 +29,10 @@ Node::~Node()
         m_weak->node = nullptr;
     // Nothing may keep calling into a dead node: its timers and actions go with it.
     if (Director* d = Director::existing()) {
-        d->getScheduler().unscheduleAllForTarget(this);
-        d->getActionManager().removeAllActionsFromTarget(this);
+        if (m_mayHaveTimers)
+            d->getScheduler().unscheduleAllForTarget(this);
+        if (m_mayHaveActions)
+            d->getActionManager().removeAllActionsFromTarget(this);
     }
     for (auto& child : m_children)
         child->m_parent = nullptr;
@@ -319,14 +321,18 @@ Action* Node::runAction(const RefPtr<Action>& action)
 {
     if (!action)
         return nullptr;
+    m_mayHaveActions = true;
     Director::instance().getActionManager().addAction(action, this, m_paused || !m_running);
     return action.get();
 }
 
 void Node::stopAllActions()
 {
+    if (!m_mayHaveActions)
+        return;
     if (Director* d = Director::existing())
         d->getActionManager().removeAllActionsFromTarget(this);
+    m_mayHaveActions = false;
 }
 
 void Node::stopAction(Action* action)
@@ -369,6 +375,7 @@ void Node::schedule(ScheduleFn fn, float interval, unsigned repeat, float delay,
         RefPtr<Node> keep(self);
         fn(dt);
     };
+    m_mayHaveTimers = true;
     Director::instance().getScheduler().schedule(this, key, std::move(wrapped), interval, repeat, delay,
                                                   m_paused || !m_running);
 }
@@ -386,8 +393,11 @@ void Node::unschedule(const std::string& key)
 
 void Node::unscheduleAllCallbacks()
 {
+    if (!m_mayHaveTimers)
+        return;
     if (Director* d = Director::existing())
         d->getScheduler().unscheduleAllForTarget(this);
+    m_mayHaveTimers = false;
 }
 
 bool Node::isScheduled(const std::string& key) const
@@ -412,8 +422,10 @@ void Node::pauseSchedulerAndActions()
 {
     m_paused = true;
     if (Director* d = Director::existing()) {
-        d->getScheduler().pauseTarget(this);
-        d->getActionManager().pauseTarget(this);
+        if (m_mayHaveTimers)
+            d->getScheduler().pauseTarget(this);
+        if (m_mayHaveActions)
+            d->getActionManager().pauseTarget(this);
     }
 }
 
@@ -421,8 +433,10 @@ void Node::resumeSchedulerAndActions()
 {
     m_paused = false;
     if (Director* d = Director::existing()) {
-        d->getScheduler().resumeTarget(this);
-        d->getActionManager().resumeTarget(this);
+        if (m_mayHaveTimers)
+            d->getScheduler().resumeTarget(this);
+        if (m_mayHaveActions)
+            d->getActionManager().resumeTarget(this);
     }
 }
 

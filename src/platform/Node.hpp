@@ -239,6 +239,10 @@ private:
 
     bool m_running = false;
     bool m_paused = false;   // timers and actions held (off the running scene, or paused on purpose)
+    // Whether the scheduler / action manager may know this node. Most nodes never have a timer or
+    // an action; they skip those look-ups when they enter, leave and die.
+    bool m_mayHaveTimers = false;
+    bool m_mayHaveActions = false;
     mutable std::shared_ptr<detail::WeakAnchor> m_weak;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Scheduler.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace nv {
 
@@ -22,18 +23,27 @@ struct Scheduler::Entry {
     bool waitingForDelay = false;
     bool dead = false;
     std::uint64_t addedFrame = 0;
+    TargetState* state = nullptr;   // the target's state while the entry lives (map nodes stay put)
 
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 };
+
+namespace {
+// Below this many dead entries a compaction is not worth a pass over the entries.
+constexpr std::size_t kCompactAtLeast = 64;
+} // namespace
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
 Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) const
 {
-    for (const auto& e : m_entries)
-        if (!e->dead && e->target == target && e->key == key)
-            return e.get();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end())
+        return nullptr;
+    for (Entry* e : it->second.entries)
+        if (e->key == key)
+            return e;
     return nullptr;
 }
 
@@ -64,8 +74,9 @@ void Scheduler::schedule(const void* target, const std::string& key, Fn fn, floa
     e->delay = static_cast<double>(std::max(0.0f, delay));
     e->waitingForDelay = delay > 0.0f;
     e->addedFrame = m_frame;
+    e->state = &state;
+    state.entries.push_back(e.get());
     m_entries.push_back(std::move(e));
-    ++state.live;
 }
 
 void Scheduler::kill(Entry& e)
@@ -73,12 +84,19 @@ void Scheduler::kill(Entry& e)
     if (e.dead)
         return;
     e.dead = true;
-    auto it = m_targets.find(e.target);
-    if (it != m_targets.end() && it->second.live > 0) {
-        --it->second.live;
-        if (it->second.live == 0 && !it->second.paused)
-            m_targets.erase(it);
-    }
+    ++m_dead;
+    TargetState* state = std::exchange(e.state, nullptr);
+    if (!state)
+        return;
+    std::erase(state->entries, &e);
+    if (state->entries.empty() && !state->paused)
+        m_targets.erase(e.target);
+}
+
+void Scheduler::compactIfSparse()
+{
+    if (m_dead >= kCompactAtLeast && 2 * m_dead > m_entries.size())
+        compact();
 }
 
 void Scheduler::compact()
@@ -86,29 +104,38 @@ void Scheduler::compact()
     if (m_updating)
         return;   // entries stay in place while callbacks run; they go after the frame
     std::erase_if(m_entries, [](const std::unique_ptr<Entry>& e) { return e->dead; });
+    m_dead = 0;
 }
 
 void Scheduler::unschedule(const void* target, const std::string& key)
 {
     if (Entry* e = find(target, key)) {
         kill(*e);
-        compact();
+        compactIfSparse();
     }
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target)
 {
-    for (auto& e : m_entries)
-        if (!e->dead && e->target == target)
-            kill(*e);
-    m_targets.erase(target);
-    compact();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end())
+        return;
+    for (Entry* e : it->second.entries) {
+        e->dead = true;
+        e->state = nullptr;
+        ++m_dead;
+    }
+    m_targets.erase(it);
+    compactIfSparse();
 }
 
 void Scheduler::unscheduleAll()
 {
-    for (auto& e : m_entries)
+    for (auto& e : m_entries) {
         e->dead = true;
+        e->state = nullptr;
+    }
+    m_dead = m_entries.size();
     m_targets.clear();
     compact();
 }
@@ -131,7 +158,7 @@ void Scheduler::resumeTarget(const void* target)
     if (it == m_targets.end())
         return;
     it->second.paused = false;
-    if (it->second.live == 0)
+    if (it->second.entries.empty())
         m_targets.erase(it);
 }
 
@@ -143,8 +170,7 @@ bool Scheduler::isTargetPaused(const void* target) const
 
 std::size_t Scheduler::count() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e->dead; }));
+    return m_entries.size() - m_dead;
 }
 
 void Scheduler::update(float rawDt)
@@ -157,7 +183,7 @@ void Scheduler::update(float rawDt)
     const std::size_t n = m_entries.size();   // entries added meanwhile wait for the next frame
     for (std::size_t i = 0; i < n; ++i) {
         Entry* e = m_entries[i].get();
-        if (e->dead || e->addedFrame == m_frame || isTargetPaused(e->target))
+        if (e->dead || e->addedFrame == m_frame || e->state->paused)
             continue;
         e->elapsed += dt;
         while (!e->dead) {
@@ -181,12 +207,13 @@ void Scheduler::update(float rawDt)
             (*fn)(static_cast<float>(passed));
             // An every-frame callback runs once per frame (also right after its delay ran out);
             // a paused target waits.
-            if (e->interval <= 0 || isTargetPaused(e->target))
+            if (e->dead || e->interval <= 0 || e->state->paused)
                 break;
         }
     }
     m_updating = false;
-    compact();
+    if (m_dead > 0)
+        compact();
 }
 
 } // namespace nv

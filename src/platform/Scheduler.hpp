@@ -57,10 +57,14 @@ private:
     struct Entry;
     struct TargetState {
         bool paused = false;
-        std::size_t live = 0;
+        std::vector<Entry*> entries;   // the target's live entries, in scheduling order
     };
+    // Every entry in scheduling order. Unscheduled entries are marked dead and stay until the next
+    // compaction (after a frame step, or once they outnumber the live ones), so unscheduling many
+    // targets costs each a hash look-up instead of a pass over every entry.
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<const void*, TargetState> m_targets;
+    std::size_t m_dead = 0;
     float m_timeScale = 1.0f;
     std::uint64_t m_frame = 0;
     std::uint64_t m_lastUpdatedFrame = 0;
@@ -68,6 +72,7 @@ private:
 
     Entry* find(const void* target, const std::string& key) const;
     void kill(Entry& e);
+    void compactIfSparse();
     void compact();
 };
 
