@@ -304,6 +304,12 @@ void Database::migrate()
     }
 }
 
+int64_t Database::dataVersion()
+{
+    Query q = query("PRAGMA data_version");
+    return q.step() ? q.i64(0) : 0;
+}
+
 Database::Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
 
 Database::Transaction::~Transaction()

@@ -71,6 +71,9 @@ public:
     Query query(std::string_view sql);
     void exec(const char* sql);   // fixed SQL without values only (pragmas, schema)
 
+    // Changes whenever another connection (an operator command) has committed to the file
+    // since the last call; never for this connection's own writes.
+    int64_t dataVersion();
     int64_t lastInsertId() const;
     int changes() const;
     int schemaVersion();

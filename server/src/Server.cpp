@@ -49,6 +49,7 @@ Server::Server(Database& db, Config config, wire::KeyTable keys, Random& rng, co
         throw std::runtime_error("libsodium cannot start");
     std::array<unsigned char, 16> junk{};
     randombytes_buf(junk.data(), junk.size());
+    m_dataVersion = m_db.dataVersion();
     m_dummyHash = passwords::hash(std::string(junk.begin(), junk.end()), m_config.security.opsLimit,
                                   m_config.security.memLimitKiB);
 }
@@ -128,11 +129,15 @@ Outcome Server::guarded(const char* what, Session& session, const std::function<
 {
     try {
         Database::Transaction tx(m_db);
+        noticeOutsideChanges();
         Outcome out = body();
         if (!out.close)
             tx.commit();
+        else
+            session.account.reset();   // rolled back: what it held may not be what is stored
         return out;
     } catch (const std::exception& e) {
+        session.account.reset();
         logf(LogLevel::Error, "connection %llu: %s failed: %s", static_cast<unsigned long long>(session.id), what, e.what());
         Outcome out;
         out.close = true;
@@ -159,7 +164,9 @@ Outcome Server::dispatch(Session& session, const _PACK_HEADER& header, std::span
     if (r->access != Access::Anyone) {
         if (!session.loggedIn())
             return refuse(req, "not logged in");
-        req.account = accounts::byId(m_db, session.accountId);
+        if (!session.account || session.account->id != session.accountId)
+            session.account = accounts::byId(m_db, session.accountId);
+        req.account = session.account;
         if (!req.account)
             return refuse(req, "account no longer exists");
         if (req.account->banned)
@@ -192,8 +199,28 @@ Outcome Server::handleNow(Session& session, const _PACK_HEADER& header, std::spa
     return out;
 }
 
+void Server::noticeOutsideChanges()
+{
+    // Operator commands (a ban, the end of a season) write to the file from their own
+    // process; what the sessions hold is read again after any such change.
+    int64_t version = m_db.dataVersion();
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    for (auto& [id, s] : m_online)
+        s->account.reset();
+}
+
+void Server::forgetAccount(int64_t accountId)
+{
+    auto it = m_online.find(accountId);
+    if (it != m_online.end())
+        it->second->account.reset();
+}
+
 void Server::sessionClosed(Session& session)
 {
+    session.account.reset();
     if (!session.loggedIn())
         return;
     auto it = m_online.find(session.accountId);
@@ -214,8 +241,10 @@ Outcome Server::refuse(const Request& req, const std::string& why)
 
 void Server::save(Request& req)
 {
-    if (req.account)
-        accounts::save(m_db, *req.account);
+    if (!req.account)
+        return;
+    accounts::save(m_db, *req.account);
+    req.session.account = *req.account;   // written through: the session holds what is stored
 }
 
 std::string Server::unscramble(const wire::PacketReader& body, std::size_t offset, std::size_t field) const

@@ -73,6 +73,9 @@ public:
 
     // The connection of `session` is gone.
     void sessionClosed(Session& session);
+    // The account was changed in the database outside a request of its session (a tool in this
+    // process); its session reads it again.
+    void forgetAccount(int64_t accountId);
 
     const Config& config() const noexcept { return m_config; }
     Database& database() noexcept { return m_db; }
@@ -83,7 +86,9 @@ public:
         const _PACK_HEADER& header;
         wire::PacketReader body;
         int64_t now;
-        std::optional<Account> account;   // loaded for every command that needs a login
+        // For every command that needs a login: a copy of what the session holds. A handler
+        // changes it and calls save(), which writes it through to the database and the session.
+        std::optional<Account> account;
     };
 
 private:
@@ -97,6 +102,7 @@ private:
     static const Route* route(int command);
     Outcome dispatch(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
     Outcome guarded(const char* what, Session& session, const std::function<Outcome()>& body);
+    void noticeOutsideChanges();
 
     // Helpers shared by the handler families.
     Outcome refuse(const Request& req, const std::string& why);
@@ -111,6 +117,7 @@ private:
     // Account and session (handlers/Account.cpp).
     Outcome onLogin(Request& req);
     Outcome onJoin(Request& req);
+    Outcome repeatedJoin(const Account& existing, std::string& password);
     Outcome onPushKey(Request& req);
     Outcome onNameCheck(Request& req);
     Outcome onCaptainCreate(Request& req);
@@ -189,6 +196,7 @@ private:
     const Clock& m_clock;
     std::string m_dummyHash;      // verified against for unknown ids, so timing tells nothing
     std::unordered_map<int64_t, Session*> m_online;
+    int64_t m_dataVersion = 0;     // the database's data_version when last looked at
 };
 
 // One response, or a reply list, as an Outcome.

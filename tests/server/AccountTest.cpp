@@ -3,6 +3,7 @@
 #include "ServerHarness.hpp"
 
 #include "GameRules.hpp"
+#include "Operator.hpp"
 
 using namespace srvtest;
 
@@ -85,6 +86,23 @@ TEST(Account, JoinRefusesTakenAndMalformedIds)
     for (const auto& c : cases)
         EXPECT_EQ(h.join(s, c.id, c.pw).param(), 1) << c.id << "/" << c.pw;
     EXPECT_EQ(h.join(s, "ABC1", "pass1").param(), 0);   // upper case passes, as on the client
+}
+
+TEST(Account, AJoinRepeatedAfterItsLostAnswerContinuesAsALogin)
+{
+    // The account was made but the answer never arrived; the client's retry joins again.
+    Harness h;
+    ASSERT_EQ(h.join(h.session(), "sailor1", "pass1").param(), 0);
+    srv::Session& retry = h.session();
+    EXPECT_EQ(h.join(retry, "sailor1", "pass1").param(), 0) << "the player's own new account";
+    EXPECT_EQ(h.join(retry, "sailor1", "other").param(), 1) << "someone else's password";
+    EXPECT_EQ(h.login(retry, "sailor1", "pass1").param(), 1);
+    EXPECT_EQ(srv::op::listAccounts(*h.db).lines.size(), 2u) << "one account (and the heading)";
+
+    // Once the captain exists the join is over: the same id and password are taken.
+    srv::Session& s = h.session();
+    h.signUp(s, "sailor2", "Blackbeard", "pass2");
+    EXPECT_EQ(h.join(h.session(), "sailor2", "pass2").param(), 1);
 }
 
 TEST(Account, AnOldClientIsSentToTheUpdate)

@@ -64,19 +64,22 @@ TEST(Operator, SeasonSettlementPaysTheTopTenAsShownOnTheRankingScreen)
 
 TEST(Operator, NoticeAndBanTakeEffectForTheRunningServer)
 {
-    Harness h;
+    // Operator commands run in a process of their own, on the server's database file.
+    TempFile file;
+    Harness h(testConfig(), file.path());
     srv::Session& s = h.session();
     h.signUp(s, "sailor1", "Blackbeard");
+    srv::Database operatorDb(file.path());
     EXPECT_EQ(h.send(s, Req(CMD_NOTICE)).i32(0), 0);
-    ASSERT_TRUE(srv::op::setNotice(*h.db, true).ok);
-    ASSERT_TRUE(srv::op::setNoticeEntry(*h.db, 2, "https://l.invalid", "https://p.invalid/x.png").ok);
-    EXPECT_FALSE(srv::op::setNoticeEntry(*h.db, 4, "", "").ok);
+    ASSERT_TRUE(srv::op::setNotice(operatorDb, true).ok);
+    ASSERT_TRUE(srv::op::setNoticeEntry(operatorDb, 2, "https://l.invalid", "https://p.invalid/x.png").ok);
+    EXPECT_FALSE(srv::op::setNoticeEntry(operatorDb, 4, "", "").ok);
     Answer n = h.send(s, Req(CMD_NOTICE));
     EXPECT_EQ(n.i32(0), 1);
     EXPECT_EQ(n.body().text(404, 200), "https://l.invalid");
     EXPECT_EQ(n.body().text(604, 200), "https://p.invalid/x.png");
 
-    ASSERT_TRUE(srv::op::setBanned(*h.db, "sailor1", true).ok);
+    ASSERT_TRUE(srv::op::setBanned(operatorDb, "sailor1", true).ok);
     EXPECT_TRUE(h.send(s, Req(CMD_CARD_LIST)).closed());
     EXPECT_EQ(h.login(h.session(), "sailor1", "secret").param(), 2);
 

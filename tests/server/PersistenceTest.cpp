@@ -3,6 +3,7 @@
 #include "ServerHarness.hpp"
 
 #include "Log.hpp"
+#include "Operator.hpp"
 
 #include <sys/stat.h>
 
@@ -12,28 +13,6 @@
 using namespace srvtest;
 
 namespace {
-
-class TempFile {
-public:
-    TempFile()
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("novaren-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  std::to_string(reinterpret_cast<uintptr_t>(this)) + ".db"))
-    {
-        remove();
-    }
-    ~TempFile() { remove(); }
-    std::string path() const { return m_path.string(); }
-
-private:
-    void remove()
-    {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", ".log"})
-            std::filesystem::remove(m_path.string() + suffix, ec);
-    }
-    std::filesystem::path m_path;
-};
 
 TEST(Persistence, ARestartKeepsTheAccount)
 {
@@ -87,6 +66,29 @@ TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
         db.exec("PRAGMA user_version = 99");
     }
     EXPECT_THROW(srv::Database{file.path()}, srv::DbError);
+}
+
+TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
+{
+    // The server holds each logged-in account; an operator command writes to the file from its
+    // own process. Its change must neither be missed nor be overwritten by what was held.
+    TempFile file;
+    Harness h(testConfig(), file.path());
+    srv::Session& s = h.session();
+    int64_t id = h.signUp(s, "sailor1", "Blackbeard");
+    ASSERT_FALSE(h.send(s, Req(CMD_STATUS)).closed());
+
+    srv::Database other(file.path());
+    srv::Account changed = *srv::accounts::byId(other, id);
+    changed.gold = 12345;
+    srv::accounts::save(other, changed);
+    Answer battle = h.send(s, Req(CMD_BATTLE_START).param(1));   // spends fuel: the account is written
+    ASSERT_FALSE(battle.closed()) << battle.outcome.reason;
+    EXPECT_EQ(h.account(id).gold, 12345);
+    EXPECT_EQ(h.account(id).fuel, h.config.start.fuelMax - h.config.battle.fuelCost);
+
+    ASSERT_TRUE(srv::op::setBanned(other, "sailor1", true).ok);
+    EXPECT_TRUE(h.send(s, Req(CMD_STATUS)).closed()) << "a ban takes effect at the next request";
 }
 
 // The permission bits of a file; -1 when it is missing.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <deque>
 #include <memory>
 #include <string>
@@ -87,6 +88,29 @@ struct Answer {
     std::size_t size(std::size_t i = 0) const { return r(i).body.size(); }
 };
 
+// A database file of the test's own, removed with its journal, WAL and log files.
+class TempFile {
+public:
+    TempFile()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("novaren-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  std::to_string(reinterpret_cast<uintptr_t>(this)) + ".db"))
+    {
+        remove();
+    }
+    ~TempFile() { remove(); }
+    std::string path() const { return m_path.string(); }
+
+private:
+    void remove()
+    {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", ".log"})
+            std::filesystem::remove(m_path.string() + suffix, ec);
+    }
+    std::filesystem::path m_path;
+};
+
 class Harness {
 public:
     explicit Harness(srv::Config rules = testConfig(), const std::string& dbPath = ":memory:", uint64_t seed = 42)
@@ -132,7 +156,11 @@ public:
     }
 
     srv::Account account(int64_t id) { return *srv::accounts::byId(*db, id); }
-    void update(const srv::Account& a) { srv::accounts::save(*db, a); }
+    void update(const srv::Account& a)
+    {
+        srv::accounts::save(*db, a);
+        server->forgetAccount(a.id);
+    }
     void setMoney(int64_t id, int gold, int minerals)
     {
         srv::Account a = account(id);

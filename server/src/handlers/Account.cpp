@@ -132,6 +132,7 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
     if (it != m_online.end() && it->second != &s) {
         Session* old = it->second;
         old->accountId = 0;
+        old->account.reset();
         if (old->kick)
             old->kick("the account logged in on another connection");
         m_online.erase(it);
@@ -147,6 +148,9 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
     ticks::applyFuel(*account, m_config, now);
     accounts::save(m_db, *account);
     accounts::recordLogin(m_db, account->id, now, model);
+    account->lastLoginAt = now;
+    account->lastModel = model;
+    s.account = *account;
 
     bool pushKnown = false;
     if (!s.deviceUdid.empty()) {
@@ -169,10 +173,8 @@ Outcome Server::onJoin(Request& req)
              static_cast<unsigned long long>(req.session.id));
         return reply(CMD_JOIN, 1);
     }
-    if (accounts::byLoginId(m_db, id)) {
-        wipe(password);
-        return reply(CMD_JOIN, 1);
-    }
+    if (std::optional<Account> existing = accounts::byLoginId(m_db, id))
+        return repeatedJoin(*existing, password);
     struct Job {
         std::string hash;
         std::string error;
@@ -202,6 +204,35 @@ Outcome Server::onJoin(Request& req)
             return reply(CMD_JOIN, 1);   // taken while the password was being hashed
         logf(LogLevel::Info, "connection %llu: account %lld created", static_cast<unsigned long long>(s.id),
              static_cast<long long>(*created));
+        return reply(CMD_JOIN, 0);
+    };
+    wipe(password);
+    Outcome o;
+    o.pending = std::move(work);
+    return o;
+}
+
+Outcome Server::repeatedJoin(const Account& existing, std::string& password)
+{
+    // The answer to a join can be lost after the account was made; the client's retry then
+    // sends the same join again. An account that has no captain yet and whose password is the
+    // one sent is taken as that join's own: "created", and the client goes on to log in.
+    if (existing.hasCaptain()) {
+        wipe(password);
+        return reply(CMD_JOIN, 1);
+    }
+    auto matches = std::make_shared<bool>(false);
+    auto work = std::make_shared<PendingWork>();
+    work->work = [hash = existing.passwordHash, password, matches]() mutable {
+        *matches = passwords::verify(hash, password);
+        wipe(password);
+    };
+    work->finish = [this, accountId = existing.id, matches](Session& s) {
+        std::optional<Account> now = *matches ? accounts::byId(m_db, accountId) : std::nullopt;
+        if (!now || now->hasCaptain() || now->banned)
+            return reply(CMD_JOIN, 1);
+        logf(LogLevel::Info, "connection %llu: join of account %lld repeated, answered as created",
+             static_cast<unsigned long long>(s.id), static_cast<long long>(accountId));
         return reply(CMD_JOIN, 0);
     };
     wipe(password);
@@ -249,6 +280,7 @@ Outcome Server::onCaptainCreate(Request& req)
         return refuse(req, "captain name outside the rules");
     if (!accounts::setCaptain(m_db, a.id, name))
         return refuse(req, "captain name taken");
+    a.captainName = name;
 
     const CardTier* crewTier = m_config.cardTier(m_config.start.crewTier);
     const ShipTier* shipTier = m_config.shipTier(m_config.start.shipTier);
