@@ -555,6 +555,89 @@ def test_slow_server(ctx):
         slow.close()
 
 
+class CuttingProxy:
+    """Forwards between the runner and the server, and cuts both connections instead of passing
+    on the first answer with the given command."""
+
+    def __init__(self, address, cut_command):
+        import socket
+        self.address = address
+        self.cut_command = cut_command
+        self.cut = False
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((address, PORT + 1))
+        self.sock.listen(4)
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        import socket
+        while True:
+            try:
+                client, _ = self.sock.accept()
+            except OSError:
+                return
+            server = socket.create_connection((self.address, PORT))
+            threading.Thread(target=self._pipe, args=(client, server, False), daemon=True).start()
+            threading.Thread(target=self._pipe, args=(server, client, True), daemon=True).start()
+
+    def _pipe(self, source, target, answers):
+        import socket
+        import struct
+        buf = b""
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                if not answers:
+                    target.sendall(data)
+                    continue
+                buf += data
+                while len(buf) >= 16:
+                    length, command = struct.unpack_from("<iH", buf, 4)
+                    if len(buf) < 16 + length:
+                        break
+                    packet, buf = buf[:16 + length], buf[16 + length:]
+                    if command == self.cut_command and not self.cut:
+                        self.cut = True
+                        raise ConnectionAbortedError
+                    target.sendall(packet)
+        except OSError:
+            pass
+        for s in (source, target):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+
+    def close(self):
+        self.sock.close()
+
+
+def test_join_answer_lost(ctx):
+    """The server made the account but its answer to the join never arrived: the retry from the
+    network-error popup goes on with the player's own new account."""
+    account, password, captain = fresh_names(ctx.rng)
+    proxy = CuttingProxy(ctx.args.address, 28)
+    try:
+        client = new_client(ctx, extra=("--port", str(PORT + 1)))
+        lines = join_lines(account, password, captain)
+        done = lines.index("until toast 가입완료")
+        events = client.run(lines[:done] + ["until text 네트워크 에러 10"])
+        expect(proxy.cut, "the join's answer was not cut")
+        expect(account in ctx.server.operator("--list-accounts"), "the server did not make the account")
+        events = client.run(["tap image/common/btn_confirm_off.png"] + lines[done:])
+        client.finish()
+        expect("이미 사용중인 아이디 입니다." not in toasts(events), "the player's own account was called taken")
+        expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30], "the join chain after the retry")
+        listing = ctx.server.operator("--list-accounts")
+        expect(captain in listing, "the captain was not made:\n" + listing)
+    finally:
+        proxy.close()
+
+
 def test_update_offer(ctx):
     """A server that wants a newer client: the update popup, and its confirm opens the address."""
     url = "https://update.novaren.example/client"
@@ -691,6 +774,7 @@ TESTS = {
     "slow_server": test_slow_server,
     "update_offer": test_update_offer,
     "runner_commands": test_runner_commands,
+    "join_answer_lost": test_join_answer_lost,
 }
 
 
