@@ -5,8 +5,10 @@
 #include "app/Startup.hpp"
 
 #include "app/GameApp.hpp"
+#include "platform/Content.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
+#include "platform/Notifications.hpp"
 
 #include <memory>
 
@@ -20,10 +22,12 @@ void novarenStartApplication(int width, int height)
 {
     auto& director = nv::Director::instance();
     if (GameApp::shared()) {
-        // The drawing state is rebuilt from the scene graph at the next frame; nothing of the
-        // session is touched.
+        // The drawing context was lost: what the engine drew with is read again and every part
+        // that keeps drawing state of its own hears of it. Nothing of the session is touched.
         nv::log("novarenStartApplication: surface restarted (%d x %d); keeping the session", width, height);
+        nv::Content::reset();
         director.setNextDeltaTimeZero(true);
+        nv::Notifications::instance().post(nv::kComeToForegroundNotice);
         return;
     }
     director.setFrameSize(nv::Size{static_cast<float>(width), static_cast<float>(height)});

@@ -16,6 +16,7 @@
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Utf16.hpp"
+#include "platform/Notifications.hpp"
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
 #include "ui/PopupLayer.hpp"
@@ -92,14 +93,21 @@ TEST_F(GameAppLifecycleTest, FirstStartDefaults)
 
 TEST_F(GameAppLifecycleTest, DestroyedAppIsGoneAndARebuiltOneStartsFresh)
 {
+    launch();   // with a lobby, a status answer would ask for the fuel timer and a loss show a popup
     GameApp& first = gameApp();
     first.m_nGold = 500;
     first.m_bLoggedIn = true;
+    side->sent.clear();
     destroyGameApp();
     EXPECT_EQ(GameApp::shared(), nullptr);
     // The bridge's callbacks went with it: a late packet or disconnect reaches nobody.
+    clearLog();
     side->deliverResponse(CMD_STATUS, 0);
     side->deliverDisconnect();
+    frame(0);
+    EXPECT_FALSE(logContains("ReadCB: CMD_STATUS")) << "no dispatcher ran";
+    EXPECT_TRUE(side->sent.empty()) << "no handler answered";
+    EXPECT_EQ(findText("네트워크 에러"), nullptr) << "no disconnect handler ran";
 
     GameApp& second = gameApp();
     EXPECT_EQ(GameApp::shared(), &second);
@@ -335,7 +343,10 @@ TEST_F(GameAppLifecycleTest, BackgroundPausesAndForegroundResumes)
 
 TEST_F(GameAppLifecycleTest, ASecondRendererStartKeepsTheSameApplicationAndSession)
 {
+    int notices = 0;
+    nv::Notifications::instance().addObserver(nv::kComeToForegroundNotice, [&] { ++notices; });
     novarenStartApplication(1024, 600);
+    EXPECT_EQ(notices, 0) << "the first start is no return to the foreground";
     GameApp* first = novarenStartedApplication();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GameApp::shared(), first);
@@ -346,6 +357,7 @@ TEST_F(GameAppLifecycleTest, ASecondRendererStartKeepsTheSameApplicationAndSessi
     first->m_bLoggedIn = true;
 
     novarenStartApplication(1024, 600);
+    EXPECT_EQ(notices, 1) << "the come-to-foreground notice goes out once per restart";
     EXPECT_EQ(novarenStartedApplication(), first);
     EXPECT_EQ(GameApp::shared(), first);
     EXPECT_EQ(first->m_nGold, 1234);

@@ -1,6 +1,7 @@
 #include "support/EngineTest.hpp"
 
 #include "platform/MainQueue.hpp"
+#include "platform/Notifications.hpp"
 #include "platform/Paths.hpp"
 #include "platform/SettingsStore.hpp"
 
@@ -101,6 +102,7 @@ void EngineTest::tearDownEngine()
     nv::SoundEngine::destroyInstance();
     nv::SettingsStore::destroyInstance();
     nv::MainQueue::destroyInstance();
+    nv::Notifications::destroyInstance();
     nv::Content::reset();
 }
 
