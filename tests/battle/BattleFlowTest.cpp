@@ -308,6 +308,33 @@ TEST_F(BattleFlowTest, SideWithoutAShipInUseEndsTheBattleAtTheFirstCheck)
     }
 }
 
+TEST_F(BattleFlowTest, ShortStartAnswerGivesTheWholeRecordsAndTheBattleStillEnds)
+{
+    // The body is cut: only whole records count. Without the opponent's ship the battle ends at
+    // the first check as the player's win.
+    const struct { std::size_t bytes; std::size_t cards; } cases[] = {
+        {464, 3}, {44 + 140 * 3 + 139, 3}, {44, 0}, {20, 0}, {2144 + 71, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        account();
+        auto body = battleStartBody({});
+        body.resize(c.bytes);
+        side->deliverResponse(CMD_BATTLE_START, 0, body);
+        frame(0.0f);
+        GameMain* battle = GameMain::fromScene(runningScene());
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(battle->m_pEnemyCards->count(), c.cards);
+        EXPECT_TRUE(battle->m_pEnemyShips->empty());
+        EXPECT_EQ(battle->m_nEnemyMaxHp, 0);
+        touchToStart();
+        ASSERT_TRUE(advanceUntil([&] { return side->countSent(CMD_BATTLE_RESULT) == 1; }, 3.0));
+        EXPECT_EQ(side->lastSent(CMD_BATTLE_RESULT)->header.nParam, 1);
+        battle->returnToLobby();
+        frame(0.0f);
+        destroyGameApp();
+    }
+}
+
 TEST_F(BattleFlowTest, SunkShipEndsTheBattleAfterTheShotAndItsPause)
 {
     CardInfo::Stats strong{};
