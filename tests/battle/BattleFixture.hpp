@@ -13,7 +13,6 @@
 #include "battle/Rand48.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "model/Records.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Director.hpp"
@@ -46,9 +45,12 @@ struct ShipFields {
     int bonusGun1 = 0, bonusGun2 = 0, bonusValue1 = 0, bonusValue2 = 0;
 };
 
+// The 140-byte card record, at its offsets as written out here (not the library's table, so a
+// wrong table shows): number 0, character 4, class 8, gun port 12, formation 16, gender 20,
+// enchant maximum 44, enchant 48, enchant experience 52, level maximum 56, level 60,
+// experience 64, the 18 stats from 68.
 inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardFields& c)
 {
-    // Literal offsets: a wrong layout table must not slip past the tests that use these bytes.
     b.i32(at + 0, c.cardNo);
     b.i32(at + 4, c.character);
     b.i32(at + 8, c.cls);
@@ -65,6 +67,8 @@ inline void writeCard(wire::BodyWriter& b, std::size_t at, const CardFields& c)
         b.i32(at + 68 + 4 * i, c.stats[i]);
 }
 
+// The 72-byte ship record: number 0, type 4, in use 28, hull 32 to 40, evasion 44 to 52, bonus
+// guns 56 and 60, bonus values 64 and 68.
 inline void writeShip(wire::BodyWriter& b, std::size_t at, const ShipFields& s)
 {
     b.i32(at + 0, s.shipNo);
@@ -169,7 +173,7 @@ inline std::vector<unsigned char> pairsBody(const std::vector<std::pair<int, int
 
 inline std::vector<unsigned char> cardBody(const CardFields& c)
 {
-    wire::BodyWriter b(record::kCardSize);
+    wire::BodyWriter b(140);
     writeCard(b, 0, c);
     return b.take();
 }

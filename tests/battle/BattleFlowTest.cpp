@@ -48,7 +48,9 @@ TEST_F(BattleFlowTest, StartResponseFillsTheSceneAndWaitsForATouch)
 {
     account();
     GameApp& app = gameApp();
-    GameMain& battle = startBattle();
+    Opponent opponent;
+    opponent.crew[0].stats[0] = 1001;   // basic ability 1001: cost 33
+    GameMain& battle = startBattle(opponent);
 
     EXPECT_EQ(app.m_pGameMain, &battle);
     EXPECT_EQ(app.m_nFuel, 35);
@@ -58,7 +60,8 @@ TEST_F(BattleFlowTest, StartResponseFillsTheSceneAndWaitsForATouch)
     EXPECT_EQ(battle.m_nEnemyLevel, 5);
     ASSERT_EQ(battle.m_pEnemyCards->count(), 15u);
     EXPECT_EQ(battle.m_pEnemyCards->at(4)->nCannon, 5);
-    EXPECT_EQ(battle.m_pEnemyCards->at(0)->nCost, app.getCost(battle.m_pEnemyCards->at(0).get()));
+    EXPECT_EQ(battle.m_pEnemyCards->at(0)->nCost, 33);
+    EXPECT_EQ(battle.m_pEnemyCards->at(1)->nCost, 1);
     ASSERT_EQ(battle.m_pEnemyShips->count(), 1u);
 
     // Copies of the fifteen deployed cards (not the bench card), twice; the ship in use only.

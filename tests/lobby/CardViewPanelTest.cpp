@@ -93,7 +93,7 @@ TEST_F(CardViewPanel, FilledPanelShowsTheCard)
     }
     EXPECT_EQ(text(*layer, MainMenu::kInfoWeaponTag), "상단포");
     EXPECT_EQ(text(*layer, MainMenu::kInfoSideTag), "우측");
-    EXPECT_EQ(text(*layer, MainMenu::kInfoCostTag), std::to_string(app().getCost(card.get())));
+    EXPECT_EQ(text(*layer, MainMenu::kInfoCostTag), "10");   // basic ability 1 + 31 + ... + 151 = 456
     EXPECT_EQ(text(*layer, MainMenu::kInfoLevelTag), "3");
     EXPECT_EQ(text(*layer, MainMenu::kInfoEnchantTag), "1");
     EXPECT_EQ(text(*layer, MainMenu::kInfoExpTag), "40.0");          // 2 of 5

@@ -167,17 +167,18 @@ TEST_F(MainMenuTest, CrewCostCountsPlacedCardsOnly)
 {
     MainMenu& lobby = mainScreen();
     GameApp& app = gameApp();
-    int expected = 0;
-    for (int formation : {0, 1, 3, -1, 2}) {
+    // Basic abilities of distinct cost bands: 1001 costs 33, 251 costs 6, 60 costs 2, 2201 costs
+    // 125, 10 costs 1. Placed: the cards of formation 1, 3 and 2, so 6 + 2 + 1.
+    const struct { int formation, basic; } cards[] = {{0, 1001}, {1, 251}, {3, 60}, {-1, 2201}, {2, 10}};
+    for (const auto& c : cards) {
         auto card = nv::makeRef<CardInfo>();
-        card->nFormation = formation;
+        card->nFormation = c.formation;
         card->nClass = 2;
         card->nLevel = 10;
-        if (formation > 0)
-            expected += app.getCost(card.get());
+        card->nStat[0] = c.basic;
         app.m_pCardList->add(card);
     }
-    ASSERT_GT(expected, 0);
+    const int expected = 9;
     app.m_nCrewCostMax = 90;
     lobby.reDrawLabelAtlas();
     EXPECT_EQ(lobby.getMyCrewCost(), expected);
@@ -262,7 +263,7 @@ TEST_F(MainMenuTest, PressingTheSameButtonTwiceBuildsItsScreenAfresh)
     ASSERT_TRUE(tapImage(kButtonImages[2]));
     EXPECT_FALSE(first) << "the old screen layer is gone";
     ASSERT_TRUE(lobby.menuLayer);
-    EXPECT_EQ(lobby.menuLayer->getZOrder(), MainMenu::kMenuLayerZ);
+    EXPECT_EQ(lobby.menuLayer->getZOrder(), 20);
     EXPECT_TRUE(lobby.crewButton->isSelected());
 
     ASSERT_TRUE(tapImage(kButtonImages[3]));   // repair shows its timer
@@ -341,7 +342,7 @@ TEST_F(MainMenuTest, BackKeyOpensAndClosesTheExitDialogMovingTheTextBoxes)
     ASSERT_TRUE(lobby.exitDialogLayer);
     EXPECT_EQ(lobby.exitDialogLayer->getParent(), runningScene());
     EXPECT_EQ(lobby.exitDialogScene.get(), runningScene());
-    EXPECT_EQ(lobby.exitDialogLayer->getZOrder(), MainMenu::kExitDialogZ);
+    EXPECT_EQ(lobby.exitDialogLayer->getZOrder(), 90000000);
     EXPECT_NE(findSprite("image/common/exit.png"), nullptr);
     EXPECT_FLOAT_EQ(id->getPositionY(), 212 - 400);
     EXPECT_FLOAT_EQ(pw->getPositionY(), 162 - 400);
@@ -379,7 +380,7 @@ TEST_F(MainMenuTest, SecondPopupLayerDarkensAndAbsorbsTouchesUntilHidden)
     ASSERT_NE(layer, nullptr);
     lobby.newPopupLayer2();
     EXPECT_EQ(lobby.popupLayer2.get(), layer);
-    EXPECT_EQ(layer->getZOrder(), MainMenu::kPopupLayer2Z);
+    EXPECT_EQ(layer->getZOrder(), 10000);
     EXPECT_EQ(layer->getChildrenCount(), 11u);
     tapImage(kButtonImages[2]);
     EXPECT_EQ(lobby.currentMenu, MainMenu::kMenuLeague);

@@ -160,10 +160,13 @@ TEST_F(SignInChain, NewAccountJoinsNamesACaptainAndReachesTheMainScreen)
     std::vector<int> starters;
     for (int i = 0; i < 15; ++i)
         starters.push_back(1000 + i);
-    respond(CMD_STARTER_CARDS, 0, signin::cards(starters));
+    Bytes starterBytes = signin::cards(starters);
+    signin::putI32(starterBytes, 68, 1001);   // the first card's basic ability: cost 33
+    respond(CMD_STARTER_CARDS, 0, starterBytes);
     ASSERT_EQ(app.m_pCardList->count(), 15u);
     EXPECT_EQ(app.m_pCardList->at(14)->nCardNo, 1014);
-    EXPECT_EQ(app.m_pCardList->at(0)->nCost, app.getCost(app.m_pCardList->at(0).get()));
+    EXPECT_EQ(app.m_pCardList->at(0)->nCost, 33);
+    EXPECT_EQ(app.m_pCardList->at(1)->nCost, 1);   // basic ability 30
     EXPECT_FALSE(waiting()) << "the starter ship is asked for without the waiting dialog";
     EXPECT_EQ(sent(CMD_STARTER_SHIP).header.nLength, 0);
 
@@ -272,10 +275,11 @@ TEST_F(SignInChain, ExistingAccountLoadsTakesThreeGiftsAndReachesTheMainScreen)
     EXPECT_EQ(sent(CMD_GIFT_CARD).header.nParam, 3);
     Bytes card(140, 0);
     signin::putCard(card, 0, 9001, 7, 2, 5, 0, 3);
+    signin::putI32(card, 68, 251);   // basic ability 251: cost 6
     respond(CMD_GIFT_CARD, 0, card);
     ASSERT_EQ(app.m_pCardList->count(), 4u);
     EXPECT_EQ(app.m_pCardList->at(3)->nCardNo, 9001);
-    EXPECT_EQ(app.m_pCardList->at(3)->nCost, app.getCost(app.m_pCardList->at(3).get()));
+    EXPECT_EQ(app.m_pCardList->at(3)->nCost, 6);
     EXPECT_TRUE(lobby.popupLayer2) << "the received-card popup";
     ASSERT_TRUE(tapImage("image/common/btn_confirm_off.png"));
     EXPECT_EQ(side->countSent(CMD_GIFT_CHECK), 3u);

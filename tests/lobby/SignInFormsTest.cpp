@@ -178,6 +178,7 @@ TEST_F(SignInForms, JoinLogsInWithoutCredentialsThenSendsTheJoin)
     EXPECT_FALSE(soundRequested("sound/title_fail.m4a"));
     EXPECT_TRUE(waiting());
     EXPECT_FALSE(lobby.loginRequested);
+    ASSERT_EQ(editBoxes().size(), 3u) << "id, password and confirmation";
     for (auto* box : editBoxes())
         EXPECT_EQ(box->getPosition(), MainMenu::kBoxesAway);
     const auto& login = sent(CMD_LOGIN);

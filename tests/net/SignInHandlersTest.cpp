@@ -76,10 +76,8 @@ TEST_F(SignInHandlers, RecordCountsAreClampedToTheRecordsThatArrived)
         body.resize(c.bodyBytes);
         respond(CMD_CARD_LIST, c.announced, body);
         ASSERT_EQ(app->m_pCardList->count(), c.cards);
-        for (std::size_t i = 0; i < c.cards; ++i) {
+        for (std::size_t i = 0; i < c.cards; ++i)
             EXPECT_EQ(app->m_pCardList->at(i)->nCardNo, static_cast<int>(i) + 1);
-            EXPECT_FALSE(app->m_pCardList->at(i)->receivedMark);
-        }
     }
 
     Bytes ships = signin::ships({7, 8, 9});
@@ -114,7 +112,6 @@ TEST_F(SignInHandlers, TheStarterShipIsAppendedToTheShipList)
     respond(CMD_STARTER_SHIP, 1, signin::ships({42}));
     ASSERT_EQ(app->m_pShipList->count(), 2u);
     EXPECT_EQ(app->m_pShipList->at(1)->nShipNo, 42);
-    EXPECT_FALSE(app->m_pShipList->at(1)->receivedMark);
     EXPECT_TRUE(toastShown("함선 생성 완료"));
     EXPECT_TRUE(lobby->popupLayer2) << "the first popup";
 

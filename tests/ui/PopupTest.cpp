@@ -76,7 +76,7 @@ TEST_F(PopupTest, ToastReplacesTheToastStillOnScreenAndRemovesItselfAfterThreeSe
     ASSERT_NE(findLabel(" second "), nullptr);
     EXPECT_EQ(strips(*scene).size(), 1u);
     ASSERT_TRUE(popup.toastLayer);
-    EXPECT_EQ(popup.toastLayer->getZOrder(), GenericP::kToastZ);
+    EXPECT_EQ(popup.toastLayer->getZOrder(), 10001);
 
     advance(2.9);
     EXPECT_NE(findLabel(" second "), nullptr);
@@ -115,7 +115,7 @@ TEST_F(PopupTest, GenericPopupTypesOneTwoAndThree)
             },
             type);
         ASSERT_TRUE(popup.popupLayer);
-        EXPECT_EQ(popup.popupLayer->getZOrder(), GenericP::kPopupZ);
+        EXPECT_EQ(popup.popupLayer->getZOrder(), 12000);
         EXPECT_NE(findLabel("제목"), nullptr);
         EXPECT_NE(findLabel("내용"), nullptr);
         EXPECT_NE(findSprite("image/common/popup.png"), nullptr);
@@ -197,7 +197,7 @@ TEST_F(PopupTest, WaitingDialogIsShownOnceAndItsTimerIsNotRestarted)
     PopupLayer* first = app.m_pNetworkDialog.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getParent(), runningScene());
-    EXPECT_EQ(first->getZOrder(), PopupLayer::kZOrder);
+    EXPECT_EQ(first->getZOrder(), 100000);
     EXPECT_NE(findSprite("image/common/r1.png"), nullptr);
 
     advance(20);
