@@ -73,7 +73,8 @@ struct Config {
         std::string database = "var/novaren.db";
         int maxConnections = 2000;
         int idleTimeoutSeconds = 1800;
-        int passwordWorkers = 2;
+        int passwordWorkers = 0;       // threads that hash passwords; 0: one per core
+        int passwordQueue = 2000;      // sign-ins that may wait while every worker is busy
     } server;
 
     // libsodium argon2id limits for account passwords. The defaults are libsodium's

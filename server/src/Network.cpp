@@ -118,14 +118,22 @@ void Connection::apply(Outcome outcome)
 void Connection::runPending(std::shared_ptr<PendingWork> work)
 {
     asio::io_context& io = m_owner.m_io;
-    asio::post(m_owner.m_workers, [self = shared_from_this(), work, &io] {
+    bool taken = m_owner.m_workers.post([self = shared_from_this(), work, &io]() mutable {
         work->work();
-        asio::post(io, [self, work] {
+        // The references move on to the event loop: the connection is never released here.
+        asio::post(io, [self = std::move(self), work = std::move(work)] {
             if (self->m_closed)
                 return;
             self->apply(self->m_owner.m_core.finish(self->m_session, *work));
         });
     });
+    if (!taken) {
+        // Every hashing worker busy and the queue full: the sign-in has no "try later" answer,
+        // so the connection closes and the client's retry signs in again.
+        logf(LogLevel::Warn, "connection %llu: sign-in refused, the password queue is full",
+             static_cast<unsigned long long>(m_session.id));
+        close("the password queue is full");
+    }
 }
 
 void Connection::send(std::vector<unsigned char> bytes)
@@ -206,14 +214,16 @@ void Connection::close(const std::string& reason)
 
 NetworkServer::NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings)
     : m_io(io), m_core(core), m_settings(settings), m_acceptor(io), m_acceptPause(io),
-      m_workers(static_cast<std::size_t>(std::max(settings.passwordWorkers, 1)))
+      m_workers(settings.passwordWorkers > 0 ? settings.passwordWorkers : WorkerPool::defaultThreads(),
+                static_cast<std::size_t>(std::max(settings.passwordQueue, 0)))
 {
+    logf(LogLevel::Info, "%zu password workers, at most %d sign-ins waiting", m_workers.threadCount(),
+         settings.passwordQueue);
 }
 
 NetworkServer::~NetworkServer()
 {
     stop();
-    m_workers.join();
 }
 
 std::string NetworkServer::listen(const std::string& address, uint16_t port)
@@ -331,6 +341,7 @@ void NetworkServer::stop()
     asio::error_code ec;
     m_acceptor.close(ec);
     m_acceptPause.cancel();
+    m_workers.stop();
     std::vector<std::shared_ptr<Connection>> open;
     for (auto& [id, c] : m_connections)
         open.push_back(c);

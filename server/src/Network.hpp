@@ -1,12 +1,14 @@
 #pragma once
 // The TCP side of the server: one event-loop thread runs every connection; password hashing
-// runs on a small worker pool so a login never stalls the other players.
+// runs on a worker pool (one thread per core by default) so a login never stalls the other
+// players.
 //
 // Framing: a 16-byte header, then nLength body bytes, in both directions. A header whose
 // nLength is negative or larger than a packet can hold closes that connection (and only that
 // one); the requests of one connection are handled strictly one after the other.
 
 #include "Server.hpp"
+#include "Workers.hpp"
 
 // At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
 // the system-header exemption no longer applies; the warning is off for asio's own lines only.
@@ -97,7 +99,7 @@ private:
     Config::Server m_settings;
     asio::ip::tcp::acceptor m_acceptor;
     asio::steady_timer m_acceptPause;
-    asio::thread_pool m_workers;
+    WorkerPool m_workers;
     std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
     uint64_t m_nextId = 1;
     bool m_stopped = false;

@@ -16,6 +16,8 @@ TEST(Config, TheShippedFileLoadsAndMatchesTheBuiltInRules)
     EXPECT_EQ(c.battle.fuelCost, d.battle.fuelCost);
     EXPECT_EQ(c.repair.instantPrice, d.repair.instantPrice);
     EXPECT_EQ(c.start.crewMax, d.start.crewMax);
+    EXPECT_EQ(c.server.passwordWorkers, d.server.passwordWorkers);
+    EXPECT_EQ(c.server.passwordQueue, d.server.passwordQueue);
     EXPECT_EQ(c.cardTiers.size(), d.cardTiers.size());
     EXPECT_EQ(c.shipTiers.size(), d.shipTiers.size());
     ASSERT_EQ(c.shop.size(), d.shop.size());

@@ -3,11 +3,15 @@
 #include "ServerHarness.hpp"
 
 #include "Network.hpp"
+#include "Workers.hpp"
 
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace srvtest;
@@ -220,6 +224,69 @@ TEST_F(Network, ManyClientsAtOnce)
         ASSERT_TRUE(p);
         EXPECT_EQ(p->header.nParam, 0);
     }
+}
+
+TEST(NetworkLimits, TheHashingQueueTakesAsManyJobsAsItHasRoomFor)
+{
+    srv::WorkerPool pool(2, 1);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> ran{0};
+    auto blocked = [&] {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return release; });
+        ++ran;
+    };
+    // Two running (once the threads have taken them) and one waiting; the fourth is refused.
+    EXPECT_TRUE(pool.post(blocked));
+    EXPECT_TRUE(pool.post(blocked));
+    EXPECT_TRUE(pool.post(blocked));
+    EXPECT_FALSE(pool.post(blocked));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    for (int i = 0; i < 500 && ran < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(ran, 3);
+    EXPECT_TRUE(pool.post([&] { ++ran; })) << "room again once the jobs are done";
+    pool.stop();
+    EXPECT_FALSE(pool.post([&] { ++ran; }));
+}
+
+TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
+{
+    // One worker, no waiting room, and hashing slow enough that the second sign-in arrives
+    // while the first is still being hashed.
+    srv::Config rules = testConfig();
+    rules.security.opsLimit = 4;
+    rules.security.memLimitKiB = 32768;
+    rules.server.passwordWorkers = 1;
+    rules.server.passwordQueue = 0;
+    Harness h(rules);
+    asio::io_context io;
+    srv::NetworkServer net(io, *h.server, rules.server);
+    ASSERT_EQ(net.listen("127.0.0.1", 0), "");
+    std::thread loop([&] { io.run(); });
+
+    Client first(net.port());
+    Client second(net.port());
+    first.send(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    second.send(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor2", h.keys).scrambled(20, 20, "secret", h.keys));
+    EXPECT_FALSE(second.receive().has_value()) << "refused while the worker is busy";
+    std::optional<Client::Packet> created = first.receive();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->header.nParam, 0);
+    Client again(net.port());
+    EXPECT_EQ(again.call(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor2", h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 0)
+        << "the retry is served once the worker is free";
+
+    asio::post(io, [&] { net.stop(); });
+    io.stop();
+    loop.join();
 }
 
 TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
