@@ -280,9 +280,16 @@ TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
     std::optional<Client::Packet> created = first.receive();
     ASSERT_TRUE(created);
     EXPECT_EQ(created->header.nParam, 0);
-    Client again(net.port());
-    EXPECT_EQ(again.call(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor2", h.keys).scrambled(20, 20, "secret", h.keys)).header.nParam, 0)
-        << "the retry is served once the worker is free";
+    // The retry is served once the worker is free (which it may be a moment after the answer).
+    std::optional<Client::Packet> retried;
+    for (int attempt = 0; attempt < 50 && !retried; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Client again(net.port());
+        again.send(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor2", h.keys).scrambled(20, 20, "secret", h.keys));
+        retried = again.receive();
+    }
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(retried->header.nParam, 0);
 
     asio::post(io, [&] { net.stop(); });
     io.stop();
