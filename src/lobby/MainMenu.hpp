@@ -44,8 +44,9 @@ class OptionLayer;
 class CardInfo;
 class BattleShipInfo;
 class ShopInfoList;
+class LeagueInfo;
 
-class MainMenu : public nv::Layer {
+class MainMenu : public nv::Layer, public nv::TableViewDataSource, public nv::TableViewDelegate {
 public:
     // Menu numbers (`currentMenu`; the bottom buttons carry them as tags).
     enum MenuNumber : int {
@@ -253,6 +254,39 @@ public:
     // Colour of a raised stat.
     static constexpr nv::Color3B kStatHighlight{41, 255, 204};
 
+    // ---- Lobby list view ----------------------------------------------------------------------
+    // The one list of the lobby (MainMenuLists.cpp): `listKind` 1 to 3 ships (change, sell,
+    // upgrade), 4 to 9 cards (position change, reserve to sell, all placed first, enchant, evolve,
+    // reserve), 10 ranking, 11 to 13 auction. MainMenu is its data source and delegate.
+    static constexpr int kListZ = 100;
+    // Lists of kinds 1 to 9 at the right side of the screen (4 rows, 6 for kind 6); listKind is set.
+    void createTableMember1();
+    // Kind 10, 430 x 185 at the left side.
+    void createTableRank();
+    // The auction's list across the lower screen; listKind is set by the auction screen.
+    void createTableAuction();
+    void reloadTableView();
+    // Rebuilds the display list (copies of the collections' records) for listKind 1 to 9.
+    void tableViewListSetting();
+    // The card collection itself in placed-first order: placed cards by rising formation
+    // position, then the reserve in its previous order, as fresh copies with no marks.
+    void listRange();
+    static nv::Size listRowSize(int kind);
+    nv::Size cellSizeForTable(nv::TableView* table) override;
+    nv::RefPtr<nv::TableViewCell> tableCellAtIndex(nv::TableView* table, std::size_t idx) override;
+    std::size_t numberOfCellsInTableView(nv::TableView* table) override;
+    void tableCellTouched(nv::TableView* table, nv::TableViewCell* cell) override;
+    // Rows of the ranking (list kind 10, RankLayer.cpp).
+    void initRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);
+    void reLoadRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);
+
+    // ---- Sale and enchant confirmation (MainMenuSale.cpp) ---------------------------------------
+    // OK of the "선원 판매", "함선 판매" and "선원 강화" popups: 23 on the battleship screen, 39 on
+    // the training screen (after the gold check), 32 anywhere else.
+    void cardSellOKCallBack(nv::Node* sender);
+    // A sale completed: the selling screen's sale tab is rebuilt from the changed lists.
+    void showSellCardFinish();
+
     // ---- Battle return ------------------------------------------------------------------------
     // (what the lobby does when the battle scene closes)
     // The battle scene closed (battle/GameMainLobbyReturn.cpp): the resource bar is redrawn and
@@ -350,4 +384,7 @@ public:
 
 protected:
     MainMenu() = default;
+
+private:
+    void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
 };

@@ -4,6 +4,8 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/CrewLayer.hpp"
+#include "lobby/RepairLayer.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
@@ -278,6 +280,11 @@ void MainMenu::menuCallBack(nv::Node* sender)
         if (label)
             label->setVisible(false);
 
+    auto addScreen = [this](auto& field, const auto& screen) {
+        field = screen;
+        if (auto* container = menuLayer.get())
+            container->addChild(screen);
+    };
     auto select = [](const nv::WeakRef<nv::MenuItemImage>& button) {
         if (auto* item = button.get())
             item->selected();
@@ -299,6 +306,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
     case kMenuCrew:
         currentMenu = kMenuCrew;
         select(crewButton);
+        addScreen(crewLayer, CrewLayer::create());
         break;
     case kMenuRepair:
         if (app)
@@ -307,6 +315,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         select(repairButton);
         if (auto* l = repairTimerLabel.get())
             l->setVisible(true);
+        addScreen(repairLayer, RepairLayer::create());
         break;
     case kMenuTraining:
         currentMenu = kMenuTraining;

@@ -26,6 +26,12 @@ BattleShipInfo::BattleShipInfo(int shipNo, int shipType, std::string name, int i
 {
 }
 
+nv::RefPtr<BattleShipInfo> BattleShipInfo::clone() const
+{
+    return nv::makeRef<BattleShipInfo>(nShipNo, nShipType, strName, nInUse, nHpStat, nEvadeStat, nBonusGun1,
+                                       nBonusGun2, nBonusValue1, nBonusValue2);
+}
+
 BattleShipInfo::~BattleShipInfo() = default;
 
 nv::RefPtr<BattleShipInfo> BattleShipInfo::firstInUse(const nv::RefArray<BattleShipInfo>& ships)

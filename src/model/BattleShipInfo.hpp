@@ -22,6 +22,8 @@ public:
                    const Triple& evadeStat, int bonusGun1, int bonusGun2, int bonusValue1, int bonusValue2);
     ~BattleShipInfo() override;
 
+    // A new ship built from this one's server values; the marks start cleared.
+    nv::RefPtr<BattleShipInfo> clone() const;
     BattleShipInfo(const BattleShipInfo&) = delete;
     BattleShipInfo& operator=(const BattleShipInfo&) = delete;
 

@@ -36,6 +36,7 @@ HandlerTable buildHandlerTable()
     registerAccountHandlers(table);
     registerInventoryHandlers(table);
     registerBattleHandlers(table);
+    registerFleetHandlers(table);
     return table;
 }
 

@@ -12,6 +12,8 @@
 #include "app/GameApp.hpp"
 #include "battle/GameMain.hpp"
 #include "lobby/MainMenu.hpp"
+#include "lobby/RankLayer.hpp"
+#include "model/LeagueInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/Records.hpp"
@@ -297,6 +299,48 @@ void onCardFlip(GameApp& app, const ReceivedPacket& packet)
     }
 }
 
+// ---- 37: the league ranking ----------------------------------------------------------------------
+
+namespace rank {
+constexpr std::size_t kLeague = 0;
+constexpr std::size_t kPlace = 4;
+constexpr std::size_t kWinRate = 8;
+constexpr std::size_t kScore = 12;
+constexpr std::size_t kRows = 16;
+constexpr std::size_t kRowSize = 28;
+constexpr std::size_t kRowRank = 0;
+constexpr std::size_t kRowName = 4;
+constexpr std::size_t kRowNameBytes = 20;
+constexpr std::size_t kRowScore = 24;
+} // namespace rank
+
+void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
+{
+    const wire::PacketReader body = packet.bodyReader();
+    app.m_nLeague = body.i32(rank::kLeague);
+    app.m_pLeagueRankList->clear();
+    const std::size_t n = body.fitCount(rank::kRows, rank::kRowSize, packet.header.nParam);
+    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
+        nv::log("ReadCB: ranking announced %d rows, %zu arrived", packet.header.nParam, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = rank::kRows + i * rank::kRowSize;
+        app.m_pLeagueRankList->add(nv::makeRef<LeagueInfo>(
+            readTextField(*app.m_pNetwork, body, at + rank::kRowName, rank::kRowNameBytes, TextTrim::Trailing),
+            body.i32(at + rank::kRowRank),
+            body.i32(at + rank::kRowScore)));
+    }
+    app.hideNetworkDialog();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (!lobby)
+        return;
+    auto screen = RankLayer::create();
+    lobby->rankLayer = screen;
+    lobby->createMenuLayer();
+    if (auto* container = lobby->menuLayer.get())
+        container->addChild(screen);
+    screen->initMyInfo(body.i32(rank::kPlace), body.f32(rank::kWinRate), body.i32(rank::kScore));
+}
+
 } // namespace
 
 void registerBattleHandlers(HandlerTable& table)
@@ -308,4 +352,5 @@ void registerBattleHandlers(HandlerTable& table)
     table.add(CMD_ACCOUNT_GET_EXP, onAccountExp);
     table.add(CMD_ACCOUNT_LEVELUP, onAccountLevelUp);
     table.add(CMD_CARD_FLIP, onCardFlip);
+    table.add(CMD_LEAGUE_RANK, onLeagueRank);
 }

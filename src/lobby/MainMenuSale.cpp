@@ -1,0 +1,82 @@
+// The shared confirmation of sales and of the training enchant, and the refresh after a sale.
+
+#include "lobby/MainMenu.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/CrewLayer.hpp"
+#include "lobby/TrainingLayer.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "net/requests/FleetRequests.hpp"
+#include "platform/Actions.hpp"
+#include "ui/GenericP.hpp"
+
+#include <vector>
+
+namespace {
+
+std::vector<int> markedCardNos(const GameApp& app)
+{
+    std::vector<int> numbers;
+    if (app.m_pViewList)
+        for (const auto& item : *app.m_pViewList)
+            if (auto* card = dynamic_cast<const CardInfo*>(item.get()); card && card->materialMark)
+                numbers.push_back(card->nCardNo);
+    return numbers;
+}
+
+std::vector<int> markedShipNos(const GameApp& app)
+{
+    std::vector<int> numbers;
+    if (app.m_pViewList)
+        for (const auto& item : *app.m_pViewList)
+            if (auto* ship = dynamic_cast<const BattleShipInfo*>(item.get()); ship && ship->sellMark)
+                numbers.push_back(ship->nShipNo);
+    return numbers;
+}
+
+} // namespace
+
+void MainMenu::cardSellOKCallBack(nv::Node* /*sender*/)
+{
+    if (popup)
+        popup->hideGeneric();
+    if (!app)
+        return;
+    if (currentMenu == kMenuBattleShip) {
+        app->showNetworkDialog();
+        request::shipSell(*app, markedShipNos(*app));
+        return;
+    }
+    if (currentMenu == kMenuTraining) {
+        if (app->m_nGold < app->m_nEnchantPrice) {
+            if (popup)
+                popup->showToast("골드가 부족 합니다.");
+            return;
+        }
+        const auto* training = trainingLayer.get();
+        app->showNetworkDialog();
+        request::enchant(*app, training ? training->enchantTargetNo : 0, markedCardNos(*app));
+        return;
+    }
+    app->showNetworkDialog();
+    request::crewSell(*app, markedCardNos(*app));
+}
+
+void MainMenu::showSellCardFinish()
+{
+    if (!app)
+        return;
+    app->Sound_Effect_Start("sound/giftcoin.m4a");
+    // The tab handler runs from an action on the sale tab's button, so the sale tab is rebuilt
+    // from the changed lists once this answer's handling is over.
+    auto* crew = currentMenu != kMenuBattleShip ? crewLayer.get() : nullptr;
+    if (auto* button = crew ? crew->tabButton(CrewLayer::kSaleTab) : nullptr) {
+        nv::WeakRef<CrewLayer> screen(crew);
+        button->runAction(nv::CallFuncN::create([screen](nv::Node* sender) {
+            if (auto* c = screen.get())
+                c->crewMenuCallback(sender);
+        }));
+    }
+    app->hideNetworkDialog();
+}

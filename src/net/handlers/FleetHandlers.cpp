@@ -1,0 +1,415 @@
+// Responses of the crew and ship management messages: ship change, sale and evolution (21 to
+// 24), crew change and sale (25, 26, 32), instant repair (33), the enchant chain (34, 39, 38),
+// card evolution (35) and gun-port position (36). Every change is the server's; these apply what
+// the answers carry to GameApp's lists and refresh the screen that asked. Cards are found by
+// nCardNo, ships by nShipNo (the first match); a named record that is not there is skipped.
+
+#include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/BattleShipLayer.hpp"
+#include "lobby/CrewLayer.hpp"
+#include "lobby/MainMenu.hpp"
+#include "lobby/RepairLayer.hpp"
+#include "lobby/TrainingLayer.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/requests/FleetRequests.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Label.hpp"
+#include "platform/Log.hpp"
+#include "ui/GenericP.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using handlers::redrawLobby;
+using handlers::toast;
+
+constexpr int kShipValueCount = 6;
+
+int saturatedAdd(int value, int64_t delta)
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + delta, std::numeric_limits<int>::min(),
+                                                 std::numeric_limits<int>::max()));
+}
+
+template <class T, class Key>
+T* findIn(const nv::RefPtr<nv::RefArray<T>>& list, Key key, int number)
+{
+    if (list)
+        for (const auto& item : *list)
+            if (item && (*item).*key == number)
+                return item.get();
+    return nullptr;
+}
+
+CardInfo* findCard(GameApp& app, int cardNo) { return findIn(app.m_pCardList, &CardInfo::nCardNo, cardNo); }
+BattleShipInfo* findShip(GameApp& app, int shipNo) { return findIn(app.m_pShipList, &BattleShipInfo::nShipNo, shipNo); }
+
+// The numbers an answer names: a count at `offset`, then that many numbers, as far as they arrived.
+std::vector<int> namedNumbers(const wire::PacketReader& body, std::size_t offset)
+{
+    const std::size_t n = body.fitCount(offset + 4, 4, body.i32(offset));
+    std::vector<int> numbers;
+    numbers.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        numbers.push_back(body.i32(offset + 4 + 4 * i));
+    return numbers;
+}
+
+// The records of the display list that carry a mark, as numbers.
+template <class T, class Mark, class Key>
+std::vector<int> markedInView(const GameApp& app, Mark mark, Key key)
+{
+    std::vector<int> numbers;
+    if (app.m_pViewList)
+        for (const auto& item : *app.m_pViewList)
+            if (auto* record = dynamic_cast<const T*>(item.get()); record && (*record).*mark)
+                numbers.push_back((*record).*key);
+    return numbers;
+}
+
+void removeCards(GameApp& app, const std::vector<int>& cardNos)
+{
+    for (int number : cardNos)
+        if (CardInfo* card = findCard(app, number))
+            app.m_pCardList->remove(card);
+}
+
+MainMenu* lobby(GameApp& app) { return app.m_pMainMenu; }
+
+BattleShipLayer* shipScreen(GameApp& app)
+{
+    MainMenu* menu = lobby(app);
+    return menu ? menu->battleShipLayer.get() : nullptr;
+}
+
+TrainingLayer* trainingScreen(GameApp& app)
+{
+    MainMenu* menu = lobby(app);
+    return menu ? menu->trainingLayer.get() : nullptr;
+}
+
+void resetShipEvolution(GameApp& app)
+{
+    if (BattleShipLayer* screen = shipScreen(app)) {
+        screen->evolveTargetSet = false;
+        screen->evolveMaterialSet = false;
+        screen->evolveTargetShipNo = -1;
+        screen->evolveMaterialShipNo = -1;
+    }
+}
+
+// The sale quotes: a two-button popup whose OK sends the sale.
+void saleQuote(GameApp& app, const char* title, const char* text)
+{
+    MainMenu* menu = lobby(app);
+    if (!menu || !menu->popup)
+        return;
+    nv::WeakRef<MainMenu> weak(menu);
+    menu->popup->genericPopup(
+        title, text,
+        [weak](nv::MenuItem* sender) {
+            if (auto* m = weak.get())
+                m->cardSellOKCallBack(sender);
+        },
+        [weak](nv::MenuItem* sender) {
+            if (auto* m = weak.get())
+                m->genericCloseCallBack(sender);
+        },
+        2);
+}
+
+// ---- Ships --------------------------------------------------------------------------------------
+
+void onShipChange(GameApp& app, const ReceivedPacket& /*packet*/)
+{
+    app.hideNetworkDialog();
+    MainMenu* menu = lobby(app);
+    if (app.m_pShipList) {
+        for (const auto& ship : *app.m_pShipList)
+            if (ship && ship->nInUse > 0) {
+                ship->nInUse = 0;
+                break;
+            }
+        if (menu)
+            if (BattleShipInfo* chosen = findShip(app, menu->selectedRow))
+                chosen->nInUse = 1;
+    }
+    resetShipEvolution(app);
+    toast(app, "함선 교체 완료!");
+}
+
+void onShipSellPrice(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const auto count = markedInView<BattleShipInfo>(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo).size();
+    char text[160];
+    std::snprintf(text, sizeof text, "함선 %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", static_cast<int>(count),
+                  packet.header.nParam);
+    saleQuote(app, "함선 판매", text);
+}
+
+void onShipSell(GameApp& app, const ReceivedPacket& packet)
+{
+    const wire::PacketReader body = packet.bodyReader();
+    for (int number : namedNumbers(body, 0))
+        if (BattleShipInfo* ship = findShip(app, number))
+            app.m_pShipList->remove(ship);
+    if (app.m_pShipList)
+        for (const auto& ship : *app.m_pShipList)
+            if (ship)
+                ship->rowMark = ship->sellMark = false;
+    resetShipEvolution(app);
+    app.m_nGold = saturatedAdd(app.m_nGold, packet.header.nParam);
+    redrawLobby(app);
+    if (MainMenu* menu = lobby(app))
+        menu->showSellCardFinish();
+    else
+        app.hideNetworkDialog();
+}
+
+void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int target = body.i32(0), material = body.i32(4), value = body.i32(8), amount = body.i32(12);
+    app.m_nStatUp.fill(0);
+    if (BattleShipInfo* ship = findShip(app, target)) {
+        ship->movedMark = true;
+        // Values 1 to 3 are the hull, 4 to 6 the evasion; any other value raises the first hull value.
+        if (value >= 1 && value <= kShipValueCount) {
+            int& slot = value <= 3 ? ship->nHpStat[static_cast<std::size_t>(value - 1)]
+                                   : ship->nEvadeStat[static_cast<std::size_t>(value - 4)];
+            slot = saturatedAdd(slot, amount);
+            app.m_nStatUp[static_cast<std::size_t>(value - 1)] = amount;
+        } else {
+            ship->nHpStat[0] = saturatedAdd(ship->nHpStat[0], amount);
+        }
+    }
+    if (BattleShipInfo* used = findShip(app, material))
+        app.m_pShipList->remove(used);
+    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    redrawLobby(app);
+    if (BattleShipLayer* screen = shipScreen(app)) {
+        screen->evolveTargetShipNo = target;
+        screen->evolveMaterialShipNo = 0;
+        screen->evolveMaterialSet = false;
+        screen->evolveTargetSet = true;
+    }
+    if (MainMenu* menu = lobby(app))
+        menu->selectedRow = target;
+    app.m_bShipUpgraded = true;
+}
+
+// ---- Crew ---------------------------------------------------------------------------------------
+
+void onCrewChange(GameApp& app, const ReceivedPacket& /*packet*/)
+{
+    app.hideNetworkDialog();
+    MainMenu* menu = lobby(app);
+    if (!menu)
+        return;
+    CardInfo* serving = nullptr;
+    if (app.m_pViewList)
+        for (const auto& item : *app.m_pViewList)
+            if (auto* card = dynamic_cast<CardInfo*>(item.get()); card && card->nFormation > 0) {
+                serving = card;
+                break;
+            }
+    if (serving && serving->nCardNo != menu->selectedRow) {
+        CardInfo* incoming = findCard(app, menu->selectedRow);
+        CardInfo* outgoing = findCard(app, serving->nCardNo);
+        if (incoming && outgoing) {
+            incoming->nFormation = outgoing->nFormation;
+            outgoing->nFormation = 0;
+        }
+    }
+    menu->listRange();
+    toast(app, "선원 교체 완료!");
+    app.m_bCrewChanged = true;
+    app.m_nCrewCost = menu->getMyCrewCost();
+    menu->reDrawLabelAtlas();
+    if (CrewLayer* crew = menu->crewLayer.get())
+        crew->crewMenuCallback(crew->tabButton(CrewLayer::kChangeTab));
+}
+
+void onCrewSellPrice(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const auto count = markedInView<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo).size();
+    char text[160];
+    std::snprintf(text, sizeof text, "선원 %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", static_cast<int>(count),
+                  packet.header.nParam);
+    saleQuote(app, "선원 판매", text);
+}
+
+void onCrewSell(GameApp& app, const ReceivedPacket& packet)
+{
+    removeCards(app, namedNumbers(packet.bodyReader(), 0));
+    if (app.m_pCardList)
+        for (const auto& card : *app.m_pCardList)
+            if (card)
+                card->rowMark = card->materialMark = false;
+    app.m_nGold = saturatedAdd(app.m_nGold, packet.header.nParam);
+    redrawLobby(app);
+    if (MainMenu* menu = lobby(app))
+        menu->showSellCardFinish();
+    else
+        app.hideNetworkDialog();
+    toast(app, "판매가 완료 되었습니다.");
+}
+
+// ---- Repair -------------------------------------------------------------------------------------
+
+void onRepairNow(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
+        app.m_nWeaponHp[i] = std::clamp(saturatedAdd(app.m_nWeaponHp[i], body.i32(4 * i)), 0, 100);
+    app.m_nGold = saturatedAdd(app.m_nGold, -int64_t{packet.header.nParam});
+    redrawLobby(app);
+    if (MainMenu* menu = lobby(app))
+        if (RepairLayer* screen = menu->repairLayer.get())
+            screen->changeDamageLabel();
+    app.Sound_Effect_Start("sound/giftflag.m4a");
+    toast(app, "즉시 수리 완료!");
+}
+
+// ---- Enchant, evolution, position ---------------------------------------------------------------
+
+void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    app.m_nEnchantPrice = packet.bodyReader().i32(0);
+    if (TrainingLayer* screen = trainingScreen(app)) {
+        nv::Node* content = screen->subLayer.get();
+        nv::Node* price = content ? content->getChildByTag(TrainingLayer::kPriceLabelTag) : nullptr;
+        const std::string text = std::to_string(app.m_nEnchantPrice);
+        if (auto* label = dynamic_cast<nv::Label*>(price))
+            label->setString(text);
+        else if (auto* atlas = dynamic_cast<nv::LabelAtlas*>(price))
+            atlas->setString(text);
+        screen->enchantReady = true;
+    }
+}
+
+void removeViewMaterials(GameApp& app)
+{
+    removeCards(app, markedInView<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo));
+}
+
+void onEnchant(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    app.m_nGold = saturatedAdd(app.m_nGold, -int64_t{body.i32(0)});
+    redrawLobby(app);
+    TrainingLayer* screen = trainingScreen(app);
+    CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
+    if (!card) {
+        removeViewMaterials(app);
+        return;
+    }
+    card->nEnchantExp = saturatedAdd(card->nEnchantExp, body.i32(4));
+    // Strictly more than the need raises a level; the need is computed anew after each level.
+    // A need of 0 or less would never stop, so it ends the count.
+    int levels = 0;
+    for (int need = card->getNeedEnchantExp(); need > 0 && need < card->nEnchantExp; need = card->getNeedEnchantExp()) {
+        card->nEnchantExp -= need;
+        ++card->nEnchant;
+        ++levels;
+    }
+    if (levels > 0) {
+        app.showNetworkDialog();
+        request::enchantLevelUp(app, card->nCardNo, levels, card->nEnchantExp);
+        return;
+    }
+    removeViewMaterials(app);
+}
+
+void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    TrainingLayer* screen = trainingScreen(app);
+    CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
+    for (std::size_t i = 0; i < app.m_nStatUp.size(); ++i) {
+        const int gain = body.i32(4 * i);
+        app.m_nStatUp[i] = gain;
+        if (card) {
+            int& bonus = card->nStat[3 * i + 2];
+            bonus = saturatedAdd(bonus, gain);
+        }
+    }
+    removeViewMaterials(app);
+}
+
+void onMoveup(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int target = body.i32(0), material = body.i32(4), group = body.i32(8), amount = body.i32(12);
+    app.m_nStatUp.fill(0);
+    if (CardInfo* card = findCard(app, target)) {
+        card->movedMark = true;
+        // Groups 1 to 6; another group number raises nothing.
+        if (group >= 1 && group <= CardInfo::kGroupCount) {
+            int& base = card->nStat[3 * static_cast<std::size_t>(group - 1)];
+            base = saturatedAdd(base, amount);
+            app.m_nStatUp[static_cast<std::size_t>(group - 1)] = amount;
+        }
+        card->nEnchantMax = saturatedAdd(card->nEnchantMax, body.i32(20));
+        card->nLevelMax = saturatedAdd(card->nLevelMax, body.i32(16));
+    }
+    removeCards(app, {material});
+    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    redrawLobby(app);
+    if (TrainingLayer* screen = trainingScreen(app)) {
+        screen->evolveTargetNo = target;
+        screen->evolveMaterialNo = 0;
+        screen->evolveTargetSet = false;
+        screen->evolveMaterialSet = false;
+    }
+    if (MainMenu* menu = lobby(app))
+        menu->selectedRow = target;
+}
+
+void onPositionChange(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    if (CardInfo* card = findCard(app, body.i32(0))) {
+        card->nCannon = body.i32(4);
+        card->movedMark = true;
+    }
+    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    redrawLobby(app);
+}
+
+} // namespace
+
+void registerFleetHandlers(HandlerTable& table)
+{
+    table.add(CMD_SHIP_CHANGE, onShipChange);
+    table.add(CMD_SHIP_SELL_PRICE, onShipSellPrice);
+    table.add(CMD_SHIP_SELL, onShipSell);
+    table.add(CMD_SHIP_UPGRADE, onShipUpgrade);
+    table.add(CMD_CREW_CHANGE, onCrewChange);
+    table.add(CMD_CREW_SELL_PRICE, onCrewSellPrice);
+    table.add(CMD_CREW_SELL, onCrewSell);
+    table.add(CMD_REPAIR_NOW, onRepairNow);
+    table.add(CMD_ENCHANT_PRICE, onEnchantPrice);
+    table.add(CMD_ENCHANT, onEnchant);
+    table.add(CMD_ENCHANT_LEVELUP, onEnchantLevelUp);
+    table.add(CMD_MOVEUP, onMoveup);
+    table.add(CMD_POSITION_CHANGE, onPositionChange);
+}
