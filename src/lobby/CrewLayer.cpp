@@ -425,7 +425,8 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
         }
         if (!chosen)
             return;
-        const long long after = static_cast<long long>(app->m_nCrewCost) + chosen->nCost - (serving ? serving->nCost : 0);
+        const long long after = static_cast<long long>(app->m_nCrewCost) + app->getCost(chosen) -
+                                (serving ? app->getCost(serving) : 0);
         if (app->m_nCrewCostMax < after) {
             if (menu->popup)
                 menu->popup->showToast(kNoPortToast);

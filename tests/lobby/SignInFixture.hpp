@@ -239,6 +239,5 @@ protected:
         side->deliverResponse(command, param, body, flag, version);
     }
 
-    bool toastShown(const std::string& text) { return findText(" " + text + " ") != nullptr; }
     bool waiting() { return gameApp().isNetworkDialogShown(); }
 };

@@ -47,6 +47,9 @@ protected:
     }
 
     // The GameApp of this test (constructed, not launched).
+    // A toast line with this text is on screen (toasts pad their text with a blank on each side).
+    bool toastShown(const std::string& text) { return findText(" " + text + " ") != nullptr; }
+
     GameApp& gameApp()
     {
         if (!m_gameApp)
