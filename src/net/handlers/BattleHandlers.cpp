@@ -21,6 +21,7 @@
 #include "net/TextField.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
 
@@ -301,33 +302,26 @@ void onCardFlip(GameApp& app, const ReceivedPacket& packet)
 
 // ---- 37: the league ranking ----------------------------------------------------------------------
 
-namespace rank {
-constexpr std::size_t kLeague = 0;
-constexpr std::size_t kPlace = 4;
-constexpr std::size_t kWinRate = 8;
-constexpr std::size_t kScore = 12;
-constexpr std::size_t kRows = 16;
-constexpr std::size_t kRowSize = 28;
-constexpr std::size_t kRowRank = 0;
-constexpr std::size_t kRowName = 4;
-constexpr std::size_t kRowNameBytes = 20;
-constexpr std::size_t kRowScore = 24;
-} // namespace rank
 
 void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
 {
+    using wire::LeagueHeadRecord;
+    using wire::LeagueRowRecord;
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nLeague = body.i32(rank::kLeague);
+    float winRate = 0;
+    const LeagueHeadRecord head = wire::decodeLeagueHead(body, winRate);
+    app.m_nLeague = head.league;
     app.m_pLeagueRankList->clear();
-    const std::size_t n = body.fitCount(rank::kRows, rank::kRowSize, packet.header.nParam);
+    const std::size_t n = body.fitCount(LeagueHeadRecord::kSize, LeagueRowRecord::kSize, packet.header.nParam);
     if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
         nv::log("ReadCB: ranking announced %d rows, %zu arrived", packet.header.nParam, n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = rank::kRows + i * rank::kRowSize;
+        const std::size_t at = LeagueHeadRecord::kSize + i * LeagueRowRecord::kSize;
+        const LeagueRowRecord row = wire::decodeLeagueRow(body, at);
         app.m_pLeagueRankList->add(nv::makeRef<LeagueInfo>(
-            readTextField(*app.m_pNetwork, body, at + rank::kRowName, rank::kRowNameBytes, TextTrim::Trailing),
-            body.i32(at + rank::kRowRank),
-            body.i32(at + rank::kRowScore)));
+            readTextField(*app.m_pNetwork, body, at + LeagueRowRecord::kName, LeagueRowRecord::kNameSize,
+                          TextTrim::Trailing),
+            row.rank, row.score));
     }
     app.hideNetworkDialog();
     MainMenu* lobby = app.m_pMainMenu;
@@ -338,7 +332,7 @@ void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
     lobby->createMenuLayer();
     if (auto* container = lobby->menuLayer.get())
         container->addChild(screen);
-    screen->initMyInfo(body.i32(rank::kPlace), body.f32(rank::kWinRate), body.i32(rank::kScore));
+    screen->initMyInfo(head.place, winRate, head.score);
 }
 
 } // namespace
