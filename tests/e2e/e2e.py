@@ -475,6 +475,12 @@ def test_play_script(ctx):
         raise TestFailure("the play script failed (status %d)\n%s\n---- last events ----\n%s"
                           % (run.returncode, run.stderr[-6000:], tail))
     expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the session's join chain")
+    # After the battle: a crew change, the sale of the won card, the ranking and the repair.
+    expect_in_order(requests(events), [19, 80, 25, 26, 32, 37, 33], "the session's lobby screens")
+    expect_in_order(toasts(events), ["선원 교체 완료!", "판매가 완료 되었습니다.", "즉시 수리 완료!"],
+                    "the lobby screens' toasts")
+    row = account_row(ctx.server, account)
+    expect(row["cards"] == 15, "the won card was sold, 15 cards remain: %s" % row)
     expect_no_secret(folder, password)
     expect(password not in run.stdout, "the transcript shows the password")
 
