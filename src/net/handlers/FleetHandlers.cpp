@@ -20,11 +20,11 @@
 #include "net/wire/Commands.hpp"
 #include "platform/Label.hpp"
 #include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -33,12 +33,6 @@ using handlers::redrawLobby;
 using handlers::toast;
 
 constexpr int kShipValueCount = 6;
-
-int saturatedAdd(int value, int64_t delta)
-{
-    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + delta, std::numeric_limits<int>::min(),
-                                                 std::numeric_limits<int>::max()));
-}
 
 template <class T, class Key>
 T* findIn(const nv::RefPtr<nv::RefArray<T>>& list, Key key, int number)
@@ -168,7 +162,7 @@ void onShipSell(GameApp& app, const ReceivedPacket& packet)
             if (ship)
                 ship->rowMark = ship->sellMark = false;
     resetShipEvolution(app);
-    app.m_nGold = saturatedAdd(app.m_nGold, packet.header.nParam);
+    rules::addTo(app.m_nGold, packet.header.nParam);
     redrawLobby(app);
     if (MainMenu* menu = lobby(app))
         menu->showSellCardFinish();
@@ -188,15 +182,15 @@ void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
         if (value >= 1 && value <= kShipValueCount) {
             int& slot = value <= 3 ? ship->nHpStat[static_cast<std::size_t>(value - 1)]
                                    : ship->nEvadeStat[static_cast<std::size_t>(value - 4)];
-            slot = saturatedAdd(slot, amount);
+            rules::addTo(slot, amount);
             app.m_nStatUp[static_cast<std::size_t>(value - 1)] = amount;
         } else {
-            ship->nHpStat[0] = saturatedAdd(ship->nHpStat[0], amount);
+            rules::addTo(ship->nHpStat[0], amount);
         }
     }
     if (BattleShipInfo* used = findShip(app, material))
         app.m_pShipList->remove(used);
-    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (BattleShipLayer* screen = shipScreen(app)) {
         screen->evolveTargetShipNo = target;
@@ -258,7 +252,7 @@ void onCrewSell(GameApp& app, const ReceivedPacket& packet)
         for (const auto& card : *app.m_pCardList)
             if (card)
                 card->rowMark = card->materialMark = false;
-    app.m_nGold = saturatedAdd(app.m_nGold, packet.header.nParam);
+    rules::addTo(app.m_nGold, packet.header.nParam);
     redrawLobby(app);
     if (MainMenu* menu = lobby(app))
         menu->showSellCardFinish();
@@ -274,8 +268,8 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = std::clamp(saturatedAdd(app.m_nWeaponHp[i], body.i32(4 * i)), 0, 100);
-    app.m_nGold = saturatedAdd(app.m_nGold, -int64_t{packet.header.nParam});
+        rules::addTo(app.m_nWeaponHp[i], body.i32(4 * i), 0, 100);
+    rules::addTo(app.m_nGold, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (MainMenu* menu = lobby(app))
         if (RepairLayer* screen = menu->repairLayer.get())
@@ -311,7 +305,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nGold = saturatedAdd(app.m_nGold, -int64_t{body.i32(0)});
+    rules::addTo(app.m_nGold, -int64_t{body.i32(0)});
     redrawLobby(app);
     TrainingLayer* screen = trainingScreen(app);
     CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
@@ -319,7 +313,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
         removeViewMaterials(app);
         return;
     }
-    card->nEnchantExp = saturatedAdd(card->nEnchantExp, body.i32(4));
+    rules::addTo(card->nEnchantExp, body.i32(4));
     // Strictly more than the need raises a level; the need is computed anew after each level.
     // A need of 0 or less would never stop, so it ends the count.
     int levels = 0;
@@ -347,7 +341,7 @@ void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
         app.m_nStatUp[i] = gain;
         if (card) {
             int& bonus = card->nStat[3 * i + 2];
-            bonus = saturatedAdd(bonus, gain);
+            rules::addTo(bonus, gain);
         }
     }
     removeViewMaterials(app);
@@ -364,14 +358,14 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
         // Groups 1 to 6; another group number raises nothing.
         if (group >= 1 && group <= CardInfo::kGroupCount) {
             int& base = card->nStat[3 * static_cast<std::size_t>(group - 1)];
-            base = saturatedAdd(base, amount);
+            rules::addTo(base, amount);
             app.m_nStatUp[static_cast<std::size_t>(group - 1)] = amount;
         }
-        card->nEnchantMax = saturatedAdd(card->nEnchantMax, body.i32(20));
-        card->nLevelMax = saturatedAdd(card->nLevelMax, body.i32(16));
+        rules::addTo(card->nEnchantMax, body.i32(20));
+        rules::addTo(card->nLevelMax, body.i32(16));
     }
     removeCards(app, {material});
-    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (TrainingLayer* screen = trainingScreen(app)) {
         screen->evolveTargetNo = target;
@@ -391,7 +385,7 @@ void onPositionChange(GameApp& app, const ReceivedPacket& packet)
         card->nCannon = body.i32(4);
         card->movedMark = true;
     }
-    app.m_nMineral = saturatedAdd(app.m_nMineral, -int64_t{packet.header.nParam});
+    rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
 }
 
