@@ -9,6 +9,7 @@
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
+#include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/LeagueInfo.hpp"

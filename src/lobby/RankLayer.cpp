@@ -40,7 +40,7 @@ constexpr nv::Vec2 kRowBackgroundAt{215, 12.5f};
 constexpr nv::Vec2 kRowPlaceAt{40, 12.5f};
 constexpr nv::Vec2 kRowNameAt{215, 12.5f};
 constexpr nv::Vec2 kRowScoreAt{400, 12.5f};
-constexpr int kRowBackgroundTag = 1, kRowPlaceTag = 4, kRowNameTag = 5, kRowScoreTag = 6;
+constexpr int kRankRowBackgroundTag = 1, kRankRowPlaceTag = 4, kRankRowNameTag = 5, kRankRowScoreTag = 6;
 constexpr std::uint8_t kRowOpacity = 60;
 
 } // namespace
@@ -154,33 +154,33 @@ void MainMenu::initRankListTableView(nv::TableViewCell* cell, LeagueInfo* row)
 {
     if (!cell || !row)
         return;
-    for (int tag : {kRowBackgroundTag, kRowPlaceTag, kRowNameTag, kRowScoreTag})
+    for (int tag : {kRankRowBackgroundTag, kRankRowPlaceTag, kRankRowNameTag, kRankRowScoreTag})
         cell->removeChildByTag(tag);
     auto background = nv::Sprite::create("image/ranking/rank_bg.png");
     background->setPosition(kRowBackgroundAt);
     background->setOpacity(kRowOpacity);
-    cell->addChild(background, 2, kRowBackgroundTag);
+    cell->addChild(background, 2, kRankRowBackgroundTag);
     auto place = numberLabel(std::to_string(row->nRank));
     place->setAnchorPoint({0.5f, 0.5f});
     place->setPosition(kRowPlaceAt);
-    cell->addChild(place, 3, kRowPlaceTag);
+    cell->addChild(place, 3, kRankRowPlaceTag);
     auto name = nv::Label::create(row->strName, "Helvetica", 16);
     name->setPosition(kRowNameAt);
-    cell->addChild(name, 3, kRowNameTag);
+    cell->addChild(name, 3, kRankRowNameTag);
     auto score = numberLabel(std::to_string(row->nScore));
     score->setAnchorPoint({1.0f, 0.5f});
     score->setPosition(kRowScoreAt);
-    cell->addChild(score, 3, kRowScoreTag);
+    cell->addChild(score, 3, kRankRowScoreTag);
 }
 
 void MainMenu::reLoadRankListTableView(nv::TableViewCell* cell, LeagueInfo* row)
 {
     if (!cell || !row)
         return;
-    auto* background = cell->getChildByTag<nv::Sprite>(kRowBackgroundTag);
-    auto* place = cell->getChildByTag<nv::LabelAtlas>(kRowPlaceTag);
-    auto* name = cell->getChildByTag<nv::Label>(kRowNameTag);
-    auto* score = cell->getChildByTag<nv::LabelAtlas>(kRowScoreTag);
+    auto* background = cell->getChildByTag<nv::Sprite>(kRankRowBackgroundTag);
+    auto* place = cell->getChildByTag<nv::LabelAtlas>(kRankRowPlaceTag);
+    auto* name = cell->getChildByTag<nv::Label>(kRankRowNameTag);
+    auto* score = cell->getChildByTag<nv::LabelAtlas>(kRankRowScoreTag);
     if (!background || !place || !name || !score) {
         initRankListTableView(cell, row);
         return;
