@@ -143,7 +143,8 @@ bool Client::start()
                                return app && app->isNetworkDialogShown();
                            },
                            [] { return nv::MainQueue::instance().pending(); },
-                           {},
+                           // The socket's reader posts what arrives: wake on that, not on a poll.
+                           [](std::chrono::milliseconds d) { nv::MainQueue::instance().waitForWork(d); },
                            {}});
 
     DesktopJavaSide::Options sideOptions{

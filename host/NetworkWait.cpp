@@ -1,5 +1,6 @@
 #include "NetworkWait.hpp"
 
+#include <algorithm>
 #include <thread>
 
 namespace host {
@@ -49,12 +50,14 @@ NetworkWait::Result NetworkWait::beforeFrame()
     for (;;) {
         if (m_probe.pending() > 0)
             return Result::Ready;
-        if (m_probe.clock() - start >= m_limit) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(m_probe.clock() - start);
+        if (waited >= m_limit) {
             m_gaveUp = true;
             m_outstanding = 0;
             return Result::TimedOut;
         }
-        m_probe.sleep(std::chrono::milliseconds(1));
+        // The rest of the limit at once: the probe returns as soon as something arrives.
+        m_probe.sleep(std::max(m_limit - waited, std::chrono::milliseconds(1)));
     }
 }
 

@@ -20,6 +20,7 @@ public:
     struct Probe {
         std::function<bool()> dialogShown;         // the waiting dialog is on screen
         std::function<std::size_t()> pending;      // results waiting for the main thread
+        // Waits up to the time given, returning early when something arrives (by default a sleep).
         std::function<void(std::chrono::milliseconds)> sleep;
         std::function<Clock::time_point()> clock;
     };

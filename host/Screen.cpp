@@ -1,5 +1,7 @@
 #include "Screen.hpp"
 
+#include "ScreenIndex.hpp"
+
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "platform/Director.hpp"
@@ -15,25 +17,6 @@
 namespace host {
 
 namespace {
-
-// Nodes in the order they are drawn: a node's children with negative z beneath it, the rest
-// above. Text boxes are collected apart: the platform draws them over everything.
-void drawOrder(nv::Node& node, std::vector<nv::Node*>& out, std::vector<nv::Node*>& boxes)
-{
-    if (!node.isVisible())
-        return;
-    if (dynamic_cast<nv::EditBox*>(&node)) {
-        boxes.push_back(&node);
-        return;
-    }
-    const auto& children = node.getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getZOrder() < 0; ++i)
-        drawOrder(*children[i], out, boxes);
-    out.push_back(&node);
-    for (; i < children.size(); ++i)
-        drawOrder(*children[i], out, boxes);
-}
 
 bool overlaps(const nv::Rect& a, const nv::Rect& b)
 {
@@ -108,6 +91,38 @@ bool seen(const nv::Node& node)
     return node.getDisplayedOpacity() > 0;
 }
 
+// Visible with every ancestor, and on screen.
+bool shown(const nv::Node& node)
+{
+    return node.isVisibleInTree() && onScreen(node);
+}
+
+// The nodes that may match a selector, topmost first: from the index for pictures and texts
+// (text boxes first, they are drawn above everything), every node for a tag.
+void candidates(const ScriptSelector& s, std::vector<nv::Node*>& out)
+{
+    ScreenIndex& index = ScreenIndex::instance();
+    switch (s.by) {
+    case ScriptSelector::By::Image:
+        index.withImageFile(s.value, out);
+        return;
+    case ScriptSelector::By::Text: {
+        std::vector<nv::Node*> labels;
+        index.withText(s.value, labels);
+        const auto& boxes = index.boxes();
+        out.assign(boxes.begin(), boxes.end());
+        out.insert(out.end(), labels.begin(), labels.end());
+        return;
+    }
+    case ScriptSelector::By::Tag:
+        out.clear();
+        for (nv::Node* n : index.nodes())
+            if (n->getTag() == s.tag)
+                out.push_back(n);
+        return;
+    }
+}
+
 } // namespace
 
 bool imageMatches(const std::string& image, const std::string& name)
@@ -122,35 +137,29 @@ bool imageMatches(const std::string& image, const std::string& name)
 
 std::vector<nv::Node*> nodesOnScreen()
 {
-    std::vector<nv::Node*> order, boxes;
-    if (nv::Scene* scene = nv::Director::instance().getRunningScene())
-        drawOrder(*scene, order, boxes);
-    order.insert(order.end(), boxes.begin(), boxes.end());
     std::vector<nv::Node*> out;
-    out.reserve(order.size());
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (onScreen(**it))
-            out.push_back(*it);
+    for (nv::Node* node : ScreenIndex::instance().nodes())
+        if (shown(*node))
+            out.push_back(node);
     return out;
 }
 
 nv::MenuItem* findTappableItem(const std::string& image)
 {
-    for (nv::Node* node : nodesOnScreen()) {
-        auto* item = dynamic_cast<nv::MenuItem*>(node);
-        if (!item || !item->isEnabled() || !itemShowsImage(*item, image, true))
-            continue;
-        if (auto* menu = dynamic_cast<nv::Menu*>(item->getParent()); menu && !menu->isEnabled())
-            continue;
-        return item;
-    }
-    return nullptr;
+    ScriptSelector s;
+    s.value = image;
+    nv::Node* found = selectorPick(s, SelectFor::Tap);
+    return static_cast<nv::MenuItem*>(found);
 }
 
 nv::Node* findImage(const std::string& image)
 {
-    for (nv::Node* node : nodesOnScreen()) {
-        if (!seen(*node))
+    ScriptSelector s;
+    s.value = image;
+    std::vector<nv::Node*> nodes;
+    candidates(s, nodes);
+    for (nv::Node* node : nodes) {
+        if (!seen(*node) || !shown(*node))
             continue;
         if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && itemShowsImage(*item, image, false))
             return node;
@@ -194,22 +203,25 @@ bool textMatches(const std::string& shown, const std::string& text)
 
 nv::Node* findText(const std::string& text)
 {
-    std::string shown;
-    for (nv::Node* node : nodesOnScreen())
-        if (seen(*node) && textOf(*node, shown) && textMatches(shown, text))
-            return node;
-    return nullptr;
+    ScriptSelector s;
+    s.by = ScriptSelector::By::Text;
+    s.value = text;
+    nv::Node* found = selectorPick(s, SelectFor::Look);
+    return found;
 }
 
 bool toastOnScreen(const std::string& text)
 {
-    std::string shown;
-    for (nv::Node* node : nodesOnScreen()) {
+    std::vector<nv::Node*> labels;
+    ScreenIndex::instance().withText(text, labels);
+    std::string shownText;
+    for (nv::Node* node : labels) {
         auto* label = dynamic_cast<nv::Label*>(node);
-        if (!label || !seen(*label) || !label->getParent() || label->getParent()->getZOrder() != GenericP::kToastZ)
+        if (!label || !label->getParent() || label->getParent()->getZOrder() != GenericP::kToastZ || !seen(*label) ||
+            !shown(*label))
             continue;
-        textOf(*label, shown);
-        if (trimmed(shown) == text)
+        textOf(*label, shownText);
+        if (trimmed(shownText) == text)
             return true;
     }
     return false;
@@ -294,25 +306,26 @@ bool matchesLook(const nv::Node& node, const ScriptSelector& s)
 
 std::vector<nv::Node*> selectorMatches(const ScriptSelector& s, SelectFor purpose)
 {
-    std::vector<nv::Node*> out;
-    const std::vector<nv::Node*> screen = nodesOnScreen();
+    std::vector<nv::Node*> found, out;
+    candidates(s, found);
     if (purpose == SelectFor::Look) {
-        for (nv::Node* node : screen)
-            if (matchesLook(*node, s))
+        for (nv::Node* node : found)
+            if (matchesLook(*node, s) && shown(*node))
                 out.push_back(node);
         return out;
     }
     switch (s.by) {
     case ScriptSelector::By::Image:
-        for (nv::Node* node : screen)
-            if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && tappable(*item) && itemShowsImage(*item, s.value, true))
+        for (nv::Node* node : found)
+            if (auto* item = dynamic_cast<nv::MenuItem*>(node);
+                item && tappable(*item) && itemShowsImage(*item, s.value, true) && shown(*node))
                 out.push_back(node);
         break;
     case ScriptSelector::By::Tag: {
         // Buttons first: a tag names a menu item more often than anything else.
         std::vector<nv::Node*> others;
-        for (nv::Node* node : screen) {
-            if (node->getTag() != s.tag)
+        for (nv::Node* node : found) {
+            if (!shown(*node))
                 continue;
             auto* item = dynamic_cast<nv::MenuItem*>(node);
             (item && tappable(*item) ? out : others).push_back(node);
@@ -321,9 +334,9 @@ std::vector<nv::Node*> selectorMatches(const ScriptSelector& s, SelectFor purpos
         break;
     }
     case ScriptSelector::By::Text: {
-        std::string shown;
-        for (nv::Node* node : screen)
-            if (textOf(*node, shown) && textMatches(shown, s.value))
+        std::string text;
+        for (nv::Node* node : found)
+            if (textOf(*node, text) && textMatches(text, s.value) && shown(*node))
                 out.push_back(node);
         break;
     }

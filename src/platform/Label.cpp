@@ -58,6 +58,7 @@ void Label::setString(const std::string& text)
         return;
     m_text = text;
     layout();
+    looksChanged();
 }
 
 void Label::setFontSize(float size)
@@ -174,6 +175,7 @@ void LabelAtlas::setString(const std::string& text)
     m_text = text;
     setContentSize({static_cast<float>(m_glyphWidth) * static_cast<float>(m_text.size()),
                     static_cast<float>(m_glyphHeight)});
+    looksChanged();
 }
 
 int LabelAtlas::glyphIndex(char c) const

@@ -27,8 +27,17 @@ void MainQueue::post(std::function<void()> fn)
 {
     if (!fn)
         return;
-    std::lock_guard lock(m_mutex);
-    m_tasks.push_back(std::move(fn));
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(fn));
+    }
+    m_posted.notify_all();
+}
+
+bool MainQueue::waitForWork(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_posted.wait_for(lock, limit, [this] { return !m_tasks.empty(); });
 }
 
 std::size_t MainQueue::drain()

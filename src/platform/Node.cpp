@@ -36,6 +36,7 @@ Node::~Node()
     }
     for (auto& child : m_children)
         child->m_parent = nullptr;
+    treeChanged();
 }
 
 const std::shared_ptr<detail::WeakAnchor>& Node::weakAnchor() const
@@ -89,6 +90,7 @@ void Node::insertChild(const RefPtr<Node>& child, int z)
     auto pos = std::upper_bound(m_children.begin(), m_children.end(), z,
                                 [](int value, const RefPtr<Node>& n) { return value < n->m_z; });
     m_children.insert(pos, child);
+    treeChanged();
 }
 
 bool Node::isAncestorOf(const Node* node) const
@@ -114,6 +116,7 @@ void Node::removeChild(Node* child, bool cleanup)
     if (it != m_children.end()) {
         child->m_parent = nullptr;
         m_children.erase(it);
+        treeChanged();
     }
 }
 

@@ -54,6 +54,16 @@ struct NodeDescription {
     std::vector<std::pair<std::string, std::string>> extra;   // further kind-specific facts
 };
 
+// Told of changes to the node trees: their shape (a child added, removed or reordered, a node
+// destroyed) and a node's picture or text. One observer at a time (the desktop runner keeps an
+// index of what is on screen with it); calls come on the main thread.
+class NodeObserver {
+public:
+    virtual ~NodeObserver() = default;
+    virtual void treeChanged() = 0;
+    virtual void looksChanged(Node& node) = 0;
+};
+
 inline constexpr int kNoTag = -1;
 inline constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
 
@@ -206,6 +216,10 @@ public:
     // The visitor returns false to skip a node's children.
     void visit(const std::function<bool(Node& node, int depth)>& visitor);
 
+    // The one observer of every tree, or null (the usual case: then nothing is reported).
+    static void setObserver(NodeObserver* observer) { s_observer = observer; }
+    static NodeObserver* observer() { return s_observer; }
+
     // Internal: the weak-reference anchor (see WeakRef).
     const std::shared_ptr<detail::WeakAnchor>& weakAnchor() const;
 
@@ -215,6 +229,17 @@ protected:
     void insertChild(const RefPtr<Node>& child, int z);
     // Called after the content size changed (subclasses lay out again).
     virtual void onContentSizeChanged() {}
+    // Node kinds call this when the picture or text they show changed.
+    void looksChanged()
+    {
+        if (s_observer)
+            s_observer->looksChanged(*this);
+    }
+    static void treeChanged()
+    {
+        if (s_observer)
+            s_observer->treeChanged();
+    }
 
 private:
     Node* m_parent = nullptr;
@@ -244,6 +269,7 @@ private:
     bool m_mayHaveTimers = false;
     bool m_mayHaveActions = false;
     mutable std::shared_ptr<detail::WeakAnchor> m_weak;
+    static inline NodeObserver* s_observer = nullptr;
 };
 
 // A non-owning handle to a node that reads null once the node is destroyed.

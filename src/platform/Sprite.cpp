@@ -33,6 +33,7 @@ void Sprite::setTexture(const std::string& imagePath)
     const Size size = imagePath.empty() ? Size{0, 0} : Content::imageSize(imagePath);
     m_rect = Rect(0, 0, size.width, size.height);
     setContentSize(size);
+    looksChanged();
 }
 
 void Sprite::setTextureRect(const Rect& rect)

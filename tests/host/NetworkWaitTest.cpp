@@ -9,13 +9,14 @@ namespace {
 using namespace std::chrono_literals;
 using host::NetworkWait;
 
-// A fake real-time clock that only moves while the wait sleeps; `arriveAfter` makes the queue
-// fill after that much sleeping.
+// A fake real-time clock that only moves while the wait waits; `arriveAfter` makes the queue
+// fill after that much waiting.
 struct FakeNet {
     bool dialog = false;
     std::size_t queued = 0;
     NetworkWait::Clock::time_point t{};
     std::chrono::milliseconds slept{0};
+    int waits = 0;
     std::optional<std::chrono::milliseconds> arriveAfter;
 
     NetworkWait make(std::chrono::milliseconds limit)
@@ -24,8 +25,12 @@ struct FakeNet {
                                       [this] { return dialog; },
                                       [this] { return queued; },
                                       [this](std::chrono::milliseconds d) {
+                                          // Like the queue's wait: back as soon as something arrives.
+                                          if (arriveAfter && slept < *arriveAfter)
+                                              d = std::min(d, *arriveAfter - slept);
                                           slept += d;
                                           t += d;
+                                          ++waits;
                                           if (arriveAfter && slept >= *arriveAfter)
                                               queued = 1;
                                       },
@@ -52,6 +57,7 @@ TEST(NetworkWait, AnUnansweredRequestWaitsUntilTheAnswerArrives)
     net.arriveAfter = 40ms;
     EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
     EXPECT_EQ(net.slept, 40ms);
+    EXPECT_EQ(net.waits, 1);   // one wait that the arrival ends, no polling
 
     // Once it is there the frame runs at once; the answer is counted off.
     EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
@@ -80,6 +86,7 @@ TEST(NetworkWait, ALimitRunsOutOnceThenGameTimeRunsOn)
     wait.requestSent(true);
     EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::TimedOut);
     EXPECT_EQ(net.slept, 300ms);
+    EXPECT_EQ(net.waits, 1);
     EXPECT_EQ(wait.outstanding(), 0);
     // The dialog is still up (its own 30-second timeout must be able to come): no more waiting.
     for (int i = 0; i < 5; ++i)

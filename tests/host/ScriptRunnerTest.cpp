@@ -2,6 +2,7 @@
 // expect decide, and what the event log shows.
 
 #include "Hooks.hpp"
+#include "ScreenIndex.hpp"
 #include "Script.hpp"
 
 #include "support/EngineTest.hpp"
@@ -589,4 +590,54 @@ TEST_F(ScriptListTest, TheDumpTellsColoursDrawnOpacityAndTheListsPosition)
     EXPECT_NE(text.find("rows=400 rowNodes="), std::string::npos) << text;
     EXPECT_NE(text.find("first=12"), std::string::npos) << text;
     EXPECT_NE(text.find("offset=0,-22980"), std::string::npos) << text;   // 24000 - 300 - 12 x 60
+}
+
+TEST_F(ScriptRunnerTest, TheScreenIndexFollowsPicturesTextsAndTheTree)
+{
+    auto sprite = nv::Sprite::create("image/tarnex.png");
+    sprite->setPosition({400, 240});
+    layer->addChild(sprite);
+    auto label = nv::Label::create("대기 중", "Helvetica", 18);
+    label->setPosition({400, 100});
+    layer->addChild(label);
+    EXPECT_TRUE(ok(run("expect image tarnex.png")));
+    EXPECT_TRUE(ok(run("expect text 대기 중")));
+
+    // New pictures and texts are found at once, the old ones no longer.
+    sprite->setTexture("image/story/skip_off.png");
+    label->setString("전투 시작\n준비");
+    EXPECT_TRUE(ok(run("expect image skip_off.png")));
+    EXPECT_TRUE(failed(run("expect image tarnex.png")));
+    EXPECT_TRUE(ok(run("expect text 준비")));
+    EXPECT_TRUE(failed(run("expect text 대기 중")));
+
+    // Moving, hiding and fading change no tree: the index is not collected again for them, and
+    // the answers still follow them.
+    const std::size_t rebuilds = host::ScreenIndex::instance().rebuilds();
+    label->runAction(nv::MoveBy::create(1.0f, {0, -300}));   // off the bottom of the screen
+    EXPECT_TRUE(ok(run("until count text 준비 0 2")));
+    sprite->setVisible(false);
+    EXPECT_TRUE(failed(run("expect image skip_off.png")));
+    sprite->setVisible(true);
+    sprite->setOpacity(0);
+    EXPECT_TRUE(failed(run("expect image skip_off.png")));
+    sprite->setOpacity(255);
+    EXPECT_TRUE(ok(run("expect image skip_off.png")));
+    EXPECT_EQ(host::ScreenIndex::instance().rebuilds(), rebuilds);
+
+    // A removed node is gone from the answers; another scene is looked at when it runs.
+    sprite->removeFromParent();
+    sprite = nullptr;
+    EXPECT_TRUE(failed(run("expect image skip_off.png")));
+    auto next = nv::Scene::create();
+    auto title = nv::Sprite::create("image/log_in/btn_join_off.png");
+    title->setPosition({400, 240});
+    next->addChild(title);
+    director().pushScene(next);
+    frame(0);
+    EXPECT_TRUE(ok(run("expect image btn_join_off.png")));
+    EXPECT_TRUE(ok(run("expect count text 준비 0")));
+    director().popScene();
+    frame(0);
+    EXPECT_TRUE(failed(run("expect image btn_join_off.png")));
 }

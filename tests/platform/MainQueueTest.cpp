@@ -72,6 +72,25 @@ TEST_F(MainQueueTest, PostsFromManyThreadsAllRunOnTheDrainingThreadInEachThreads
     }
 }
 
+TEST_F(MainQueueTest, AWaitEndsWithWorkFromAnotherThreadOrWithItsLimit)
+{
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(q.waitForWork(1ms));   // nothing came
+
+    std::atomic<bool> waiting{false};
+    std::thread poster([&] {
+        while (!waiting)
+            std::this_thread::yield();
+        q.post([] {});
+    });
+    waiting = true;
+    // A limit far beyond the test's own: only the post can end this wait.
+    EXPECT_TRUE(q.waitForWork(std::chrono::minutes(10)));
+    poster.join();
+    EXPECT_EQ(q.pending(), 1u);
+    EXPECT_TRUE(q.waitForWork(0ms));    // already there: no waiting
+}
+
 TEST_F(MainQueueTest, DestroyDropsPendingWorkWithoutRunningIt)
 {
     int ran = 0;
