@@ -101,12 +101,15 @@ void BM_FrameStep(benchmark::State& state)
     nv::TableView* table = buildScene(static_cast<int>(state.range(0)), timerCalls);
     const nv::Vec2 top = table->getContentOffset();
     int frame = 0;
+    const std::uint64_t before = bench::allocationsOnThisThread();
     for (auto _ : state) {
         // The list scrolls a little every frame, bringing rows in and out.
         table->setContentOffset(top + nv::Vec2{0, static_cast<float>((frame++ * 3) % 19000)});
         nv::Director::instance().mainLoop(1.0f / 60.0f);
     }
     benchmark::DoNotOptimize(timerCalls);
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocationsOnThisThread() - before) / static_cast<double>(frame);
     state.counters["actions"] = static_cast<double>(nv::Director::instance().getActionManager().targetCount());
     state.counters["timers"] = static_cast<double>(nv::Director::instance().getScheduler().count());
     nv::Director::destroyInstance();
