@@ -373,14 +373,10 @@ void Node::schedule(ScheduleFn fn, float interval, unsigned repeat, float delay,
 {
     if (!fn)
         return;
-    // The node stays alive for the length of its own callback, even when the callback removes it.
-    auto wrapped = [self = this, fn = std::move(fn)](float dt) {
-        RefPtr<Node> keep(self);
-        fn(dt);
-    };
     m_mayHaveTimers = true;
-    Director::instance().getScheduler().schedule(this, key, std::move(wrapped), interval, repeat, delay,
-                                                  m_paused || !m_running);
+    // The node stays alive for the length of its own callback, even when the callback removes it.
+    Director::instance().getScheduler().schedule(this, key, std::move(fn), interval, repeat, delay,
+                                                  m_paused || !m_running, this);
 }
 
 void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key)

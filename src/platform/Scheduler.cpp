@@ -23,7 +23,10 @@ struct Scheduler::Entry {
     bool waitingForDelay = false;
     bool dead = false;
     std::uint64_t addedFrame = 0;
+    const Ref* keepAlive = nullptr;
     TargetState* state = nullptr;   // the target's state while the entry lives (map nodes stay put)
+    Entry* prevInTarget = nullptr;  // the target's list of live entries
+    Entry* nextInTarget = nullptr;
 
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 };
@@ -41,14 +44,14 @@ Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) co
     auto it = m_targets.find(target);
     if (it == m_targets.end())
         return nullptr;
-    for (Entry* e : it->second.entries)
+    for (Entry* e = it->second.first; e; e = e->nextInTarget)
         if (e->key == key)
             return e;
     return nullptr;
 }
 
 void Scheduler::schedule(const void* target, const std::string& key, Fn fn, float interval,
-                         unsigned repeat, float delay, bool paused)
+                         unsigned repeat, float delay, bool paused, const Ref* keepAlive)
 {
     if (!fn)
         return;
@@ -63,6 +66,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Fn fn, floa
         e->interval = static_cast<double>(std::max(0.0f, interval));
         e->repeat = repeat;
         e->delay = static_cast<double>(std::max(0.0f, delay));
+        e->keepAlive = keepAlive;
         return;
     }
     auto e = std::make_unique<Entry>();
@@ -74,8 +78,11 @@ void Scheduler::schedule(const void* target, const std::string& key, Fn fn, floa
     e->delay = static_cast<double>(std::max(0.0f, delay));
     e->waitingForDelay = delay > 0.0f;
     e->addedFrame = m_frame;
+    e->keepAlive = keepAlive;
     e->state = &state;
-    state.entries.push_back(e.get());
+    e->prevInTarget = state.last;
+    (state.last ? state.last->nextInTarget : state.first) = e.get();
+    state.last = e.get();
     m_entries.push_back(std::move(e));
 }
 
@@ -88,8 +95,10 @@ void Scheduler::kill(Entry& e)
     TargetState* state = std::exchange(e.state, nullptr);
     if (!state)
         return;
-    std::erase(state->entries, &e);
-    if (state->entries.empty() && !state->paused)
+    (e.prevInTarget ? e.prevInTarget->nextInTarget : state->first) = e.nextInTarget;
+    (e.nextInTarget ? e.nextInTarget->prevInTarget : state->last) = e.prevInTarget;
+    e.prevInTarget = e.nextInTarget = nullptr;
+    if (!state->first && !state->paused)
         m_targets.erase(e.target);
 }
 
@@ -120,10 +129,13 @@ void Scheduler::unscheduleAllForTarget(const void* target)
     auto it = m_targets.find(target);
     if (it == m_targets.end())
         return;
-    for (Entry* e : it->second.entries) {
+    for (Entry* e = it->second.first; e;) {
+        Entry* next = e->nextInTarget;
         e->dead = true;
         e->state = nullptr;
+        e->prevInTarget = e->nextInTarget = nullptr;
         ++m_dead;
+        e = next;
     }
     m_targets.erase(it);
     compactIfSparse();
@@ -134,6 +146,7 @@ void Scheduler::unscheduleAll()
     for (auto& e : m_entries) {
         e->dead = true;
         e->state = nullptr;
+        e->prevInTarget = e->nextInTarget = nullptr;
     }
     m_dead = m_entries.size();
     m_targets.clear();
@@ -158,7 +171,7 @@ void Scheduler::resumeTarget(const void* target)
     if (it == m_targets.end())
         return;
     it->second.paused = false;
-    if (it->second.entries.empty())
+    if (!it->second.first)
         m_targets.erase(it);
 }
 
@@ -203,7 +216,9 @@ void Scheduler::update(float rawDt)
             const bool last = e->repeat != Entry::kRepeatForever && e->fired > e->repeat;
             if (last)
                 kill(*e);
+            // Both held for the call: the callback may replace itself or remove its node.
             auto fn = e->fn;
+            RefPtr<const Ref> keep(e->keepAlive);
             (*fn)(static_cast<float>(passed));
             // An every-frame callback runs once per frame (also right after its delay ran out);
             // a paused target waits.

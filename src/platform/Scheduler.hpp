@@ -8,6 +8,8 @@
 // anywhere, including from inside the callback itself) takes effect at once.
 // Nodes schedule through Node::schedule; the scheduler is the director's (Director::getScheduler()).
 
+#include "platform/Ref.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,8 +32,10 @@ public:
     // `paused` starts a target the scheduler does not know yet paused (a node that is not
     // running); a known target keeps its pause state. Scheduling an existing (target, key)
     // updates interval, repeat, delay and callback and keeps the time already counted.
+    // `keepAlive` (a node scheduling for itself) is retained while each call of fn runs, so a
+    // callback that removes its own node finishes on a live object.
     void schedule(const void* target, const std::string& key, Fn fn, float interval,
-                  unsigned repeat, float delay, bool paused);
+                  unsigned repeat, float delay, bool paused, const Ref* keepAlive = nullptr);
     void unschedule(const void* target, const std::string& key);
     void unscheduleAllForTarget(const void* target);
     void unscheduleAll();
@@ -57,7 +61,8 @@ private:
     struct Entry;
     struct TargetState {
         bool paused = false;
-        std::vector<Entry*> entries;   // the target's live entries, in scheduling order
+        Entry* first = nullptr;   // the target's live entries, in scheduling order
+        Entry* last = nullptr;
     };
     // Every entry in scheduling order. Unscheduled entries are marked dead and stay until the next
     // compaction (after a frame step, or once they outnumber the live ones), so unscheduling many
