@@ -141,40 +141,72 @@ void BM_FrameAllocations(benchmark::State& state)
 }
 BENCHMARK(BM_FrameAllocations)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-// A layer of N sprites, each with a running action and a timer, removed from the running scene
-// (with clean-up) and freed, plus the frame step after it. The scene keeps a lobby's worth of
-// other animated, timed nodes, so the clean-up also has entries of others to get past.
+// A layer of n sprites, each with a running action and a timer, on the running scene.
+nv::RefPtr<nv::Layer> animatedLayer(int n, int& timerCalls)
+{
+    auto layer = nv::Layer::create();
+    for (int i = 0; i < n; ++i) {
+        auto sprite = nv::Sprite::create("image/common/r1.png");
+        sprite->setPosition({static_cast<float>(i % 800), static_cast<float>(i % 480)});
+        sprite->runAction(nv::RepeatForever::create(nv::Sequence::create(
+            {nv::MoveBy::create(0.5f, {0, -2}), nv::MoveBy::create(0.5f, {0, 2})})));
+        sprite->schedule([&timerCalls](float) { ++timerCalls; }, 0.25f, "tick");
+        layer->addChild(sprite, i * 5 / n);   // in drawing order: the set-up stays short
+    }
+    nv::Director::instance().getRunningScene()->addChild(layer, 50);
+    nv::Director::instance().mainLoop(1.0f / 60.0f);
+    return layer;
+}
+
+// The layer removed from the running scene (with clean-up) and freed, plus the frame step after
+// it. The scene keeps a lobby's worth of other animated, timed nodes, so the clean-up also has
+// entries of others to get past.
 void BM_LayerTeardown(benchmark::State& state)
 {
     startEngine();
     int timerCalls = 0;
     buildScene(100, timerCalls);
-    auto& director = nv::Director::instance();
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto layer = nv::Layer::create();
-        for (int i = 0; i < n; ++i) {
-            auto sprite = nv::Sprite::create("image/common/r1.png");
-            sprite->setPosition({static_cast<float>(i % 800), static_cast<float>(i % 480)});
-            sprite->runAction(nv::RepeatForever::create(nv::Sequence::create(
-                {nv::MoveBy::create(0.5f, {0, -2}), nv::MoveBy::create(0.5f, {0, 2})})));
-            sprite->schedule([&timerCalls](float) { ++timerCalls; }, 0.25f, "tick");
-            layer->addChild(sprite, i * 5 / n);   // in drawing order: the set-up stays short
-        }
-        director.getRunningScene()->addChild(layer, 50);
-        director.mainLoop(1.0f / 60.0f);
+        auto layer = animatedLayer(n, timerCalls);
         state.ResumeTiming();
 
         layer->removeFromParent();
         layer.reset();
-        director.mainLoop(0);
+        nv::Director::instance().mainLoop(0);
     }
     benchmark::DoNotOptimize(timerCalls);
     state.SetComplexityN(n);
     nv::Director::destroyInstance();
 }
 BENCHMARK(BM_LayerTeardown)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same layer emptied in place (removeAllChildren: each child leaves with clean-up, one by one).
+void BM_LayerRemoveAllChildren(benchmark::State& state)
+{
+    startEngine();
+    int timerCalls = 0;
+    buildScene(100, timerCalls);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layer = animatedLayer(n, timerCalls);
+        state.ResumeTiming();
+
+        layer->removeAllChildren();
+        nv::Director::instance().mainLoop(0);
+
+        state.PauseTiming();
+        layer->removeFromParent();
+        layer.reset();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(timerCalls);
+    state.SetComplexityN(n);
+    nv::Director::destroyInstance();
+}
+BENCHMARK(BM_LayerRemoveAllChildren)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_TapThroughMenus(benchmark::State& state)
 {
