@@ -1,16 +1,22 @@
 #include "Config.hpp"
 
+#include "net/wire/Records.hpp"
 #include "net/wire/Utf16.hpp"
 
 #include <sodium.h>
-#include <toml++/toml.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 namespace srv {
+
+namespace detail {
+extern const char* const kBuiltInConfig;
+}
 
 const ShopItem* Config::shopItem(int code) const noexcept
 {
@@ -32,310 +38,36 @@ const ShipTier* Config::shipTier(const std::string& name) const noexcept
     return it == shipTiers.end() ? nullptr : &it->second;
 }
 
+namespace {
+void readConfig(const toml::table& root, Config& c, conf::Report& error);
+} // namespace
+
 Config Config::defaults()
 {
-    Config c;
-    c.battle.win = {300, 100, 1, 2, 12, 10, {1, 4}, 400};
-    c.battle.loss = {100, 30, 0, 1, 4, -5, {3, 8}, 150};
-    c.battle.rewardBox = {{"common", 60}, {"uncommon", 30}, {"rare", 9}, {"hero", 1}};
-
-    c.league.npcNames = {"검은수염", "바다늑대", "붉은돛", "강철선장", "폭풍의눈", "은빛갈매기", "심해왕", "외눈잭"};
-    c.league.npcCrewTiers = {"starter", "common", "common", "uncommon", "uncommon", "rare", "rare", "hero"};
-    c.league.npcShipTiers = {"starter", "starter", "draw", "draw", "draw", "veteran", "veteran", "veteran"};
-
-    c.gifts.cardTiers = {"common", "uncommon", "rare", "hero"};
-
-    c.cardTiers["starter"] = {{2, 9}, 30, 10, {{1, 50}}, {{1, 8}}};
-    c.cardTiers["common"] = {{3, 12}, 30, 10, {{1, 50}}, {{1, 8}}};
-    c.cardTiers["uncommon"] = {{10, 25}, 40, 15, {{1, 50}}, {{1, 8}, {41, 48}}};
-    c.cardTiers["rare"] = {{20, 45}, 50, 20, {{1, 50}}, {{11, 18}, {21, 28}, {31, 38}}};
-    c.cardTiers["hero"] = {{40, 80}, 60, 25, {{1, 50}, {100, 101}}, {{51, 68}}};
-
-    c.shipTiers["starter"] = {{1}, {100, 100}, {10, 10}, {0, 0}, {0, 0}};
-    c.shipTiers["draw"] = {{1, 2, 3, 4, 10, 11}, {80, 160}, {8, 20}, {0, 5}, {0, 60}};
-    c.shipTiers["veteran"] = {{2, 3, 4, 10, 11}, {140, 220}, {12, 26}, {1, 5}, {20, 80}};
-
-    const std::vector<TierWeight> gold = {{"common", 85}, {"uncommon", 14}, {"rare", 1}};
-    const std::vector<TierWeight> mineral = {{"common", 40}, {"uncommon", 45}, {"rare", 13}, {"hero", 2}};
-    const std::vector<TierWeight> red = {{"uncommon", 45}, {"rare", 45}, {"hero", 10}};
-    auto draw = [&](int code, int price, int amount, const char* name, const char* text, const char* caption,
-                    const std::vector<TierWeight>& tiers, int shipPermille) {
-        ShopItem item{code, price, amount, name, text, caption, tiers, shipPermille, "draw"};
-        c.shop.push_back(item);
-    };
-    draw(1001, 5000, 1, "골드 캡슐", "골드로 선원 1명을 뽑습니다.", "1회 뽑기", gold, 0);
-    draw(1004, 45000, 10, "골드 캡슐 10회", "골드로 선원 10명을 한 번에 뽑습니다.", "10회 뽑기", gold, 0);
-    draw(1002, 30, 1, "미네랄 캡슐", "미네랄로 선원 1명을 뽑습니다. 높은 등급이 자주 나옵니다.", "1회 뽑기", mineral, 20);
-    draw(1005, 270, 10, "미네랄 캡슐 10회", "미네랄로 선원 10명을 한 번에 뽑습니다.", "10회 뽑기", mineral, 20);
-    draw(1008, 100, 1, "레드 캡슐", "희귀 선원과 영웅 선원이 나오는 최고급 캡슐입니다.", "1회 뽑기", red, 50);
-    draw(1009, 900, 10, "레드 캡슐 10회", "최고급 캡슐을 10회 한 번에 뽑습니다.", "10회 뽑기", red, 50);
-    auto goods = [&](int code, int price, int amount, const char* name, const char* text, const char* caption) {
-        c.shop.push_back(ShopItem{code, price, amount, name, text, caption, {}, 0, ""});
-    };
-    goods(1020, 10, 42000, "골드 42,000", "미네랄 10개로 골드 42,000을 구매합니다.", "골드");
-    goods(1021, 20, 93000, "골드 93,000", "미네랄 20개로 골드 93,000을 구매합니다.", "골드");
-    goods(1022, 40, 205000, "골드 205,000", "미네랄 40개로 골드 205,000을 구매합니다.", "골드");
-    goods(1023, 80, 451000, "골드 451,000", "미네랄 80개로 골드 451,000을 구매합니다.", "골드");
-    goods(1024, 160, 993000, "골드 993,000", "미네랄 160개로 골드 993,000을 구매합니다.", "골드");
-    goods(1025, 320, 2185000, "골드 2,185,000", "미네랄 320개로 골드 2,185,000을 구매합니다.", "골드");
-    goods(1037, 30, 3, "포문 확장 +3", "선원 배치 코스트 한도가 3 늘어납니다.", "코스트");
-    goods(1038, 70, 8, "포문 확장 +8", "선원 배치 코스트 한도가 8 늘어납니다.", "코스트");
-    goods(1039, 120, 15, "포문 확장 +15", "선원 배치 코스트 한도가 15 늘어납니다.", "코스트");
-    goods(1040, 50, 10, "연료통 10개", "연료를 가득 채우는 연료통 10개입니다.", "연료통");
-    goods(1041, 110, 25, "연료통 25개", "연료를 가득 채우는 연료통 25개입니다.", "연료통");
-    return c;
+    // Read once; the shipped file is checked by the tests, so a mistake in it cannot ship.
+    static const Config built = [] {
+        Config c;
+        conf::Parsed parsed = conf::parse(detail::kBuiltInConfig, "novaren-server.toml (built in)");
+        conf::Report report(conf::Report::Mode::StopAtFirst);
+        if (parsed.error.empty())
+            readConfig(parsed.root, c, report);
+        const std::string error = parsed.error.empty() ? report.first() : parsed.error;
+        if (!error.empty()) {
+            std::fprintf(stderr, "novaren-server: the built-in rules do not load: %s\n", error.c_str());
+            std::abort();
+        }
+        return c;
+    }();
+    return built;
 }
 
 namespace {
 
-// Reads one TOML table into fixed fields, remembering which keys it consumed so the rest can be
-// reported as unknown.
-class Section {
-public:
-    Section(const toml::table* table, std::string path, std::string& error)
-        : m_table(table), m_path(std::move(path)), m_error(error)
-    {
-    }
-
-    bool ok() const { return m_error.empty(); }
-
-    void integer(const char* key, int& out, int64_t lo, int64_t hi)
-    {
-        int64_t v = out;
-        integer64(key, v, lo, hi);
-        out = static_cast<int>(v);
-    }
-    void integer64(const char* key, int64_t& out, int64_t lo, int64_t hi)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        auto v = n->value_exact<int64_t>();
-        if (!v)
-            return fail(key, "must be an integer");
-        if (*v < lo || *v > hi)
-            return fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
-        out = *v;
-    }
-    void boolean(const char* key, bool& out)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        auto v = n->value_exact<bool>();
-        if (!v)
-            return fail(key, "must be true or false");
-        out = *v;
-    }
-    void text(const char* key, std::string& out)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        auto v = n->value_exact<std::string>();
-        if (!v)
-            return fail(key, "must be a string");
-        out = *v;
-    }
-    void range(const char* key, IntRange& out, int64_t lo, int64_t hi)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        if (!readRange(n, out, lo, hi))
-            return fail(key, "must be [low, high] with " + std::to_string(lo) + " <= low <= high <= " + std::to_string(hi));
-    }
-    void ranges(const char* key, std::vector<IntRange>& out, int64_t lo, int64_t hi)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        const toml::array* a = n->as_array();
-        std::vector<IntRange> result;
-        bool good = a && !a->empty();
-        if (good) {
-            for (const auto& e : *a) {
-                IntRange r;
-                if (!readRange(&e, r, lo, hi)) {
-                    good = false;
-                    break;
-                }
-                result.push_back(r);
-            }
-        }
-        if (!good)
-            return fail(key, "must be a non-empty list of [low, high] pairs within " + std::to_string(lo) + ".." + std::to_string(hi));
-        out = std::move(result);
-    }
-    void integers(const char* key, std::vector<int>& out, int64_t lo, int64_t hi)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        const toml::array* a = n->as_array();
-        std::vector<int> result;
-        bool good = a && !a->empty();
-        if (good) {
-            for (const auto& e : *a) {
-                auto v = e.value_exact<int64_t>();
-                if (!v || *v < lo || *v > hi) {
-                    good = false;
-                    break;
-                }
-                result.push_back(static_cast<int>(*v));
-            }
-        }
-        if (!good)
-            return fail(key, "must be a non-empty list of integers within " + std::to_string(lo) + ".." + std::to_string(hi));
-        out = std::move(result);
-    }
-    void texts(const char* key, std::vector<std::string>& out, std::size_t exactCount = 0)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        const toml::array* a = n->as_array();
-        std::vector<std::string> result;
-        bool good = a != nullptr;
-        if (good) {
-            for (const auto& e : *a) {
-                auto v = e.value_exact<std::string>();
-                if (!v) {
-                    good = false;
-                    break;
-                }
-                result.push_back(*v);
-            }
-        }
-        if (!good)
-            return fail(key, "must be a list of strings");
-        if (exactCount && result.size() != exactCount)
-            return fail(key, "must hold exactly " + std::to_string(exactCount) + " strings");
-        out = std::move(result);
-    }
-    void floats(const char* key, std::array<float, 4>& out)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        const toml::array* a = n->as_array();
-        if (!a || a->size() != out.size())
-            return fail(key, "must be a list of 4 numbers");
-        std::array<float, 4> result{};
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            auto v = (*a)[i].value<double>();
-            if (!v || !std::isfinite(*v))
-                return fail(key, "must be a list of 4 numbers");
-            result[i] = static_cast<float>(*v);
-        }
-        out = result;
-    }
-    void weights(const char* key, std::vector<TierWeight>& out)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return;
-        const toml::array* a = n->as_array();
-        std::vector<TierWeight> result;
-        if (!a || a->empty())
-            return fail(key, "must be a non-empty list of { tier = \"name\", weight = n }");
-        for (std::size_t i = 0; i < a->size(); ++i) {
-            const toml::table* t = (*a)[i].as_table();
-            if (!t)
-                return fail(key, "must be a non-empty list of { tier = \"name\", weight = n }");
-            TierWeight w;
-            Section s(t, m_path + "." + key + "[" + std::to_string(i) + "]", m_error);
-            s.text("tier", w.tier);
-            s.integer("weight", w.weight, 0, 1'000'000);
-            s.require("tier");
-            s.require("weight");
-            s.finish();
-            if (!ok())
-                return;
-            result.push_back(w);
-        }
-        out = std::move(result);
-    }
-
-    // A sub-table, or null when the key is absent (or the error when it is not a table).
-    const toml::table* table(const char* key)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return nullptr;
-        const toml::table* t = n->as_table();
-        if (!t)
-            fail(key, "must be a table");
-        return t;
-    }
-    const toml::array* array(const char* key)
-    {
-        const toml::node* n = take(key);
-        if (!n)
-            return nullptr;
-        const toml::array* a = n->as_array();
-        if (!a)
-            fail(key, "must be a list");
-        return a;
-    }
-
-    void require(const char* key)
-    {
-        if (ok() && !(m_table && m_table->contains(key)))
-            fail(key, "is required");
-    }
-
-    std::string path(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
-
-    void finish()
-    {
-        if (!ok() || !m_table)
-            return;
-        for (const auto& [k, v] : *m_table) {
-            std::string name(k.str());
-            if (!m_seen.count(name)) {
-                m_error = "unknown setting " + path(name.c_str());
-                return;
-            }
-        }
-    }
-
-    void fail(const char* key, const std::string& what)
-    {
-        if (ok())
-            m_error = path(key) + " " + what;
-    }
-
-private:
-    const toml::node* take(const char* key)
-    {
-        m_seen.insert(key);
-        if (!ok() || !m_table)
-            return nullptr;
-        return m_table->get(key);
-    }
-    static bool readRange(const toml::node* n, IntRange& out, int64_t lo, int64_t hi)
-    {
-        const toml::array* a = n->as_array();
-        if (!a || a->size() != 2)
-            return false;
-        auto a0 = (*a)[0].value_exact<int64_t>();
-        auto a1 = (*a)[1].value_exact<int64_t>();
-        if (!a0 || !a1 || *a0 < lo || *a1 > hi || *a0 > *a1)
-            return false;
-        out = {static_cast<int>(*a0), static_cast<int>(*a1)};
-        return true;
-    }
-
-    const toml::table* m_table;
-    std::string m_path;
-    std::string& m_error;
-    std::set<std::string> m_seen;
-};
+using conf::Section;
 
 constexpr int64_t kMoney = 2'000'000'000;   // amounts stay well inside the 32-bit wire fields
 
-void readOutcome(Section& parent, const char* key, BattleOutcomeRule& r, std::string& error)
+void readOutcome(Section& parent, const char* key, BattleOutcomeRule& r, conf::Report& error)
 {
     const toml::table* t = parent.table(key);
     Section s(t, parent.path(key), error);
@@ -350,7 +82,7 @@ void readOutcome(Section& parent, const char* key, BattleOutcomeRule& r, std::st
     s.finish();
 }
 
-void readConfig(const toml::table& root, Config& c, std::string& error)
+void readConfig(const toml::table& root, Config& c, conf::Report& error)
 {
     Section top(&root, "", error);
 
@@ -550,7 +282,7 @@ void readConfig(const toml::table& root, Config& c, std::string& error)
                 const toml::table* t = (*items)[i].as_table();
                 std::string path = "shop.items[" + std::to_string(i) + "]";
                 if (!t) {
-                    error = path + " must be a table";
+                    error.add(path, path + " must be a table");
                     break;
                 }
                 ShopItem item;
@@ -569,7 +301,7 @@ void readConfig(const toml::table& root, Config& c, std::string& error)
                 is.finish();
                 list.push_back(item);
             }
-            if (error.empty())
+            if (!error.stopped())
                 c.shop = std::move(list);
         }
         s.finish();
@@ -579,10 +311,10 @@ void readConfig(const toml::table& root, Config& c, std::string& error)
 
 std::size_t utf16Units(const std::string& s) { return wire::utf8ToUtf16le(s).size() / 2; }
 
-bool isDrawCode(int code) { return code == 1001 || code == 1002 || code == 1004 || code == 1005 || code == 1008 || code == 1009; }
-bool isGoldCode(int code) { return code >= 1020 && code <= 1025; }
-bool isCostCode(int code) { return code >= 1037 && code <= 1039; }
-bool isFuelCanCode(int code) { return code == 1040 || code == 1041; }
+bool isDrawCode(int code) { return wire::shop::isDraw(code); }
+bool isGoldCode(int code) { return wire::shop::isGoldPack(code); }
+bool isCostCode(int code) { return wire::shop::isCostMax(code); }
+bool isFuelCanCode(int code) { return wire::shop::isFuelCan(code); }
 
 } // namespace
 
@@ -667,18 +399,15 @@ std::string validateConfig(const Config& c)
 ConfigLoad parseConfig(const std::string& text, const std::string& sourceName)
 {
     ConfigLoad result;
-    toml::table root;
-    try {
-        root = toml::parse(text, sourceName);
-    } catch (const toml::parse_error& err) {
-        std::ostringstream os;
-        os << sourceName << ":" << err.source().begin.line << ": " << err.description();
-        result.error = os.str();
+    conf::Parsed parsed = conf::parse(text, sourceName);
+    if (!parsed.error.empty()) {
+        result.error = parsed.error;
         return result;
     }
     Config c = Config::defaults();
-    std::string error;
-    readConfig(root, c, error);
+    conf::Report report(conf::Report::Mode::StopAtFirst);
+    readConfig(parsed.root, c, report);
+    std::string error = report.first();
     if (error.empty())
         error = validateConfig(c);
     if (!error.empty()) {

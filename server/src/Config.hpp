@@ -4,6 +4,8 @@
 // a TOML file overrides what it names. Unknown keys and out-of-range values are errors, so a
 // typo in the file never silently falls back to a default.
 
+#include "config/TomlReader.hpp"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -13,12 +15,8 @@
 
 namespace srv {
 
-struct IntRange {
-    int lo = 0;
-    int hi = 0;
-    bool contains(int v) const noexcept { return v >= lo && v <= hi; }
-    bool operator==(const IntRange&) const = default;
-};
+using conf::IntRange;
+using conf::TierWeight;
 
 struct CardTier {
     IntRange base;                   // each of the six base components
@@ -34,11 +32,6 @@ struct ShipTier {
     IntRange evasion;                // each of the three evasion values
     IntRange bonusGun;               // gun type 1..5, 0 for none
     IntRange bonusValue;
-};
-
-struct TierWeight {
-    std::string tier;
-    int weight = 0;
 };
 
 struct ShopItem {
@@ -66,26 +59,28 @@ struct BattleOutcomeRule {
     int boxPermille = 0;             // chance that the reward box holds a card
 };
 
+// Every value comes from server/novaren-server.toml, built into the server (Config::defaults());
+// the members themselves start at zero.
 struct Config {
     struct Server {
-        std::string listen = "127.0.0.1";
-        int port = 60015;
-        std::string database = "var/novaren.db";
-        int maxConnections = 2000;
-        int idleTimeoutSeconds = 1800;
+        std::string listen;
+        int port = 0;
+        std::string database;
+        int maxConnections = 0;
+        int idleTimeoutSeconds = 0;
         int passwordWorkers = 0;       // threads that hash passwords; 0: one per core
-        int passwordQueue = 2000;      // sign-ins that may wait while every worker is busy
+        int passwordQueue = 0;         // sign-ins that may wait while every worker is busy
     } server;
 
     // libsodium argon2id limits for account passwords. The defaults are libsodium's
     // "interactive" limits; tests lower them to keep hashing fast.
     struct Security {
-        int64_t opsLimit = 2;
-        int64_t memLimitKiB = 65536;
+        int64_t opsLimit = 0;
+        int64_t memLimitKiB = 0;
     } security;
 
     struct Client {
-        int version = 11;            // a client reporting an older version is sent to update_url
+        int version = 0;            // a client reporting an older version is sent to update_url
         std::string updateUrl;
     } client;
 
@@ -96,97 +91,97 @@ struct Config {
     } notice;
 
     struct Start {
-        int gold = 10000;
-        int mineral = 50;
-        int crewCostMax = 60;
-        int fuelMax = 50;
-        int fuelCan = 3;
-        int crewMax = 50;
-        int shipMax = 10;
+        int gold = 0;
+        int mineral = 0;
+        int crewCostMax = 0;
+        int fuelMax = 0;
+        int fuelCan = 0;
+        int crewMax = 0;
+        int shipMax = 0;
         int vipLevel = 0;
-        std::string crewTier = "starter";
-        std::string shipTier = "starter";
+        std::string crewTier;
+        std::string shipTier;
     } start;
 
     struct Battle {
-        std::array<float, 4> constants{0.47f, 0.04f, 2.01f, 0.02f};
-        int fuelCost = 8;
-        int minSeconds = 3;          // a report sooner than this after the start cannot be true
+        std::array<float, 4> constants{};
+        int fuelCost = 0;
+        int minSeconds = 0;          // a report sooner than this after the start cannot be true
         BattleOutcomeRule win;
         BattleOutcomeRule loss;
         std::vector<TierWeight> rewardBox;
     } battle;
 
     struct AccountLevelUp {
-        int gold = 1000;
-        int goldPerLevel = 500;
-        int mineral = 3;
-        int mineralPerTenLevels = 1;
-        int crewCost = 3;
+        int gold = 0;
+        int goldPerLevel = 0;
+        int mineral = 0;
+        int mineralPerTenLevels = 0;
+        int crewCost = 0;
     } accountLevelUp;
 
     struct League {
-        int count = 8;
-        int promoteScore = 200;
-        int rankingRows = 50;
-        int opponentPool = 20;
+        int count = 0;
+        int promoteScore = 0;
+        int rankingRows = 0;
+        int opponentPool = 0;
         std::vector<std::string> npcNames;
         std::vector<std::string> npcCrewTiers;   // by league, 1 first
         std::vector<std::string> npcShipTiers;
     } league;
 
     struct Repair {
-        int intervalSeconds = 60;
-        int amount = 2;
-        int instantPrice = 2500;
+        int intervalSeconds = 0;
+        int amount = 0;
+        int instantPrice = 0;
     } repair;
 
     struct Fuel {
-        int intervalSeconds = 300;
-        int amount = 5;
+        int intervalSeconds = 0;
+        int amount = 0;
     } fuel;
 
     struct Training {
-        int enchantPrice = 300;
-        int enchantPricePerLevel = 100;
-        int materialExp = 5;
-        int materialExpPerGrade = 5;
-        int materialExpPerEnchant = 10;
-        int maxMaterials = 10;
-        int evolvePrice = 200;
-        IntRange evolveAmount{5, 15};
-        int evolveLevelCap = 5;
-        int evolveEnchantCap = 2;
-        int positionPrice = 200;
+        int enchantPrice = 0;
+        int enchantPricePerLevel = 0;
+        int materialExp = 0;
+        int materialExpPerGrade = 0;
+        int materialExpPerEnchant = 0;
+        int maxMaterials = 0;
+        int evolvePrice = 0;
+        IntRange evolveAmount;
+        int evolveLevelCap = 0;
+        int evolveEnchantCap = 0;
+        int positionPrice = 0;
     } training;
 
     struct ShipEvolution {
-        int price = 200;
-        IntRange amount{3, 10};
+        int price = 0;
+        IntRange amount;
     } shipEvolution;
 
     struct Sale {
-        int card = 100;
-        int cardPerGrade = 100;
-        int cardPerLevel = 20;
-        int cardPerEnchant = 50;
-        int ship = 500;
-        int shipPerGrade = 100;
-        int maxPerSale = 10;
+        int card = 0;
+        int cardPerGrade = 0;
+        int cardPerLevel = 0;
+        int cardPerEnchant = 0;
+        int ship = 0;
+        int shipPerGrade = 0;
+        int maxPerSale = 0;
     } sale;
 
     struct Auction {
-        int feePercent = 10;
-        int saleFeePercent = 20;
-        int minPrice = 10;
-        int maxPrice = 9999;
-        int pageSize = 10;
-        int maxListings = 30;        // cards one account may have on sale at once
+        int feePercent = 0;
+        int saleFeePercent = 0;
+        int minPrice = 0;
+        int maxPrice = 0;
+        int pageSize = 0;
+        int maxListings = 0;        // cards one account may have on sale at once
     } auction;
 
     struct Gifts {
         std::vector<std::string> cardTiers;   // --add-gift ACCOUNT 3 N gives a card of the N-th tier
-        std::string shipTier = "draw";        // --add-gift ACCOUNT 4 T gives a ship of type T
+        std::string shipTier;        // --add-gift ACCOUNT 4 T gives a ship of type T
     } gifts;
 
     std::map<std::string, CardTier> cardTiers;
@@ -197,7 +192,7 @@ struct Config {
     const CardTier* cardTier(const std::string& name) const noexcept;
     const ShipTier* shipTier(const std::string& name) const noexcept;
 
-    // The built-in rules, identical to the shipped server/novaren-server.toml.
+    // The built-in rules: server/novaren-server.toml as it was at build time.
     static Config defaults();
 };
 

@@ -3,7 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/Paths.hpp"
 
-#include <toml++/toml.h>
+#include "config/TomlReader.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -19,56 +19,6 @@ std::unique_ptr<AppConfig>& storage()
     static std::unique_ptr<AppConfig> config;
     return config;
 }
-
-class Reader {
-public:
-    Reader(const toml::table& root, const std::string& source, std::vector<std::string>& problems)
-        : m_root(root), m_source(source), m_problems(problems) {}
-
-    void text(std::string_view path, std::string& out, bool allowEmpty)
-    {
-        auto node = m_root.at_path(path);
-        if (!node)
-            return;
-        auto value = node.value<std::string>();
-        if (!node.is_string() || !value) {
-            problem(path, "must be a text");
-            return;
-        }
-        if (!allowEmpty && value->empty()) {
-            problem(path, "must not be empty");
-            return;
-        }
-        out = *value;
-    }
-
-    void integer(std::string_view path, int& out)
-    {
-        auto node = m_root.at_path(path);
-        if (!node)
-            return;
-        auto value = node.value<int64_t>();
-        if (!node.is_integer() || !value) {
-            problem(path, "must be a whole number");
-            return;
-        }
-        if (*value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max()) {
-            problem(path, "is out of range");
-            return;
-        }
-        out = static_cast<int>(*value);
-    }
-
-    void problem(std::string_view path, const char* what)
-    {
-        m_problems.push_back(m_source + ": \"" + std::string(path) + "\" " + what + "; using the default");
-    }
-
-private:
-    const toml::table& m_root;
-    const std::string& m_source;
-    std::vector<std::string>& m_problems;
-};
 
 // Host names and addresses only: a value with blanks or control characters is a typing error.
 bool plausibleHost(const std::string& host)
@@ -100,34 +50,49 @@ AppConfig::Load AppConfig::parse(std::string_view text, const std::string& sourc
 {
     Load result;
     result.found = true;
-    toml::table root;
-    try {
-        root = toml::parse(text, sourceName);
-    } catch (const toml::parse_error& e) {
+    conf::Parsed parsed = conf::parse(text, sourceName);
+    if (!parsed.error.empty()) {
         std::ostringstream msg;
-        msg << sourceName << ": " << e.description() << " (line " << e.source().begin.line << ")";
+        msg << sourceName << ": " << parsed.description << " (line " << parsed.line << ")";
         result.problems.push_back(msg.str());
         return result;
     }
 
-    AppConfig defaults;
+    // Every mistake is listed and leaves its default; unknown keys are left alone, so a newer
+    // settings file still starts an older game.
     AppConfig& c = result.config;
-    Reader r(root, sourceName, result.problems);
-    r.text("server.host", c.serverHost, false);
-    if (!plausibleHost(c.serverHost)) {
-        r.problem("server.host", "is not a host name");
-        c.serverHost = defaults.serverHost;
+    conf::Report report(conf::Report::Mode::ListAll);
+    conf::Section top(&parsed.root, "", report);
+    {
+        conf::Section s(top.table("server"), "server", report);
+        const std::string before = c.serverHost;
+        s.nonEmptyText("host", c.serverHost);
+        if (!plausibleHost(c.serverHost)) {
+            s.fail("host", "is not a host name");
+            c.serverHost = before;
+        }
+        if (s.has("port"))
+            s.fail("port", "is ignored; the game server port is always 60015");
     }
-    r.text("support.email", c.supportEmail, true);
-    r.text("support.community", c.communityUrl, true);
-    r.text("security.key_table", c.keyTableFile, false);
-    r.integer("device.id", c.deviceId);
-    r.text("device.udid", c.deviceUdid, true);
-    r.text("device.model", c.deviceModel, true);
-    r.text("device.push_key", c.devicePushKey, true);
-
-    if (root.contains("server") && root["server"].as_table() && root["server"].as_table()->contains("port"))
-        result.problems.push_back(sourceName + ": \"server.port\" is ignored; the game server port is always 60015");
+    {
+        conf::Section s(top.table("support"), "support", report);
+        s.text("email", c.supportEmail);
+        s.text("community", c.communityUrl);
+    }
+    {
+        conf::Section s(top.table("security"), "security", report);
+        s.nonEmptyText("key_table", c.keyTableFile);
+    }
+    {
+        conf::Section s(top.table("device"), "device", report);
+        s.integer("id", c.deviceId, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        s.text("udid", c.deviceUdid);
+        s.text("model", c.deviceModel);
+        s.text("push_key", c.devicePushKey);
+    }
+    for (const auto& p : report.problems())
+        result.problems.push_back(sourceName + ": " + p.message +
+                                  (p.key == "server.port" ? "" : "; using the default"));
     return result;
 }
 

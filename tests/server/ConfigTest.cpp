@@ -79,3 +79,37 @@ TEST(Config, AMissingFileIsAnError)
 }
 
 } // namespace
+
+// The reader the client's settings and these rules share: the server stops at the first mistake,
+// the client lists every one and keeps each default.
+TEST(TomlReader, StopAtFirstOrListEveryMistakeKeepingTheDefaults)
+{
+    const char* text = "[a]\nn = \"x\"\nm = 99\nname = \"\"\nextra = 1\n";
+    for (auto mode : {conf::Report::Mode::StopAtFirst, conf::Report::Mode::ListAll}) {
+        conf::Parsed parsed = conf::parse(text, "t.toml");
+        ASSERT_EQ(parsed.error, "");
+        conf::Report report(mode);
+        conf::Section top(&parsed.root, "", report);
+        conf::Section a(top.table("a"), "a", report);
+        int n = 7, m = 8;
+        std::string name = "kept";
+        a.integer("n", n, 0, 10);
+        a.integer("m", m, 0, 10);
+        a.nonEmptyText("name", name);
+        a.finish();
+        EXPECT_EQ(n, 7);
+        EXPECT_EQ(m, 8);
+        EXPECT_EQ(name, "kept");
+        EXPECT_EQ(report.first(), "a.n must be an integer");
+        if (mode == conf::Report::Mode::StopAtFirst) {
+            EXPECT_EQ(report.problems().size(), 1u);
+        } else {
+            ASSERT_EQ(report.problems().size(), 4u);
+            EXPECT_EQ(report.problems()[1].message, "a.m must be between 0 and 10");
+            EXPECT_EQ(report.problems()[2].message, "a.name must not be empty");
+            EXPECT_EQ(report.problems()[3].message, "unknown setting a.extra");
+        }
+    }
+    conf::Parsed broken = conf::parse("x = = 1", "b.toml");
+    EXPECT_NE(broken.error.find("b.toml:1"), std::string::npos) << broken.error;
+}
