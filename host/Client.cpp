@@ -1,6 +1,7 @@
 #include "Client.hpp"
 
 #include "Hooks.hpp"
+#include "Shots.hpp"
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
@@ -16,6 +17,8 @@
 #include "platform/Paths.hpp"
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
+#include "platform/TextMetrics.hpp"
+#include "platform/render/Fonts.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +89,11 @@ Client::Client(ClientOptions options, std::ostream& events)
 
 Client::~Client()
 {
+    if (m_shots) {
+        if (std::string error = m_shots->finish(); !error.empty())
+            std::cerr << "novaren-client: no contact sheet: " << error << '\n';
+        m_shots.reset();
+    }
     shutdown();
 }
 
@@ -175,6 +183,17 @@ bool Client::start()
     if (m_options.battleSeed)
         setBattleSeedOverride(*m_options.battleSeed);
 
+    if (m_options.fontMetrics) {
+        // Before the first label: every label measures itself when its text is set.
+        std::string fontError;
+        const std::string font = nv::render::findKoreanFont();
+        if (auto fonts = font.empty() ? nullptr : nv::render::Fonts::open(font, fontError))
+            nv::setTextMetrics(std::make_shared<nv::render::FontMetrics>(std::move(fonts)));
+    }
+    // Kept over a restart, like the runner: the pictures go on being numbered.
+    if (!m_shots && (!m_options.shotsDir.empty() || !m_options.contactSheet.empty()))
+        m_shots = std::make_unique<Shots>(Shots::Options{m_options.shotsDir, m_options.artDir, m_options.contactSheet});
+
     novarenStartApplication(800, 480);
     if (!GameApp::shared()) {
         std::cerr << "novaren-client: the application did not start\n";
@@ -212,6 +231,8 @@ void Client::shutdown()
         m_desktop.reset();
     }
     AppConfig::destroyInstance();
+    if (m_options.fontMetrics)
+        nv::setTextMetrics(nullptr);
     if (m_logSinkSet) {
         // The sink points into this object.
         nv::setLogSink({});
@@ -250,6 +271,9 @@ void Client::step()
         stepRealTime();
     else
         stepVirtual();
+    if (m_shots)
+        if (nv::Director* d = nv::Director::existing())
+            m_shots->afterFrame(d->getTotalTime(), sceneName(d->getRunningScene()));
 }
 
 void Client::stepVirtual()

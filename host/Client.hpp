@@ -29,6 +29,7 @@ class DesktopJavaSide;
 namespace host {
 
 class ObservingJavaSide;
+class Shots;
 
 struct ClientOptions {
     std::string server = "127.0.0.1";
@@ -45,6 +46,12 @@ struct ClientOptions {
     double connectTimeoutSeconds = 5.0;
     ScriptVariables variables;
     std::vector<std::string> hiddenEvents;   // kinds left out of the stream (EventLog::hide)
+    // Pictures (Shots.hpp): the automatic pictures' folder, the art, the contact sheet.
+    std::string shotsDir;
+    std::string artDir;
+    std::string contactSheet;
+    // Labels measured with the real font (when installed) instead of the fixed metrics.
+    bool fontMetrics = false;
 };
 
 class Client : public ScriptHost {
@@ -65,12 +72,16 @@ public:
     int runInteractive();
     // No script: the game runs in real time until it ends or the runner is interrupted.
     int runRealTime();
+    // The game in an 800 x 480 window, in real time: the mouse touches, Escape is the back key,
+    // the keyboard types into the focused text box (Window.cpp).
+    int runWindow();
 
     // ScriptHost
     void step() override;
     double now() const override;
     bool ended() const override;
     bool restart(std::string& error) override;
+    std::string shot(const std::string& file) override;
 
     // Asks the loops to stop at the next frame (signal handlers).
     static void requestStop();
@@ -87,6 +98,7 @@ private:
     std::shared_ptr<DesktopJavaSide> m_desktop;
     std::shared_ptr<ObservingJavaSide> m_side;
     std::unique_ptr<ScriptRunner> m_runner;
+    std::unique_ptr<Shots> m_shots;
     std::ofstream m_logFile;
     std::mutex m_logMutex;
     bool m_realTime = false;

@@ -130,6 +130,10 @@ ScriptOutcome ScriptRunner::run(const ScriptCommand& c)
         return until(c);
     case Kind::Expect:
         return expect(c);
+    case Kind::Shot:
+        if (std::string error = m_host.shot(c.target); !error.empty())
+            return failed("shot " + c.target + ": " + error);
+        return done();
     case Kind::Back:
         nv::Director::instance().getKeypadDispatcher().dispatchBackClicked();
         return done();

@@ -18,6 +18,8 @@
 //   wait SECONDS                  let the game run
 //   until FACT [SECONDS]          run until FACT holds (default limit: Options::untilSeconds)
 //   expect FACT                   FACT holds now
+//   shot FILE.png                 a picture of the screen as it is now (a relative FILE goes into
+//                                 the runner's --shots folder, else the current folder)
 //   back                          the phone's back key
 //   dump                          the inspector's view of the screen
 //   restart                       closes the application as a player would and starts it again
@@ -60,14 +62,14 @@ struct ScriptSelector {
 };
 
 struct ScriptCommand {
-    enum class Kind { Tap, TapAt, Drag, Hold, Scroll, Type, Wait, Until, Expect, Back, Dump, Restart, Quit };
+    enum class Kind { Tap, TapAt, Drag, Hold, Scroll, Type, Wait, Until, Expect, Shot, Back, Dump, Restart, Quit };
     enum class Subject { Toast, Text, Image, Tag, Node, Count };
     enum class NodeState { Visible, Hidden, Selected, Disabled };
 
     Kind kind = Kind::Dump;
     int line = 0;             // line number in its script; 0 when typed at the prompt
     std::string source;       // the line as it was run (variables replaced, comment removed)
-    std::string target;       // Tap, Until/Expect: the selector's value (image or text); Type: the box
+    std::string target;       // Tap, Until/Expect: the selector's value (image or text); Type: the box; Shot: the file
     std::string text;         // Type: the text to type
     nv::Vec2 point;           // TapAt, Hold; Drag: where it starts
     nv::Vec2 to;              // Drag: where it ends
@@ -110,6 +112,12 @@ public:
     {
         error = "this runner cannot restart the application";
         return false;
+    }
+    // Saves a picture of the screen; the reason when it cannot, else empty.
+    virtual std::string shot(const std::string& file)
+    {
+        (void)file;
+        return "this runner draws no pictures";
     }
 };
 

@@ -530,6 +530,12 @@ ParsedLine parseScriptLine(const std::string& rawLine, int lineNumber, const Scr
     } else if (keyword == "until" || keyword == "expect") {
         c.kind = keyword == "until" ? Kind::Until : Kind::Expect;
         return parseSubjectCommand(std::move(c), args, keyword == "until");
+    } else if (keyword == "shot") {
+        if (!valueOf(args, c.target, error))
+            return failure("shot: " + error);
+        if (c.target.size() < 5 || c.target.compare(c.target.size() - 4, 4, ".png") != 0)
+            return failure("shot needs a picture file ending in .png, e.g. shot title.png");
+        c.kind = Kind::Shot;
     } else if (keyword == "back" || keyword == "dump" || keyword == "restart" || keyword == "quit") {
         if (!args.empty())
             return failure(keyword + " takes nothing after it");
@@ -539,7 +545,7 @@ ParsedLine parseScriptLine(const std::string& rawLine, int lineNumber, const Scr
                                         : Kind::Quit;
     } else {
         return failure("unknown command \"" + keyword +
-                       "\" (tap, drag, hold, scroll, type, wait, until, expect, back, dump, restart, quit)");
+                       "\" (tap, drag, hold, scroll, type, wait, until, expect, shot, back, dump, restart, quit)");
     }
     ParsedLine p;
     p.command = std::move(c);

@@ -2,6 +2,7 @@
 //
 //   novaren-client --server 127.0.0.1 --key-table var/keytable.bin --script scripts/play.script
 //   novaren-client --interactive --events json
+//   novaren-client --server 127.0.0.1 --key-table var/keytable.bin --window
 //
 // Exit status: 0 when the run went through, 1 when a script command failed, 2 when the client
 // could not start, 130 when interrupted.
@@ -60,7 +61,18 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_flag("--verbose", options.verbose, "also write the engine's log lines to standard error");
+    bool window = false;
+    app.add_flag("--window", window, "play in an 800 x 480 window: the mouse touches, Escape is the back key");
+    app.add_option("--shots", options.shotsDir,
+                   "save a numbered picture in DIR whenever the screen changes; `shot FILE` saves there too");
+    app.add_option("--art", options.artDir, "draw the real pictures from DIR (image/... as the screens name them)");
+    app.add_option("--contact-sheet", options.contactSheet, "at the end, the `shot` pictures in one grid (PNG)");
+    std::string metrics = "font";
+    app.add_option("--text-metrics", metrics, "measure labels with the real font (when installed) or the fixed metrics")
+        ->check(CLI::IsMember({"font", "fixed"}))
+        ->capture_default_str();
     app.get_option("--script")->excludes("--interactive");
+    app.get_option("--window")->excludes("--interactive")->excludes("--script");
 
     try {
         app.parse(argc, argv);
@@ -70,6 +82,7 @@ int main(int argc, char** argv)
     }
 
     options.events = events == "json" ? host::EventFormat::Json : host::EventFormat::Text;
+    options.fontMetrics = metrics == "font";
     if (seed->count() > 0)
         options.battleSeed = battleSeed;
     for (const auto& v : variables) {
@@ -96,6 +109,8 @@ int main(int argc, char** argv)
     host::Client client(options, std::cout);
     if (!client.start())
         return 2;
+    if (window)
+        return client.runWindow();
     if (interactive)
         return client.runInteractive();
     if (script == "-")

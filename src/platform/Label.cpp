@@ -1,6 +1,7 @@
 #include "platform/Label.hpp"
 
 #include "platform/Content.hpp"
+#include "platform/TextMetrics.hpp"
 #include "platform/Utf8.hpp"
 
 #include <algorithm>
@@ -16,13 +17,20 @@ bool isWide(char32_t cp)
            (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x1F300;
 }
 
-float charWidth(char32_t cp, float fontSize)
+std::shared_ptr<const TextMetrics> g_metrics;
+
+float fixedWidth(char32_t cp, float fontSize)
 {
     if (cp == ' ')
         return fontSize * 0.3f;
     if (cp < 0x80)
         return fontSize * 0.55f;
     return isWide(cp) ? fontSize : fontSize * 0.6f;
+}
+
+float charWidth(char32_t cp, float fontSize, const std::string& font)
+{
+    return g_metrics ? g_metrics->advance(cp, fontSize, font) : fixedWidth(cp, fontSize);
 }
 
 std::string trimRight(std::string s)
@@ -32,6 +40,16 @@ std::string trimRight(std::string s)
     return s;
 }
 } // namespace
+
+void setTextMetrics(std::shared_ptr<const TextMetrics> metrics)
+{
+    g_metrics = std::move(metrics);
+}
+
+const TextMetrics* textMetrics()
+{
+    return g_metrics.get();
+}
 
 RefPtr<Label> Label::create(const std::string& text, const std::string& fontName, float fontSize)
 {
@@ -77,7 +95,7 @@ float Label::measureWidth(const std::string& text) const
 {
     float w = 0;
     for (std::size_t pos = 0; pos < text.size(); pos += utf8::sequenceLength(text, pos))
-        w += charWidth(utf8::decodeAt(text, pos), m_fontSize);
+        w += charWidth(utf8::decodeAt(text, pos), m_fontSize, m_font);
     return w;
 }
 
@@ -101,7 +119,7 @@ void Label::layout()
             const std::string ch = para.substr(pos, n);
             const char32_t cp = utf8::decodeAt(para, pos);
             pos += n;
-            const float cw = charWidth(cp, m_fontSize);
+            const float cw = charWidth(cp, m_fontSize, m_font);
             if (cp == ' ') {
                 line += ch;
                 width += cw;

@@ -3,9 +3,9 @@
 //
 // Label: a system-font text ("Helvetica", size in points). Without dimensions its content size is
 // the measured text (one line per "\n"); with dimensions the text is wrapped into that box and
-// aligned in it. There is no font rasteriser on the desktop or in tests: widths are measured with
-// fixed metrics (Latin characters about half the font size wide, Hangul and other wide characters
-// the full size), which is enough for layout and for hit testing.
+// aligned in it. Widths are measured with fixed metrics (Latin characters about half the font size
+// wide, Hangul and other wide characters the full size), which is enough for layout and for hit
+// testing, unless a host that draws text installed its font's metrics (platform/TextMetrics.hpp).
 //
 // LabelAtlas: a bitmap-font number label. One glyph sheet image holds the glyphs in a row from
 // `firstChar` on, each `glyphWidth` x `glyphHeight`; the content size is the text's length times

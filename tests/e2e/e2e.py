@@ -457,14 +457,79 @@ def test_battle(ctx):
     expect("battle seed %d" % seed in log, "the battle did not use the seed given with --battle-seed")
 
 
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG, as the runner writes them."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise TestFailure("%s is not a PNG" % path)
+    pos, idat, header = 8, [], None
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise TestFailure("%s: unexpected PNG format %s" % (path, header))
+    bpp = 4 if colour == 6 else 3
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
+        elif kind == 2:
+            line = bytearray((a + b) & 0xFF for a, b in zip(line, prev))
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+KEY_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "05-main-screen", "06-battle",
+               "07-result", "08-reward-box", "09-lobby"]
+
+
+def png_size(path):
+    import struct
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise TestFailure("%s is not a PNG" % path)
+    return struct.unpack(">II", head[16:24])
+
+
 def test_play_script(ctx):
-    """The main job's script, as scripts/play runs it."""
+    """The main job's script, as scripts/play runs it, with its pictures."""
     account, password, captain = fresh_names(ctx.rng)
     folder = os.path.join(ctx.folder, "play")
+    shots = os.path.join(ctx.folder, "shots")
+    auto = os.path.join(shots, "auto")
+    sheet = os.path.join(shots, "session.png")
     args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
             "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
             "--script", os.path.join(ctx.args.source, "scripts", "play.script"), "--events", "json",
-            "--var", "ID=" + account, "--var", "PW=" + password, "--var", "NAME=" + captain]
+            "--var", "ID=" + account, "--var", "PW=" + password, "--var", "NAME=" + captain,
+            "--var", "SHOTS=" + shots, "--shots", auto, "--contact-sheet", sheet]
     try:
         run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
     except subprocess.TimeoutExpired:
@@ -483,6 +548,33 @@ def test_play_script(ctx):
     expect(row["cards"] == 15, "the won card was sold, 15 cards remain: %s" % row)
     expect_no_secret(folder, password)
     expect(password not in run.stdout, "the transcript shows the password")
+
+    # Every key moment: a picture of the screen's size with a real picture on it (many colours,
+    # no colour covering nearly all of it).
+    for name in KEY_MOMENTS:
+        path = os.path.join(shots, name + ".png")
+        expect(os.path.isfile(path), "no picture %s" % path)
+        width, height, rows = read_png(path)
+        expect((width, height) == (800, 480), "%s is %dx%d" % (name, width, height))
+        counts = {}
+        for row in rows[::4]:
+            for pixel in row[::4]:
+                counts[pixel] = counts.get(pixel, 0) + 1
+        most = max(counts.values())
+        expect(len(counts) >= 8 and most < 0.9 * sum(counts.values()),
+               "%s looks blank: %d colours, the commonest on %d of %d samples"
+               % (name, len(counts), most, sum(counts.values())))
+    # The automatic pictures: numbered, with the game time, one per screen change.
+    autos = sorted(f for f in os.listdir(auto) if f.endswith(".png"))
+    expect(len(autos) >= len(KEY_MOMENTS), "only %d automatic pictures: %s" % (len(autos), autos))
+    expect(all(f.startswith("%04d_t" % (i + 1)) for i, f in enumerate(autos)), "numbering: %s" % autos[:5])
+    expect(any("GameMain" in f for f in autos) and any("MainMenu" in f for f in autos),
+           "the automatic pictures miss a scene: %s" % autos)
+    for f in autos:
+        expect(png_size(os.path.join(auto, f)) == (800, 480), "%s has the wrong size" % f)
+    # The contact sheet holds the nine in a grid of three.
+    sheet_width, sheet_height = png_size(sheet)
+    expect(sheet_width >= 3 * 800 and sheet_height >= 3 * 480, "contact sheet %dx%d" % (sheet_width, sheet_height))
 
 
 class SlowServer:

@@ -58,6 +58,8 @@ TEST(ScriptParse, EachCommandTakesItsArguments)
         {"until image image/story/skip_off.png 20", Kind::Until, "image/story/skip_off.png", "", 20, true},
         {"expect toast 함선 생성 완료", Kind::Expect, "함선 생성 완료", "", 0, false},
         {"expect text 100 5", Kind::Expect, "100 5", "", 0, false},
+        {"shot var/shots/01-title.png", Kind::Shot, "var/shots/01-title.png", "", 0, false},
+        {"shot \"my shots/a.png\"", Kind::Shot, "my shots/a.png", "", 0, false},
         {"back", Kind::Back, "", "", 0, false},
         {"dump", Kind::Dump, "", "", 0, false},
         {"  quit  ", Kind::Quit, "", "", 0, false},
@@ -127,6 +129,8 @@ TEST(ScriptParse, MalformedLinesSayWhy)
         {"until text \"a\" b", "unexpected text"},
         {"expect text \"a\" 5", "unexpected text"},
         {"back now", "takes nothing"},
+        {"shot", "shot needs a picture file"},
+        {"shot title.jpg", "shot needs a picture file ending in .png"},
         {"type idBox ${NOPE}", "unknown variable ${NOPE}"},
         {"type idBox ${ID", "unterminated"},
         // Selectors, gestures, facts.

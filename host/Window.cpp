@@ -1,0 +1,146 @@
+// The game in a desktop window: drawn every frame, the mouse as the finger, Escape as the phone's
+// back key, the keyboard typing into the focused text box. The window starts at 800 x 480 and
+// may be resized; the picture keeps its aspect (bars fill the rest).
+
+#include "Client.hpp"
+#include "Hooks.hpp"
+#include "Shots.hpp"
+
+#include "platform/Director.hpp"
+#include "platform/EditBox.hpp"
+#include "platform/render/Renderer.hpp"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <memory>
+
+namespace host {
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 480;
+constexpr int kFinger = 0;
+
+// SDL's own pieces, released in reverse order whatever way the window loop ends.
+struct WindowParts {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool started = false;
+    ~WindowParts()
+    {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// Window pixels as the logical picture sees them (SDL scales mouse positions to the logical
+// size) to design points, origin bottom-left.
+nv::Vec2 designPoint(int x, int y)
+{
+    return {static_cast<float>(x), static_cast<float>(kHeight - y)};
+}
+
+void typeInto(const std::string& text)
+{
+    if (nv::EditBox* box = nv::Director::instance().getFocusedEditBox())
+        box->insertText(text);
+}
+
+} // namespace
+
+int Client::runWindow()
+{
+    m_realTime = true;
+    WindowParts parts;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::cerr << "novaren-client: no window: " << SDL_GetError() << '\n';
+        return 2;
+    }
+    parts.started = true;
+    parts.window = SDL_CreateWindow("Novaren", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                    SDL_WINDOW_RESIZABLE);
+    if (!parts.window) {
+        std::cerr << "novaren-client: no window: " << SDL_GetError() << '\n';
+        return 2;
+    }
+    parts.renderer = SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!parts.renderer)
+        parts.renderer = SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!parts.renderer) {
+        std::cerr << "novaren-client: no renderer for the window: " << SDL_GetError() << '\n';
+        return 2;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_RenderSetLogicalSize(parts.renderer, kWidth, kHeight);
+    nv::render::RenderOptions options;
+    options.artDir = m_options.artDir;
+    std::string error;
+    auto drawer = nv::render::Renderer::createOn(parts.renderer, kWidth, kHeight, options, error);
+    if (!drawer) {
+        std::cerr << "novaren-client: " << error << '\n';
+        return 2;
+    }
+    SDL_StartTextInput();
+
+    bool fingerDown = false;
+    bool closed = false;
+    nv::Director& director = nv::Director::instance();
+    while (!closed && !ended()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                closed = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !fingerDown) {
+                    fingerDown = true;
+                    director.getTouchDispatcher().touchBegan(kFinger, designPoint(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (fingerDown)
+                    director.getTouchDispatcher().touchMoved(kFinger, designPoint(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && fingerDown) {
+                    fingerDown = false;
+                    director.getTouchDispatcher().touchEnded(kFinger, designPoint(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_TEXTINPUT:
+                typeInto(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    director.getKeypadDispatcher().dispatchBackClicked();
+                } else if (nv::EditBox* box = director.getFocusedEditBox()) {
+                    if (e.key.keysym.sym == SDLK_BACKSPACE)
+                        box->deleteBackward();
+                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        box->pressReturn();
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        stepRealTime();
+        if (m_shots)
+            m_shots->afterFrame(director.getTotalTime(), sceneName(director.getRunningScene()));
+        drawer->drawFrame();
+        SDL_RenderPresent(parts.renderer);
+    }
+    SDL_StopTextInput();
+    drawer.reset();   // its textures belong to the window's renderer
+    if (s_stop)
+        return 130;
+    return 0;
+}
+
+} // namespace host
