@@ -506,7 +506,7 @@ def read_png(path):
 
 
 KEY_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "05-main-screen", "06-battle",
-               "07-result", "08-reward-box", "09-lobby"]
+               "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair"]
 
 
 def png_size(path):
@@ -572,9 +572,10 @@ def test_play_script(ctx):
            "the automatic pictures miss a scene: %s" % autos)
     for f in autos:
         expect(png_size(os.path.join(auto, f)) == (800, 480), "%s has the wrong size" % f)
-    # The contact sheet holds the nine in a grid of three.
+    # The contact sheet holds them all in a grid of three.
     sheet_width, sheet_height = png_size(sheet)
-    expect(sheet_width >= 3 * 800 and sheet_height >= 3 * 480, "contact sheet %dx%d" % (sheet_width, sheet_height))
+    rows = (len(KEY_MOMENTS) + 2) // 3
+    expect(sheet_width >= 3 * 800 and sheet_height >= rows * 480, "contact sheet %dx%d" % (sheet_width, sheet_height))
 
 
 class SlowServer:
