@@ -13,6 +13,7 @@
 #include "Config.hpp"
 #include "Database.hpp"
 #include "Random.hpp"
+#include "Records.hpp"
 #include "Session.hpp"
 #include "net/wire/KeyTable.hpp"
 #include "net/wire/PackHeader.hpp"
@@ -151,6 +152,11 @@ private:
     Outcome onAccountLevelUp(Request& req);
     Outcome onCardFlip(Request& req);
     Outcome onLeagueRank(Request& req);
+    // The reward box of the last reported battle, opened once: its card (already in the
+    // collection), or nothing when it held none or no box waits.
+    std::optional<Card> openPendingBox(const Account& account);
+    // Opens a box the player left unopened (at login, and before a new battle replaces the last).
+    void settlePendingBox(const Account& account);
 
     // Crew and ship management (handlers/Fleet.cpp).
     Outcome onShipChange(Request& req);

@@ -218,6 +218,37 @@ TEST_F(Battle, TheRewardBoxOpensOncePerBattle)
     EXPECT_EQ(certain.send(p, Req(CMD_CARD_FLIP)).param(), 0);
 }
 
+TEST_F(Battle, AnUnopenedBoxIsSettledAtTheNextLoginOrBattle)
+{
+    // The connection went after the report, before the box: the next login (or, without one,
+    // the next battle) opens it, and its card is in the collection the login's card list shows.
+    srv::Config c = testConfig();
+    c.battle.win.boxPermille = 1000;
+    const struct { const char* what; bool relogin; } cases[] = {{"next login", true}, {"next battle", false}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        Harness certain(c);
+        srv::Session& p = certain.session();
+        int64_t pid = certain.signUp(p, "sailor1", "Blackbeard");
+        certain.send(p, Req(CMD_BATTLE_START).param(1));
+        certain.clock.advance(20);
+        certain.send(p, Req(CMD_BATTLE_RESULT, 8).param(1).i32(4, 10));
+        const std::size_t cards = certain.cards(pid).size();
+        if (t.relogin) {
+            srv::Session& again = certain.session();
+            EXPECT_EQ(certain.login(again, "sailor1", "secret").param(), 1);
+            EXPECT_EQ(certain.cards(pid).size(), cards + 1);
+            EXPECT_EQ(certain.send(again, Req(CMD_CARD_FLIP)).param(), 0) << "settled once, not offered again";
+            EXPECT_EQ(certain.login(again, "sailor1", "secret").param(), 1);
+        } else {
+            certain.send(p, Req(CMD_BATTLE_START).param(1));
+            EXPECT_EQ(certain.cards(pid).size(), cards + 1);
+            EXPECT_EQ(certain.send(p, Req(CMD_CARD_FLIP)).param(), 0) << "the new battle has no box yet";
+        }
+        EXPECT_EQ(certain.cards(pid).size(), cards + 1) << "one box, one card";
+    }
+}
+
 TEST_F(Battle, ScoreClimbsTheLeagues)
 {
     srv::Config c = testConfig();

@@ -147,6 +147,8 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
     ticks::applyRepair(*account, m_config, now);
     ticks::applyFuel(*account, m_config, now);
     accounts::save(m_db, *account);
+    if (account->hasCaptain())
+        settlePendingBox(*account);
     accounts::recordLogin(m_db, account->id, now, model);
     account->lastLoginAt = now;
     account->lastModel = model;

@@ -134,6 +134,8 @@ Outcome Server::onBattleStart(Request& req)
         crew[static_cast<std::size_t>(p - 1)] = c;
     }
 
+    // The new battle replaces the last one; a box that one left unopened is not lost with it.
+    settlePendingBox(a);
     a.fuel -= m_config.battle.fuelCost;
     save(req);
     Battle battle;
@@ -312,23 +314,41 @@ Outcome Server::onAccountLevelUp(Request& req)
     return reply(CMD_ACCOUNT_LEVELUP, 0, b.take());
 }
 
-Outcome Server::onCardFlip(Request& req)
+std::optional<Card> Server::openPendingBox(const Account& account)
 {
-    std::optional<Battle> battle = loadBattle(m_db, req.account->id);
+    std::optional<Battle> battle = loadBattle(m_db, account.id);
     if (!battle || !battle->boxPending)
-        return reply(CMD_CARD_FLIP, 0);   // no box to open: nothing inside
+        return std::nullopt;   // no box to open: nothing inside
     battle->boxPending = false;
     storeBattle(m_db, *battle);
     const BattleOutcomeRule& rule = battle->won ? m_config.battle.win : m_config.battle.loss;
-    if (collectionRoom(*req.account) < 1 || !m_rng.chance(rule.boxPermille))
-        return reply(CMD_CARD_FLIP, 0);
+    if (collectionRoom(account) < 1 || !m_rng.chance(rule.boxPermille))
+        return std::nullopt;
     const std::string* tier = factory::pickTier(m_config.battle.rewardBox, m_rng);
     if (!tier)
-        return reply(CMD_CARD_FLIP, 0);
-    Card card = factory::card(*m_config.cardTier(*tier), m_rng, req.account->id);
+        return std::nullopt;
+    Card card = factory::card(*m_config.cardTier(*tier), m_rng, account.id);
     inventory::insertCard(m_db, card);
+    return card;
+}
+
+void Server::settlePendingBox(const Account& account)
+{
+    // The player reported a battle but never opened its box (the connection went during the
+    // settlement): the box is opened for them, and a card it holds joins the collection, where
+    // the card list that follows every login shows it.
+    if (std::optional<Card> card = openPendingBox(account))
+        logf(LogLevel::Info, "account %lld: unopened reward box settled: card %lld", static_cast<long long>(account.id),
+             static_cast<long long>(card->cardNo));
+}
+
+Outcome Server::onCardFlip(Request& req)
+{
+    std::optional<Card> card = openPendingBox(*req.account);
+    if (!card)
+        return reply(CMD_CARD_FLIP, 0);
     wire::BodyWriter b(kCardRecordSize);
-    writeCard(b, 0, card);
+    writeCard(b, 0, *card);
     return reply(CMD_CARD_FLIP, 1, b.take());
 }
 
