@@ -144,10 +144,14 @@ public:
     void gameCloseCallBack(nv::MenuItem* sender);
     // The box draw when the card list has room, else the full-quarters notice.
     void openBoxDrawOrNotice();
+    // Main music, the scene popped and removed, m_pGameMain cleared, the lobby's labels redrawn;
+    // no request.
+    void leaveForLobby();
     // Back to the lobby: main music, the scene popped and removed, m_pGameMain cleared,
     // command 80, the lobby refreshed.
     void returnToLobby();
-    // The retry button of the network-error popup: closes it and reconnects.
+    // The retry button of the network-error popup: closes it, leaves the battle for the lobby
+    // and reconnects; the login that follows reloads the lobby chain up to the main screen.
     void networkErrorCallBack(nv::MenuItem* sender);
 
     // ---- Random numbers -----------------------------------------------------------------------

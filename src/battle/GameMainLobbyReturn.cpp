@@ -1,5 +1,5 @@
-// The way back from the battle to the lobby, after the last result screen or when the account
-// experience check finds the client out of step.
+// The way back from the battle to the lobby, after the last result screen, when the account
+// experience check finds the client out of step, or when the connection went.
 
 #include "battle/GameMain.hpp"
 
@@ -11,6 +11,16 @@
 #include "platform/Log.hpp"
 
 void GameMain::returnToLobby()
+{
+    // Leaving releases this object; it must live to the end of this function.
+    nv::RefPtr<GameMain> keep(this);
+    GameApp* app = m_pApp;
+    leaveForLobby();
+    // The lobby reloads the repair countdown and the weapons' state.
+    app->sendRequest(CMD_STATUS);
+}
+
+void GameMain::leaveForLobby()
 {
     // Removing the layer below releases this object; it must live to the end of this function.
     nv::RefPtr<GameMain> keep(this);
@@ -33,9 +43,6 @@ void GameMain::returnToLobby()
         removeFromParentAndCleanup(true);
     if (app->m_pGameMain == this)
         app->m_pGameMain = nullptr;
-
-    // The lobby reloads the repair countdown and the weapons' state.
-    app->sendRequest(CMD_STATUS);
     if (MainMenu* lobby = app->m_pMainMenu)
         lobby->battleReturn();
 }

@@ -22,9 +22,17 @@ void showBattleNetworkError(GameMain& battle)
 
 void GameMain::networkErrorCallBack(nv::MenuItem* /*sender*/)
 {
+    nv::RefPtr<GameMain> keep(this);
+    GameApp* app = m_pApp;
     // Closed first: a reconnection that fails at once shows a fresh popup, which must stay.
     if (m_pPopup)
         m_pPopup->hideGeneric();
-    if (m_pApp && m_pApp->m_pNetwork)
-        m_pApp->m_pNetwork->connect();
+    // A new connection cannot carry on this battle's settlement: the server knows the battle
+    // only up to what it answered, and opens a box left waiting at the next login. So the
+    // battle ends here; the reconnection's login reloads the account and the lobby chain ends
+    // on the main screen (or, should the retry fail, the lobby shows the next error popup).
+    if (app)
+        leaveForLobby();
+    if (app && app->m_pNetwork)
+        app->m_pNetwork->connect();
 }

@@ -533,8 +533,11 @@ TEST_F(BattleFlowTest, NetworkLossDuringTheBattleShowsTheErrorOnTheBattleScene)
     EXPECT_NE(findText("네트워크 상태를 확인해 주세요."), nullptr);
     const std::size_t connects = side->connects.size();
     ASSERT_TRUE(tapImage("image/common/btn_confirm_off.png"));
-    EXPECT_FALSE(battle.m_pPopup->isGenericShown());
+    // The retry ends the battle (its report could not reach the server) and reconnects.
     EXPECT_EQ(side->connects.size(), connects + 1);
+    EXPECT_EQ(battleScene(), nullptr);
+    frame(0.0f);
+    EXPECT_NE(MainMenu::fromScene(runningScene()), nullptr);
 }
 
 } // namespace

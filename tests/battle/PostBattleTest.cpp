@@ -6,8 +6,10 @@
 
 #include "lobby/LeagueLayer.hpp"
 #include "platform/SoundEngine.hpp"
+#include "ui/GenericP.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -480,3 +482,174 @@ TEST_F(PostBattleTest, BattleStartWithoutAnOpponentAsksAgainAtOnce)
 }
 
 } // namespace
+
+// ---- A lost connection during the settlement ------------------------------------------------------
+// Wherever the connection goes between the report and the last result, the error popup's retry
+// ends the battle, logs in again and runs the lobby chain to the main screen.
+
+namespace {
+
+class PostBattleLossTest : public PostBattleTest {
+protected:
+    enum Step {
+        kReportSent,       // 14 sent
+        kReportAnswered,   // 14 answered, 15 sent
+        kExpAnswered,      // 15 answered: the result popup
+        kCheckSent,        // 17 sent
+        kCheckAnswered,    // 17 answered, 18 sent
+        kLevelUpAnswered,  // 18 answered: the level-up popup
+        kBoxSent,          // 19 sent
+        kBoxAnswered,      // 19 answered: the won card
+    };
+
+    // The settlement run up to `step`; the account levels up on the way.
+    void settleUpTo(Step step)
+    {
+        GameApp& app = gameApp();
+        app.m_nExp = 175;   // level 10 needs 180; the battle brings 10
+        finishedBattle();
+        if (step == kReportSent)
+            return;
+        side->deliverResponse(CMD_BATTLE_RESULT, 1, battleResultBody({}));
+        if (step == kReportAnswered)
+            return;
+        side->deliverResponse(CMD_CARD_EXP, 0);
+        if (step == kExpAnswered)
+            return;
+        ASSERT_TRUE(tapImage(kResultConfirm));
+        if (step == kCheckSent)
+            return;
+        side->deliverResponse(CMD_ACCOUNT_GET_EXP, app.m_nExp + app.m_nBattleExp);
+        ASSERT_EQ(side->countSent(CMD_ACCOUNT_LEVELUP), 1u);
+        if (step == kCheckAnswered)
+            return;
+        side->deliverResponse(CMD_ACCOUNT_LEVELUP, 0, std::vector<unsigned char>(16, 0));
+        if (step == kLevelUpAnswered)
+            return;
+        ASSERT_TRUE(tapImage(kConfirm));
+        ASSERT_TRUE(tapImage(kBox));
+        ASSERT_EQ(side->countSent(CMD_CARD_FLIP), 1u);
+        if (step == kBoxSent)
+            return;
+        CardFields won;
+        won.cardNo = 888;
+        won.formation = 0;
+        side->deliverResponse(CMD_CARD_FLIP, 1, cardBody(won));
+    }
+
+    // The retry button of the battle's own error popup (other popups may show the same picture).
+    void tapBattleRetry(GameMain& battle)
+    {
+        nv::Layer* popup = battle.m_pPopup ? battle.m_pPopup->popupLayer.get() : nullptr;
+        ASSERT_NE(popup, nullptr) << "no error popup on the battle";
+        const nv::Node* retry = nullptr;
+        std::function<void(const nv::Node&)> walk = [&](const nv::Node& n) {
+            if (auto* item = dynamic_cast<const nv::MenuItemImage*>(&n); item && item->getNormalImagePath() == kConfirm)
+                retry = item;
+            for (const auto& child : n.getChildren())
+                walk(*child);
+        };
+        walk(*popup);
+        ASSERT_NE(retry, nullptr);
+        ASSERT_TRUE(tapNode(retry));
+    }
+
+    // The login chain of an existing account without gifts, each answer to the request that
+    // waits for it.
+    void answerLoginChain()
+    {
+        auto answer = [&](int16_t command, int32_t param, std::vector<unsigned char> body = {}) {
+            ASSERT_FALSE(side->sent.empty());
+            ASSERT_EQ(side->sent.back().header.nCommand, command) << "the chain did not ask for " << command;
+            side->deliverResponse(command, param, body);
+        };
+        wire::BodyWriter login(328);
+        login.i32(200, 77);
+        login.i32(204, 3);   // a captain
+        login.textUtf8(208, 20, "나의선장");
+        login.i32(248, 11);
+        login.i32(276, 40);
+        login.i32(280, 60);
+        login.i32(288, 40);
+        login.i32(292, 5);
+        login.i32(324, 1);
+        answer(CMD_LOGIN, 1, login.take());
+        wire::BodyWriter cards(140 * 16);
+        for (int i = 0; i < 16; ++i) {
+            CardFields c;
+            c.cardNo = 101 + i;
+            c.cannon = i % 15 + 1;
+            c.formation = i < 15 ? i + 1 : 0;
+            writeCard(cards, 140 * static_cast<std::size_t>(i), c);
+        }
+        answer(CMD_CARD_LIST, 16, cards.take());
+        wire::BodyWriter ships(72);
+        writeShip(ships, 0, ShipFields{});
+        answer(CMD_SHIP_LIST, 1, ships.take());
+        answer(CMD_NOTICE, 0, std::vector<unsigned char>(1204, 0));
+        answer(CMD_GIFT_CHECK, 0);
+        answer(CMD_GAME_CONSTANTS, 0, std::vector<unsigned char>(16, 0));
+        answer(CMD_STATUS, 0, std::vector<unsigned char>(4, 0));
+        answer(CMD_FUEL_TIMER, 0, std::vector<unsigned char>(4, 0));
+        frame(0);
+    }
+};
+
+} // namespace
+
+TEST_F(PostBattleLossTest, RetryFromTheBattlesErrorPopupEndsOnTheMainScreen)
+{
+    const struct { Step step; const char* what; } cases[] = {
+        {kReportSent, "14 sent"},           {kReportAnswered, "14 answered"}, {kExpAnswered, "15 answered"},
+        {kCheckSent, "17 sent"},            {kCheckAnswered, "17 answered"},  {kLevelUpAnswered, "18 answered"},
+        {kBoxSent, "19 sent"},              {kBoxAnswered, "19 answered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainMenu& lobby = account();
+        lobby.loginRequested = true;   // as the login button left it
+        settleUpTo(c.step);
+        GameMain* battle = battleScene();
+        ASSERT_NE(battle, nullptr);
+
+        side->deliverDisconnect(1);
+        ASSERT_TRUE(battle->m_pPopup->isGenericShown());
+        const std::size_t connects = side->connects.size();
+        const std::size_t logins = side->countSent(CMD_LOGIN);
+        tapBattleRetry(*battle);
+        EXPECT_EQ(side->connects.size(), connects + 1);
+        EXPECT_EQ(side->countSent(CMD_LOGIN), logins + 1) << "the new connection logs in";
+        frame(0);
+        EXPECT_EQ(battleScene(), nullptr);
+        EXPECT_EQ(MainMenu::fromScene(runningScene()), &lobby) << "the battle scene is gone";
+
+        answerLoginChain();
+        EXPECT_EQ(MainMenu::fromScene(runningScene()), &lobby);
+        EXPECT_EQ(director().getSceneStack().size(), 1u);
+        EXPECT_EQ(lobby.currentMenu, MainMenu::kMenuLeague);
+        EXPECT_NE(findMenuItem("image/league/btn_start_off.png"), nullptr) << "the league screen's start button";
+        EXPECT_FALSE(gameApp().isNetworkDialogShown());
+        EXPECT_FALSE(lobby.popup->isGenericShown());
+        EXPECT_EQ(gameApp().m_pCardList->count(), 16u) << "the account as the server holds it";
+        destroyGameApp();
+    }
+}
+
+TEST_F(PostBattleLossTest, AFailedRetryLeavesTheNextErrorPopupOnTheLobby)
+{
+    MainMenu& lobby = account();
+    lobby.loginRequested = true;
+    settleUpTo(kCheckSent);
+    GameMain* battle = battleScene();
+    ASSERT_NE(battle, nullptr);
+    side->deliverDisconnect(1);
+    side->connectAnswers.push_back(false);   // the server is still down
+    tapBattleRetry(*battle);
+    frame(0);
+    EXPECT_EQ(battleScene(), nullptr);
+    ASSERT_TRUE(lobby.popup->isGenericShown()) << "the next try starts from the lobby's popup";
+    ASSERT_TRUE(tapImage(kConfirm));
+    answerLoginChain();
+    EXPECT_EQ(lobby.currentMenu, MainMenu::kMenuLeague);
+    EXPECT_NE(findMenuItem("image/league/btn_start_off.png"), nullptr);
+}
