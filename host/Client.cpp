@@ -248,6 +248,7 @@ bool Client::restart(std::string& error)
         error = "the application is not running";
         return false;
     }
+    // Also after the game ended itself (its exit dialog): the player starts it again.
     // As a phone closes an app: it goes to the background, what the settings store holds is
     // written, then the process ends. The next start finds the same data folder.
     if (GameApp* app = GameApp::shared())
@@ -255,11 +256,13 @@ bool Client::restart(std::string& error)
     if (!nv::SettingsStore::instance().flush())
         m_events.note("the settings store could not be written before the restart");
     m_events.note("restart: the application closes and starts again");
+    const bool realTime = m_realTime;   // the prompt runs in real time whatever the options say
     shutdown();
     if (!start()) {
         error = "the application did not start again";
         return false;
     }
+    m_realTime = realTime;
     return true;
 }
 

@@ -105,7 +105,8 @@ ScriptOutcome ScriptRunner::run(const ScriptCommand& c)
     m_previousStart = m_currentStart;
     m_currentStart = m_events.lastSeq();
     m_events.command(echoOf(c));
-    if (m_host.ended() && c.kind != ScriptCommand::Kind::Quit && c.kind != ScriptCommand::Kind::Dump)
+    if (m_host.ended() && c.kind != ScriptCommand::Kind::Quit && c.kind != ScriptCommand::Kind::Dump &&
+        c.kind != ScriptCommand::Kind::Restart)
         return failed("the application has ended");
 
     using Kind = ScriptCommand::Kind;

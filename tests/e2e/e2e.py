@@ -782,6 +782,17 @@ def test_runner_commands(ctx):
     The game's long scrolling content today is the terms of service on the join screen (a text
     of 1,924 points in a window of 150); its list screens come later, and the runner's row
     scrolling of a table view is covered by the runner's own tests."""
+    # A line the runner cannot read ends the run when it comes to it: status 1, its line number.
+    bad = os.path.join(ctx.folder, "bad.script")
+    with open(bad, "w", encoding="utf-8") as f:
+        f.write("# a drag with one point\nwait 0.5\ndrag 400,300 0.3\nquit\n")
+    run = subprocess.run([ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
+                          "--data-dir", os.path.join(ctx.folder, "bad"), "--assets",
+                          os.path.join(ctx.args.source, "assets"), "--script", bad],
+                         capture_output=True, text=True, encoding="utf-8", timeout=60)
+    expect(run.returncode == 1 and "line 3: " + bad + ": drag needs two points" in run.stderr,
+           "a malformed line: status %d, %s" % (run.returncode, run.stderr[:300]))
+
     account, password, captain = fresh_names(ctx.rng)
     seed = 20240601
     client = new_client(ctx, extra=("--battle-seed", str(seed)))
@@ -843,14 +854,21 @@ def test_runner_commands(ctx):
         "until image image/league/btn_start_off.png 5",
     ])
 
-    # Restarted, the player logs in with the save box ticked; restarted again, the form has it.
+    # Restarted, the player logs in with the save box ticked, then leaves through the exit
+    # dialog; started again, the form has the saved login.
     events = client.run(["restart"] + login_form_lines() + [
         "type idBox " + account,
         "type passwordBox " + password,
         "tap image/log_in/box.png",
         "tap image/log_in/btn_login_off.png",
         "until toast 환영합니다.",
-    ] + MAIN_SCREEN + ["restart"] + login_form_lines() + [
+    ] + MAIN_SCREEN + [
+        "back",
+        "until image image/common/btn_yes_off.png 2",
+        "tap image/common/btn_yes_off.png",
+        "wait 0.5",
+        "restart",
+    ] + login_form_lines() + [
         "expect text " + account,
         "expect image image/log_in/icon_check.png",
         "tap image/log_in/btn_login_off.png",
@@ -862,6 +880,7 @@ def test_runner_commands(ctx):
     runs = [e for e in of_kind(events, "scene") if e["change"] == "run"]
     expect(len(runs) == 2, "the application did not start twice more: %s" % runs)
     expect_in_order(requests(events), LOADING_CHAIN + LOADING_CHAIN, "the logins after the restarts")
+    expect(of_kind(events, "end"), "the exit dialog did not end the application")
 
 
 TESTS = {
