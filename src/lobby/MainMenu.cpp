@@ -4,6 +4,9 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/BattleShipLayer.hpp"
+#include "lobby/TrainingLayer.hpp"
+#include "platform/Actions.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "platform/Director.hpp"
@@ -148,6 +151,16 @@ void MainMenu::removeHidepopup2(nv::Node* /*sender*/)
         return;
     app->Sound_Effect_Start("sound/button.mp3");
     app->m_nStatUp.fill(0);
+
+    // The screen that asked goes back to its list, from an action so this button's own
+    // handling is over first.
+    if (listKind == 7 || listKind == 8 || listKind == 9) {
+        if (auto* training = trainingLayer.get())
+            rerunTab(training->tabButton(listKind), trainingLayer, &TrainingLayer::traniningMenuCallback);
+    } else if (listKind == 3) {
+        if (auto* ships = battleShipLayer.get())
+            rerunTab(ships->tabButton(BattleShipLayer::kEvolveTab), battleShipLayer, &BattleShipLayer::battleShipCallBack);
+    }
 }
 
 // The guide rule asks the lobby which menu is current.

@@ -17,6 +17,7 @@
 //   MainMenuExitDialog.cpp   back key and the exit dialog
 //   the sections marked below belong to the screens that add them.
 
+#include "platform/Actions.hpp"
 #include "platform/EditBox.hpp"
 #include "platform/Label.hpp"
 #include "platform/Layer.hpp"
@@ -287,6 +288,20 @@ public:
     // A sale completed: the selling screen's sale tab is rebuilt from the changed lists.
     void showSellCardFinish();
 
+    // ---- Strengthening results (MainMenuResults.cpp) -----------------------------------------
+    // The training result: list kind 7 the enchant target (effect "gh", 6 frames), otherwise
+    // "jh" with 7 frames on the moved card (kind 9) or the evolve target; then its stat sheet.
+    void setMoveupAni();
+    void cardMoveupAfterCallback(nv::Node* sender);
+    // The battleship screen's upgrade result: the ship's animation, then its sheet with the
+    // first raised value tinted.
+    void setBattleShipAni();
+    void shipMoveupAfterCallback(nv::Node* sender);
+    static constexpr int kResultPictureTag = 70;
+    static constexpr int kResultEffectTag = 71;
+    static constexpr int kResultSheetTag = 72;
+    static constexpr int kResultShipTag = 42;
+
     // ---- Battle return ------------------------------------------------------------------------
     // (what the lobby does when the battle scene closes)
     // The battle scene closed (battle/GameMainLobbyReturn.cpp): the resource bar is redrawn and
@@ -385,6 +400,21 @@ public:
 protected:
     MainMenu() = default;
 
+    // Runs a screen's tab handler from an action on the tab's button, so the answer or button
+    // being handled is over before the tab is rebuilt. Nothing when the button or screen is gone.
+    template <class Screen>
+    static void rerunTab(nv::Node* button, const nv::WeakRef<Screen>& screen, void (Screen::*handler)(nv::Node*))
+    {
+        if (!button)
+            return;
+        button->runAction(nv::CallFuncN::create([screen, handler](nv::Node* sender) {
+            if (auto* s = screen.get())
+                (s->*handler)(sender);
+        }));
+    }
+
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
+    int resultCardNo() const;
+    void addResultOk(nv::Layer& layer);
 };

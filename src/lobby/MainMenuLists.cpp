@@ -349,6 +349,8 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
             selectedRow = ship->nShipNo;
         }
         reloadTableView();
+        if (auto* screen = battleShipLayer.get())
+            screen->changeBattleshipInfo(ship);
         return;
     }
 

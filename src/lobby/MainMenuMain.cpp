@@ -4,8 +4,10 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
 #include "lobby/RepairLayer.hpp"
+#include "lobby/TrainingLayer.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
@@ -302,6 +304,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
     case kMenuBattleShip:
         currentMenu = kMenuBattleShip;
         select(battleShipButton);
+        addScreen(battleShipLayer, BattleShipLayer::create());
         break;
     case kMenuCrew:
         currentMenu = kMenuCrew;
@@ -320,6 +323,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
     case kMenuTraining:
         currentMenu = kMenuTraining;
         select(trainingButton);
+        addScreen(trainingLayer, TrainingLayer::create());
         break;
     case kMenuRanking:
         if (app)

@@ -3,6 +3,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "model/BattleShipInfo.hpp"
@@ -70,13 +71,11 @@ void MainMenu::showSellCardFinish()
     app->Sound_Effect_Start("sound/giftcoin.m4a");
     // The tab handler runs from an action on the sale tab's button, so the sale tab is rebuilt
     // from the changed lists once this answer's handling is over.
-    auto* crew = currentMenu != kMenuBattleShip ? crewLayer.get() : nullptr;
-    if (auto* button = crew ? crew->tabButton(CrewLayer::kSaleTab) : nullptr) {
-        nv::WeakRef<CrewLayer> screen(crew);
-        button->runAction(nv::CallFuncN::create([screen](nv::Node* sender) {
-            if (auto* c = screen.get())
-                c->crewMenuCallback(sender);
-        }));
+    if (currentMenu == kMenuBattleShip) {
+        if (auto* ships = battleShipLayer.get())
+            rerunTab(ships->tabButton(BattleShipLayer::kSaleTab), battleShipLayer, &BattleShipLayer::battleShipCallBack);
+    } else if (auto* crew = crewLayer.get()) {
+        rerunTab(crew->tabButton(CrewLayer::kSaleTab), crewLayer, &CrewLayer::crewMenuCallback);
     }
     app->hideNetworkDialog();
 }

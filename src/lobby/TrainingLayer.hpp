@@ -1,16 +1,57 @@
 #pragma once
-// The training screen (menu 5): crew enchant, crew evolution and gun-position change. The lobby
-// list reads its choices (the enchant target and step, the evolution target) to build the card
-// lists of kinds 7 to 9, and shows touched cards in its panel (`subLayer`).
+// The training screen (menu 5): crew enchant (tab 7), crew evolution (tab 8) and gun-position
+// change (tab 9). Each tab picks cards through the lobby's list view (listKind = the tab) and
+// the card information panel, then sends one request; the server applies the change and the
+// lobby presents the result (MainMenu::setMoveupAni).
+//
+// The lobby list reads the choices kept here (the enchant target and step, the evolution target)
+// to build the card lists of kinds 7 to 9.
 
+#include "platform/Label.hpp"
 #include "platform/Layer.hpp"
+#include "platform/Menu.hpp"
 #include "platform/Node.hpp"
+#include "platform/Sprite.hpp"
+
+#include <array>
 
 class GameApp;
+class CardInfo;
+class MainMenu;
 
 class TrainingLayer : public nv::Layer {
 public:
+    static constexpr int kEnchantTab = 7;
+    static constexpr int kEvolveTab = 8;
+    static constexpr int kPositionTab = 9;
+    static constexpr int kMovePrice = 200;   // evolution and position change, in minerals
+    static constexpr int kMaxMaterials = 10;
+
     static nv::RefPtr<TrainingLayer> create();
+    ~TrainingLayer() override;
+
+    // Tab buttons (sender tag 7, 8; anything else is the position tab).
+    void traniningMenuCallback(nv::Node* sender);
+    void initEnchantUI();
+    // Enchant frames: tag 1 picks the target, tag 2 the materials.
+    void enchantCardCallback(nv::Node* sender);
+    void enchantListCallback(nv::Node* sender);
+    void startEnchantCallback(nv::Node* sender);
+    void initMoveUpUI();
+    // Evolution frames: tag 1 the target, tag 2 the material.
+    void moveupCardCallback(nv::Node* sender);
+    void moveupListCallback(nv::Node* sender);
+    void startMoveupCallback(nv::Node* sender);
+    // Some material candidate has the target's colour band and character.
+    bool checkMaterailCard() const;
+    // Copies of the bench cards other than the target with its colour band and ability above 99.
+    void setMiterailCard();
+    void initChangePositionUI();
+    void changePositionCallback(nv::Node* sender);
+    // Clears the three card numbers and the evolution and enchant-target flags.
+    void settingRest();
+
+    nv::MenuItemImage* tabButton(int tab) const;
 
     GameApp* app = nullptr;
     int enchantTargetNo = 0;    // 0 when none
@@ -22,10 +63,28 @@ public:
     bool enchantTargetSet = false;
     bool enchantReady = false;
     nv::WeakRef<nv::Node> subLayer;
+    nv::RefPtr<nv::RefArray<CardInfo>> materialCards;
+    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;
 
-    // The enchant price label inside subLayer.
-    static constexpr int kPriceLabelTag = 891;
+    // Parts of the tabs inside subLayer.
+    static constexpr int kPriceLabelTag = 891;      // the enchant price
+    static constexpr int kCountLabelTag = 892;      // "00 명" materials, or the list's "%d/%d"
+    static constexpr int kTargetFrameTag = 893;     // display frames of target and material
+    static constexpr int kMaterialFrameTag = 894;
 
 protected:
     TrainingLayer();
+
+private:
+    MainMenu* lobby() const;
+    void replaceSubLayer();
+    // The list panel of a step: information panel, list background, OK button and the count;
+    // then the lobby's list view with its first card marked and selected.
+    void openListPanel(void (TrainingLayer::*ok)(nv::Node*), bool markMaterial);
+    // A touchable frame (tag) over a display frame that shows `card` when there is one.
+    void addFrame(nv::Node& menuParent, int tag, nv::Vec2 at, int displayTag, const CardInfo* card,
+                  void (TrainingLayer::*touched)(nv::Node*));
+    void toast(const char* text) const;
+    CardInfo* card(int cardNo) const;
+    CardInfo* selectedListCard() const;
 };

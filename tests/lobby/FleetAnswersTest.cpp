@@ -173,8 +173,11 @@ TEST_F(FleetAnswers, ShipChangeAndSale)
 
     lobby.selectedRow = 3;
     side->deliverResponse(CMD_SHIP_CHANGE, 0);
-    EXPECT_EQ(app().m_pShipList->at(0)->nInUse, 0);
-    EXPECT_EQ(app().m_pShipList->at(2)->nInUse, 1);
+    std::vector<int> inUse;
+    for (const auto& s : *app().m_pShipList)
+        if (s->nInUse > 0)
+            inUse.push_back(s->nShipNo);
+    EXPECT_EQ(inUse, (std::vector<int>{3})) << "the first ship in use leaves, the chosen one comes in";
     EXPECT_FALSE(screen->evolveTargetSet);
     EXPECT_EQ(screen->evolveTargetShipNo, -1);
     EXPECT_TRUE(toastShown("함선 교체 완료!"));

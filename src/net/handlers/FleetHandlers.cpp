@@ -138,6 +138,8 @@ void onShipChange(GameApp& app, const ReceivedPacket& /*packet*/)
                 chosen->nInUse = 1;
     }
     resetShipEvolution(app);
+    if (BattleShipLayer* screen = shipScreen(app))
+        screen->battleShipCallBack(screen->tabButton(BattleShipLayer::kChangeTab));
     toast(app, "함선 교체 완료!");
 }
 
@@ -198,9 +200,11 @@ void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
         screen->evolveMaterialSet = false;
         screen->evolveTargetSet = true;
     }
-    if (MainMenu* menu = lobby(app))
-        menu->selectedRow = target;
     app.m_bShipUpgraded = true;
+    if (MainMenu* menu = lobby(app)) {
+        menu->selectedRow = target;
+        menu->setBattleShipAni();
+    }
 }
 
 // ---- Crew ---------------------------------------------------------------------------------------
@@ -301,6 +305,12 @@ void removeViewMaterials(GameApp& app)
     removeCards(app, markedInView<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo));
 }
 
+void presentTraining(GameApp& app)
+{
+    if (MainMenu* menu = lobby(app))
+        menu->setMoveupAni();
+}
+
 void onEnchant(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
@@ -311,6 +321,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
     CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
     if (!card) {
         removeViewMaterials(app);
+        presentTraining(app);
         return;
     }
     rules::addTo(card->nEnchantExp, body.i32(4));
@@ -328,6 +339,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     removeViewMaterials(app);
+    presentTraining(app);
 }
 
 void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
@@ -345,6 +357,7 @@ void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
         }
     }
     removeViewMaterials(app);
+    presentTraining(app);
 }
 
 void onMoveup(GameApp& app, const ReceivedPacket& packet)
@@ -375,6 +388,7 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
     }
     if (MainMenu* menu = lobby(app))
         menu->selectedRow = target;
+    presentTraining(app);
 }
 
 void onPositionChange(GameApp& app, const ReceivedPacket& packet)
@@ -387,6 +401,7 @@ void onPositionChange(GameApp& app, const ReceivedPacket& packet)
     }
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
+    presentTraining(app);
 }
 
 } // namespace
