@@ -1,0 +1,235 @@
+// The training screen from the player's side: the enchant target and materials with their
+// limits, the evolution target rules, the mineral price of evolution and position change, and
+// the result presentation.
+
+#include "LobbyViewFixture.hpp"
+
+#include "lobby/TrainingLayer.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Actions.hpp"
+
+#include <vector>
+
+namespace {
+
+class TrainingScreen : public LobbyViewTest {
+protected:
+    TrainingLayer& openTraining(MainMenu& lobby)
+    {
+        openMainScreen(lobby);
+        lobby.menuCallBack(lobby.trainingButton.get());
+        frame();
+        side->sent.clear();
+        TrainingLayer* screen = lobby.trainingLayer.get();
+        if (!screen) {
+            ADD_FAILURE() << "no training screen";
+            std::abort();
+        }
+        return *screen;
+    }
+
+    // A stand-in sender carrying a tag, as a frame button would.
+    nv::RefPtr<nv::Node> sender(int tag)
+    {
+        auto node = nv::Node::create();
+        node->setTag(tag);
+        return node;
+    }
+
+    std::vector<CardInfo*> viewCards()
+    {
+        std::vector<CardInfo*> cards;
+        for (const auto& item : *app().m_pViewList)
+            cards.push_back(dynamic_cast<CardInfo*>(item.get()));
+        return cards;
+    }
+
+    // Picks the enchant target `cardNo` through the target list.
+    void pickEnchantTarget(MainMenu& lobby, TrainingLayer& screen, int cardNo)
+    {
+        screen.enchantCardCallback(sender(1).get());
+        for (CardInfo* c : viewCards())
+            c->rowMark = c->nCardNo == cardNo;
+        lobby.selectedRow = cardNo;
+        screen.enchantListCallback(nullptr);
+    }
+};
+
+TEST_F(TrainingScreen, TheEnchantTargetCannotBeAtItsMaximumAndMaterialsNeedATarget)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    auto maxed = card(1, 5, 1);
+    maxed->nEnchant = 5;   // its maximum is 5
+    addCards({maxed, card(2, 5, 0)});
+    TrainingLayer& screen = openTraining(lobby);
+
+    screen.enchantCardCallback(sender(2).get());
+    EXPECT_TRUE(toastShown("강화 대상을 먼저 선택 하세요."));
+
+    pickEnchantTarget(lobby, screen, 1);
+    EXPECT_TRUE(toastShown("강화 래벨이 MAX입니다."));
+    EXPECT_FALSE(screen.enchantTargetSet);
+
+    pickEnchantTarget(lobby, screen, 2);
+    EXPECT_TRUE(screen.enchantTargetSet);
+    EXPECT_EQ(screen.enchantTargetNo, 2);
+    EXPECT_EQ(lobby.tableView.get(), nullptr) << "the list goes once the target is chosen";
+}
+
+TEST_F(TrainingScreen, TenMaterialsAskForThePriceElevenAreRefused)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(1, 5, 1)});
+    for (int i = 2; i <= 12; ++i)
+        addCards({card(i, 5, 0)});
+    TrainingLayer& screen = openTraining(lobby);
+    pickEnchantTarget(lobby, screen, 1);
+    ASSERT_TRUE(screen.enchantTargetSet);
+
+    screen.enchantCardCallback(sender(2).get());
+    ASSERT_EQ(viewCards().size(), 11u);
+    for (CardInfo* c : viewCards())
+        c->materialMark = c->rowMark = true;
+    screen.enchantListCallback(nullptr);
+    EXPECT_TRUE(toastShown("선택된 재료카드가 10명 이상입니다."));
+    EXPECT_EQ(side->lastSent(CMD_ENCHANT_PRICE), nullptr);
+
+    screen.enchantCardCallback(sender(2).get());
+    std::vector<CardInfo*> cards = viewCards();
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        cards[i]->materialMark = cards[i]->rowMark = i < 10;
+    screen.enchantListCallback(nullptr);
+    const auto* sent = side->lastSent(CMD_ENCHANT_PRICE);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 1);
+    EXPECT_EQ(bodyInt(*sent, 0), 10);
+    EXPECT_NE(findLabel("10 명"), nullptr);
+
+    side->deliverResponse(CMD_ENCHANT_PRICE, 0, {0xF4, 0x01, 0, 0});   // 500 gold
+    EXPECT_TRUE(screen.enchantReady);
+    auto* price = screen.subLayer->getChildByTag<nv::LabelAtlas>(TrainingLayer::kPriceLabelTag);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "500");
+    screen.startEnchantCallback(nullptr);
+    EXPECT_NE(findTextContaining("선원 10장을 선택하였습니다."), nullptr);
+    EXPECT_NE(findTextContaining("500 골드에 강화하시겠습니까?"), nullptr);
+}
+
+TEST_F(TrainingScreen, EvolutionTargetsAndTheMineralPrice)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    auto high = card(1, 5, 0, 5, 150);
+    high->nLevel = 100;
+    auto enchanted = card(2, 5, 0, 5, 150);
+    enchanted->nEnchant = 100;
+    addCards({high, enchanted, card(3, 5, 0, 5, 150), card(4, 5, 0, 5, 150)});
+    TrainingLayer& screen = openTraining(lobby);
+    screen.traniningMenuCallback(screen.tabButton(TrainingLayer::kEvolveTab));
+
+    screen.moveupCardCallback(sender(2).get());
+    EXPECT_TRUE(toastShown("진화 대상을 먼저 등록해 주세요.")) << "the material before the target";
+
+    for (int refused : {1, 2}) {
+        screen.moveupCardCallback(sender(1).get());
+        lobby.selectedRow = refused;
+        screen.moveupListCallback(nullptr);
+        EXPECT_TRUE(toastShown("더이상 진화 할 수 없습니다.")) << "card " << refused;
+        EXPECT_FALSE(screen.evolveTargetSet);
+        advance(4.0);
+    }
+
+    screen.moveupCardCallback(sender(1).get());
+    lobby.selectedRow = 3;
+    screen.moveupListCallback(nullptr);
+    ASSERT_TRUE(screen.evolveTargetSet);
+    EXPECT_EQ(screen.evolveTargetNo, 3);
+
+    // The target is never its own material.
+    screen.evolveMaterialSet = false;
+    screen.materialCards->clear();
+    screen.moveupCardCallback(sender(1).get());
+    screen.evolveTargetSet = true;
+    screen.evolveTargetNo = 3;
+    lobby.selectedRow = 3;
+    screen.moveupListCallback(nullptr);
+    EXPECT_FALSE(screen.evolveMaterialSet);
+    EXPECT_TRUE(toastShown("진화 선원과 재료선원의 조건이 성립하지 않습니다."));
+
+    lobby.selectedRow = 4;
+    screen.moveupListCallback(nullptr);
+    EXPECT_TRUE(screen.evolveMaterialSet);
+    EXPECT_EQ(screen.evolveMaterialNo, 4);
+
+    app().m_nMineral = 199;
+    screen.startMoveupCallback(nullptr);
+    EXPECT_TRUE(toastShown("미네랄이 부족합니다."));
+    EXPECT_EQ(side->lastSent(CMD_MOVEUP), nullptr);
+    app().m_nMineral = 200;
+    screen.startMoveupCallback(nullptr);
+    const auto* sent = side->lastSent(CMD_MOVEUP);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 200);
+    EXPECT_EQ(bodyInt(*sent, 0), 3);
+    EXPECT_EQ(bodyInt(*sent, 4), 4);
+}
+
+TEST_F(TrainingScreen, PositionChangeCostsTwoHundredMineralsAndNeedsABenchCard)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(1, 5, 1)});
+    TrainingLayer& screen = openTraining(lobby);
+    screen.traniningMenuCallback(screen.tabButton(TrainingLayer::kPositionTab));
+    EXPECT_TRUE(toastShown("후보 선원만 위치변경을 할 수 있습니다."));
+    EXPECT_EQ(lobby.listKind, TrainingLayer::kEnchantTab);
+
+    addCards({card(2, 7, 0)});
+    screen.traniningMenuCallback(screen.tabButton(TrainingLayer::kPositionTab));
+    ASSERT_EQ(lobby.listKind, TrainingLayer::kPositionTab);
+    EXPECT_EQ(lobby.selectedRow, 2);
+    app().m_nMineral = 199;
+    screen.changePositionCallback(nullptr);
+    EXPECT_TRUE(toastShown("미네랄이 부족 합니다."));
+    EXPECT_EQ(side->lastSent(CMD_POSITION_CHANGE), nullptr);
+    app().m_nMineral = 200;
+    screen.changePositionCallback(nullptr);
+    const auto* sent = side->lastSent(CMD_POSITION_CHANGE);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 200);
+    EXPECT_EQ(bodyInt(*sent, 0), 2);
+
+    // The answer moves the card and presents it with seven frames, then its sheet; OK returns
+    // the screen to the position list.
+    side->deliverResponse(CMD_POSITION_CHANGE, 200, {2, 0, 0, 0, 12, 0, 0, 0});
+    EXPECT_EQ(app().m_nMineral, 0);
+    nv::Node* effect = lobby.popupLayer2 ? lobby.popupLayer2->getChildByTag(MainMenu::kResultEffectTag) : nullptr;
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(dynamic_cast<nv::Sprite*>(effect)->getTexturePath(), "image/training/jh1.png");
+    advance(1.5);
+    EXPECT_EQ(dynamic_cast<nv::Sprite*>(effect)->getTexturePath(), "image/training/jh7.png");
+    advance(2.0);
+    EXPECT_TRUE(soundRequested("sound/enchant.mp3"));
+    ASSERT_NE(lobby.popupLayer2->getChildByTag(MainMenu::kResultSheetTag), nullptr);
+    ASSERT_TRUE(tapImage("image/common/btn_ok_off2.png"));
+    frame();
+    EXPECT_EQ(lobby.popupLayer2.get(), nullptr);
+    EXPECT_EQ(lobby.listKind, TrainingLayer::kPositionTab);
+    ASSERT_NE(lobby.tableView.get(), nullptr);
+}
+
+TEST_F(TrainingScreen, TheEnchantResultPlaysSixFrames)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(1, 5, 1), card(2, 5, 0)});
+    TrainingLayer& screen = openTraining(lobby);
+    screen.enchantTargetNo = 1;
+    lobby.listKind = TrainingLayer::kEnchantTab;
+    lobby.setMoveupAni();
+    auto* effect = dynamic_cast<nv::Sprite*>(lobby.popupLayer2->getChildByTag(MainMenu::kResultEffectTag));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getTexturePath(), "image/training/gh1.png");
+    EXPECT_NE(findImage("image/training/title_evol.png"), nullptr);
+    advance(1.15);
+    EXPECT_EQ(effect->getTexturePath(), "image/training/gh6.png");
+}
+
+} // namespace
