@@ -547,6 +547,26 @@ def test_play_script(ctx):
     row = account_row(ctx.server, account)
     expect(row["cards"] == 15, "the won card was sold, 15 cards remain: %s" % row)
     expect_no_secret(folder, password)
+
+    # The next day, as scripts/play goes on: a card and a ship as gifts, the card enchants a
+    # crew member, the ship is put in use.
+    ctx.server.operator("--add-gift", account, "3", "1")
+    ctx.server.operator("--add-gift", account, "4", "2")
+    args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
+            "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
+            "--script", os.path.join(ctx.args.source, "scripts", "play-return.script"), "--events", "json",
+            "--var", "ID=" + account, "--var", "PW=" + password]
+    run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
+    events = [json.loads(l) for l in run.stdout.splitlines() if l.strip()]
+    if run.returncode != 0:
+        tail = "\n".join(json.dumps(e, ensure_ascii=False) for e in events[-25:] if e.get("event") != "dump")
+        raise TestFailure("the return script failed (status %d)\n%s\n---- last events ----\n%s"
+                          % (run.returncode, run.stderr[-6000:], tail))
+    expect_in_order(requests(events), [1, 53, 55, 53, 56, 53, 48, 34, 39, 21], "the return session")
+    expect("함선 교체 완료!" in toasts(events), "the gifted ship was not put in use")
+    row = account_row(ctx.server, account)
+    expect(row["cards"] == 15 and row["ships"] == 2,
+           "a gifted card in, a material card out, a gifted ship in: %s" % row)
     expect(password not in run.stdout, "the transcript shows the password")
 
     # Every key moment: a picture of the screen's size with a real picture on it (many colours,
