@@ -2,6 +2,8 @@
 // back key, the keyboard typing into the focused text box. The window starts at 800 x 480 and
 // may be resized; the picture keeps its aspect (bars fill the rest).
 
+#include "Window.hpp"
+
 #include "Client.hpp"
 #include "Hooks.hpp"
 #include "Shots.hpp"
@@ -38,20 +40,56 @@ struct WindowParts {
     }
 };
 
-// Window pixels as the logical picture sees them (SDL scales mouse positions to the logical
-// size) to design points, origin bottom-left.
-nv::Vec2 designPoint(int x, int y)
+} // namespace
+
+// SDL scales mouse positions to the logical picture (800 x 480, y down); the game wants design
+// points, y up.
+nv::Vec2 WindowInput::designPoint(int x, int y)
 {
     return {static_cast<float>(x), static_cast<float>(kHeight - y)};
 }
 
-void typeInto(const std::string& text)
+bool WindowInput::handle(const SDL_Event& e)
 {
-    if (nv::EditBox* box = nv::Director::instance().getFocusedEditBox())
-        box->insertText(text);
+    nv::Director& director = nv::Director::instance();
+    switch (e.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && !m_fingerDown) {
+            m_fingerDown = true;
+            director.getTouchDispatcher().touchBegan(kFinger, designPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_fingerDown)
+            director.getTouchDispatcher().touchMoved(kFinger, designPoint(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && m_fingerDown) {
+            m_fingerDown = false;
+            director.getTouchDispatcher().touchEnded(kFinger, designPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (nv::EditBox* box = director.getFocusedEditBox())
+            box->insertText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+            director.getKeypadDispatcher().dispatchBackClicked();
+        } else if (nv::EditBox* box = director.getFocusedEditBox()) {
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                box->deleteBackward();
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                box->pressReturn();
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
 }
-
-} // namespace
 
 int Client::runWindow()
 {
@@ -87,49 +125,13 @@ int Client::runWindow()
     }
     SDL_StartTextInput();
 
-    bool fingerDown = false;
+    WindowInput input;
     bool closed = false;
     nv::Director& director = nv::Director::instance();
     while (!closed && !ended()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                closed = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !fingerDown) {
-                    fingerDown = true;
-                    director.getTouchDispatcher().touchBegan(kFinger, designPoint(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (fingerDown)
-                    director.getTouchDispatcher().touchMoved(kFinger, designPoint(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && fingerDown) {
-                    fingerDown = false;
-                    director.getTouchDispatcher().touchEnded(kFinger, designPoint(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_TEXTINPUT:
-                typeInto(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    director.getKeypadDispatcher().dispatchBackClicked();
-                } else if (nv::EditBox* box = director.getFocusedEditBox()) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE)
-                        box->deleteBackward();
-                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                        box->pressReturn();
-                }
-                break;
-            default:
-                break;
-            }
-        }
+        while (SDL_PollEvent(&e))
+            closed = !input.handle(e) || closed;
         stepRealTime();
         if (m_shots)
             m_shots->afterFrame(director.getTotalTime(), sceneName(director.getRunningScene()));
