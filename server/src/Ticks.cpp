@@ -1,5 +1,7 @@
 #include "Ticks.hpp"
 
+#include "rules/Saturate.hpp"
+
 #include <algorithm>
 
 namespace srv::ticks {
@@ -49,7 +51,7 @@ Fuel applyFuel(Account& a, const Config& c, int64_t now)
     if (a.fuel < a.fuelMax) {
         int64_t add = std::min<int64_t>(static_cast<int64_t>(c.fuel.amount) * f.ticks, a.fuelMax - a.fuel);
         f.gained = static_cast<int>(add);
-        a.fuel += f.gained;
+        ::rules::addTo(a.fuel, f.gained);
     }
     f.countdown = countdown(a.fuelAnchor, c.fuel.intervalSeconds, now);
     return f;

@@ -10,6 +10,7 @@
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
 
 #include <algorithm>
@@ -317,7 +318,7 @@ void GameMain::initSide(Side side)
         if (mine) {
             max = battle::reducedMaxHp(max, m_pApp->m_nWeaponHp[0]);
             m_nMyMaxHp = m_nMyHp = max;
-            m_nMyDamageBonus = ship->nBonusValue1 + ship->nBonusValue2;
+            m_nMyDamageBonus = rules::saturatingAdd(ship->nBonusValue1, ship->nBonusValue2);
             m_nMyShipType = ship->nShipType;
         } else {
             m_nEnemyMaxHp = m_nEnemyHp = max;

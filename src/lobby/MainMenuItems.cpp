@@ -6,6 +6,7 @@
 #include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/wire/Records.hpp"
+#include "rules/Saturate.hpp"
 
 #include <string>
 
@@ -77,9 +78,9 @@ void MainMenu::getItemWindow(ShopInfoList* item)
     if (!app)
         return;
     switch (kind) {
-    case kMinerals: app->m_nMineral += item->nAmount; break;
-    case kGold: app->m_nGold += item->nAmount; break;
-    case kFuelCans: app->m_nFuelCan += item->nAmount; break;
+    case kMinerals: rules::addTo(app->m_nMineral, item->nAmount); break;
+    case kGold: rules::addTo(app->m_nGold, item->nAmount); break;
+    case kFuelCans: rules::addTo(app->m_nFuelCan, item->nAmount); break;
     default: break;   // cards and ships come with the gift closing
     }
     reDrawLabelAtlas();

@@ -8,6 +8,7 @@
 #include "platform/Actions.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -105,7 +106,8 @@ void MainMenu::setWeaponDamage()
 {
     if (!app)
         return;
-    int sum = 0;
+    // Summed wide: a worn-out weapon's condition can be far below 0.
+    int64_t sum = 0;
     for (int hp : app->m_nWeaponHp)
         sum += hp;
     set(damageLabel, std::to_string(100 - sum / 6));

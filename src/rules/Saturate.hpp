@@ -42,6 +42,9 @@ constexpr void addTo(int32_t& field, int64_t amount, int32_t lo = kIntMin, int32
 
 // Ranges of values that arrive in answers.
 // A countdown in seconds: never below 0, so counting it down cannot wrap.
-constexpr int32_t countdown(int32_t seconds) noexcept { return clampTo(seconds, 0); }
+constexpr int32_t countdown(int64_t seconds) noexcept { return clampTo(seconds, 0); }
+// A weapon's condition: 0 (worn out) to 100 (new).
+inline constexpr int32_t kWeaponHpMin = 0, kWeaponHpMax = 100;
+constexpr int32_t weaponHp(int64_t value) noexcept { return clampTo(value, kWeaponHpMin, kWeaponHpMax); }
 
 } // namespace rules

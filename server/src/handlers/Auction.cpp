@@ -10,6 +10,7 @@
 #include "Server.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
+#include "rules/Saturate.hpp"
 
 #include <algorithm>
 
@@ -290,7 +291,7 @@ Outcome Server::onAuctionProceeds(Request& req)
     if (!l || l->state != kSold || l->proceedsTaken)
         return refuse(req, "no proceeds wait for that card");
     int fee = static_cast<int>(static_cast<int64_t>(l->price) * m_config.auction.saleFeePercent / 100);
-    a.mineral += l->price - fee;
+    ::rules::addTo(a.mineral, int64_t{l->price} - fee);
     save(req);
     l->proceedsTaken = true;
     updateListing(m_db, *l, req.now);

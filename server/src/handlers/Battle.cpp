@@ -9,6 +9,7 @@
 #include "Server.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
+#include "rules/Saturate.hpp"
 
 #include <algorithm>
 #include <set>
@@ -188,18 +189,15 @@ Outcome Server::onBattleResult(Request& req)
         // Never more than the weapon has left, so the client's unclamped copy stays equal.
         int w = static_cast<int>(m_rng.between(rule.wear.lo, rule.wear.hi));
         wear[i] = std::clamp(w, 0, std::max(a.weapon[i], 0));
-        a.weapon[i] -= wear[i];
+        a.weapon[i] = ::rules::saturatingSub(a.weapon[i], wear[i]);
     }
-    a.battleCount += 1;
-    if (won)
-        a.winCount += 1;
-    else
-        a.loseCount += 1;
+    ::rules::addTo(a.battleCount, 1);
+    ::rules::addTo(won ? a.winCount : a.loseCount, 1);
     if (penalty)
-        a.mineral -= kPenaltyMinerals;
-    a.mineral += rule.mineral;
-    a.gold += gold;
-    a.exp += rule.accountExp;
+        a.mineral = ::rules::saturatingSub(a.mineral, kPenaltyMinerals);
+    ::rules::addTo(a.mineral, rule.mineral);
+    ::rules::addTo(a.gold, gold);
+    ::rules::addTo(a.exp, rule.accountExp);
     a.score = std::max(0, a.score + rule.score);
     if (a.score >= m_config.league.promoteScore && a.league < m_config.league.count) {
         a.league += 1;
@@ -209,7 +207,7 @@ Outcome Server::onBattleResult(Request& req)
     for (Card& c : inventory::deployed(m_db, a.id)) {
         if (c.level >= c.levelMax)
             continue;
-        c.exp += rule.crewExp;
+        ::rules::addTo(c.exp, rule.crewExp);
         inventory::updateCard(m_db, c);
     }
     save(req);
@@ -297,13 +295,13 @@ Outcome Server::onAccountLevelUp(Request& req)
     if (a.level >= kMaxAccountLevel || a.exp < rules::accountLevelNeed(a.level))
         return refuse(req, "no account level-up is due");
     const auto& r = m_config.accountLevelUp;
-    a.level += 1;
+    ::rules::addTo(a.level, 1);
     a.exp = 0;
-    int gold = r.gold + r.goldPerLevel * a.level;
-    int minerals = r.mineral + r.mineralPerTenLevels * (a.level / 10);
-    a.gold += gold;
-    a.mineral += minerals;
-    a.crewCostMax += r.crewCost;
+    const int gold = ::rules::clampTo(r.gold + int64_t{r.goldPerLevel} * a.level);
+    const int minerals = ::rules::clampTo(r.mineral + int64_t{r.mineralPerTenLevels} * (a.level / 10));
+    ::rules::addTo(a.gold, gold);
+    ::rules::addTo(a.mineral, minerals);
+    ::rules::addTo(a.crewCostMax, r.crewCost);
     a.fuel = std::max(a.fuel, a.fuelMax);
     save(req);
     wire::BodyWriter b(16);

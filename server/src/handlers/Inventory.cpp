@@ -8,6 +8,7 @@
 #include "Ticks.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
+#include "rules/Saturate.hpp"
 
 namespace srv {
 
@@ -70,9 +71,9 @@ Outcome Server::onGiftAccept(Request& req)
         return refuse(req, "no such item gift waits");
     Account& a = *req.account;
     switch (g->kind) {
-    case gifts::kMinerals: a.mineral += g->amount; break;
-    case gifts::kGold: a.gold += g->amount; break;
-    case gifts::kFuelCans: a.fuelCan += g->amount; break;
+    case gifts::kMinerals: ::rules::addTo(a.mineral, g->amount); break;
+    case gifts::kGold: ::rules::addTo(a.gold, g->amount); break;
+    case gifts::kFuelCans: ::rules::addTo(a.fuelCan, g->amount); break;
     default: break;
     }
     gifts::markTaken(m_db, g->id, req.now);

@@ -17,6 +17,7 @@
 #include "net/requests/AccountRequests.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
 
 #include <string>
@@ -111,7 +112,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
     app.m_nShipMax = body.i32(login::kShipMax);
     app.m_nLeague = body.i32(login::kLeague);
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = body.i32(login::kWeaponHp + 4 * i);
+        app.m_nWeaponHp[i] = rules::weaponHp(body.i32(login::kWeaponHp + 4 * i));
 
     if (body.i32(login::kPushKeyKnown) == 0)
         request::pushKey(app);

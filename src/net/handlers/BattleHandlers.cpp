@@ -24,6 +24,7 @@
 #include "net/wire/Records.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
     nv::Director::instance().pushScene(scene);
 
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nFuel -= body.i32(start::kFuelCost);
+    app.m_nFuel = rules::saturatingSub(app.m_nFuel, body.i32(start::kFuelCost));
     redrawLobby(app);
     app.m_strEnemyName =
         readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameBytes, TextTrim::Trailing);
@@ -157,25 +158,22 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
         app.Sound_Effect_Start(win ? "sound/result_win.m4a" : "sound/result_lose.m4a");
     }
 
-    if (win)
-        app.m_nWinCount += 1;
-    else
-        app.m_nLoseCount += 1;
-    app.m_nBattleCount += 1;
+    rules::addTo(win ? app.m_nWinCount : app.m_nLoseCount, 1);
+    rules::addTo(app.m_nBattleCount, 1);
 
     const wire::PacketReader body = packet.bodyReader();
     const int gold = body.i32(result::kGold);
     const int minerals = body.i32(result::kMinerals);
     const int crewExp = body.i32(result::kCrewExp);
     app.m_nBattleExp = body.i32(result::kAccountExp);
-    // Not clamped here: the repair answers clamp the weapon conditions.
+    // Not clamped to the condition's range here: the repair answers do that.
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] -= body.i32(result::kWear + 4 * i);
+        app.m_nWeaponHp[i] = rules::saturatingSub(app.m_nWeaponHp[i], body.i32(result::kWear + 4 * i));
 
     if (body.i32(result::kPenalty) == 1)
-        app.m_nMineral -= result::kPenaltyMinerals;
-    app.m_nMineral += minerals;
-    app.m_nGold += gold;
+        app.m_nMineral = rules::saturatingSub(app.m_nMineral, result::kPenaltyMinerals);
+    rules::addTo(app.m_nMineral, minerals);
+    rules::addTo(app.m_nGold, gold);
     redrawLobby(app);
 
     GameMain* battle = app.m_pGameMain;
@@ -185,7 +183,7 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
     }
     for (const auto& card : *battle->m_pMyCardsResult)
         if (card && card->nFormation > 0)
-            card->nExp += crewExp;
+            rules::addTo(card->nExp, crewExp);
     battle->battleResultPopup(win ? 1 : 0, gold, minerals, crewExp, app.m_nBattleExp);
 }
 
@@ -222,8 +220,8 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
         if (CardInfo* card = firstCard(app, cardNo)) {
             card->nCost = app.getCost(card);
             const int g = group >= 1 && group <= 5 ? group : 6;
-            card->nStat[static_cast<std::size_t>((g - 1) * 3 + 1)] += 3;
-            card->nLevel += 1;
+            rules::addTo(card->nStat[static_cast<std::size_t>((g - 1) * 3 + 1)], 3);
+            rules::addTo(card->nLevel, 1);
             card->nExp = 0;
         }
     }
@@ -267,11 +265,11 @@ void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
     const int minerals = body.i32(levelup::kMinerals);
     const int increase = body.i32(levelup::kCostIncrease);
     app.m_nFuel = body.i32(levelup::kFuel);
-    app.m_nLevel += 1;
+    rules::addTo(app.m_nLevel, 1);
     app.m_nExp = 0;
-    app.m_nGold += gold;
-    app.m_nMineral += minerals;
-    app.m_nCrewCostMax += increase;
+    rules::addTo(app.m_nGold, gold);
+    rules::addTo(app.m_nMineral, minerals);
+    rules::addTo(app.m_nCrewCostMax, increase);
     if (GameMain* battle = app.m_pGameMain)
         battle->accountLevelUp(minerals, gold, increase);
     redrawLobby(app);

@@ -16,6 +16,7 @@
 #include "net/requests/StateRequests.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
 
 #include <algorithm>
@@ -29,19 +30,6 @@ using handlers::redrawLobby;
 using handlers::toast;
 
 constexpr int kApplied = 1;
-constexpr int kWeaponMin = 0, kWeaponMax = 100;
-
-// Sums in 64 bits so no server value can overflow an account value, then clamps.
-int clampedSum(int value, int32_t delta, int64_t low, int64_t high)
-{
-    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + delta, low, high));
-}
-
-int saturated(int64_t value)
-{
-    return static_cast<int>(
-        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // ---- 11, 31: the lists --------------------------------------------------------------------------
 
@@ -166,7 +154,7 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (MainMenu* lobby = app.m_pMainMenu) {
-        lobby->repairTimer = packet.bodyReader().i32(0);
+        lobby->repairTimer = rules::countdown(packet.bodyReader().i32(0));
         lobby->chageRepairLabel();
         lobby->setWeaponDamage();
     }
@@ -177,7 +165,7 @@ void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (MainMenu* lobby = app.m_pMainMenu) {
-        lobby->fuelTimer = packet.bodyReader().i32(0);
+        lobby->fuelTimer = rules::countdown(packet.bodyReader().i32(0));
         // Scheduled once per lobby: a later answer only sets the countdown.
         lobby->startProductTimer();
     }
@@ -190,11 +178,12 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
         return;
     MainMenu* lobby = app.m_pMainMenu;
     if (lobby) {
-        lobby->repairTimer = body.i32(0);
+        lobby->repairTimer = rules::countdown(body.i32(0));
         lobby->chageRepairLabel();
     }
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = clampedSum(app.m_nWeaponHp[i], body.i32(8 + 4 * i), kWeaponMin, kWeaponMax);
+        app.m_nWeaponHp[i] = rules::saturatingAdd(app.m_nWeaponHp[i], body.i32(8 + 4 * i), rules::kWeaponHpMin,
+                                                  rules::kWeaponHpMax);
     app.Sound_Effect_Start("sound/heal.m4a");
     if (lobby)
         lobby->setWeaponDamage();
@@ -207,10 +196,10 @@ void onFuelTick(GameApp& app, const ReceivedPacket& packet)
         return;
     MainMenu* lobby = app.m_pMainMenu;
     if (lobby)
-        lobby->fuelTimer = body.i32(0);
+        lobby->fuelTimer = rules::countdown(body.i32(0));
     // Lowered to the maximum first, then raised to 0.
     int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(8), app.m_nFuelMax);
-    app.m_nFuel = saturated(std::max<int64_t>(fuel, 0));
+    app.m_nFuel = rules::clampTo(fuel, 0);
     app.Sound_Effect_Start("sound/giftflag.m4a");
     if (lobby)
         lobby->reDrawLabelAtlas();
@@ -226,7 +215,7 @@ void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nFuelCan = saturated(int64_t{app.m_nFuelCan} - body.i32(0));
+    app.m_nFuelCan = rules::saturatingSub(app.m_nFuelCan, body.i32(0));
     app.m_nFuel = body.i32(4);
     redrawLobby(app);
     toast(app, "성공적으로 연료가 회복 되었습니다.");
