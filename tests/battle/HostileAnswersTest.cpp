@@ -55,20 +55,19 @@ TEST_F(HostileAnswersTest, LobbyValuesAtTheEdgesOfTheirFields)
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(std::string(t.field) + " = " + std::to_string(t.value));
-        account();
+        MainMenu& lobby = account();
         GameApp& app = gameApp();
         const std::string field = t.field;
         if (field == "1 weapons") {
+            lobby.loginRequested = true;
             std::vector<std::pair<std::size_t, int32_t>> weapons;
             for (std::size_t i = 0; i < 6; ++i)
                 weapons.emplace_back(300 + 4 * i, t.value);
             weapons.emplace_back(324, 1);
             side->deliverResponse(CMD_LOGIN, 1, body(328, weapons));
             side->deliverResponse(CMD_STATUS, 0, body(28, {{0, 60}}));
-            for (int hp : app.m_nWeaponHp) {
-                EXPECT_GE(hp, 0);
-                EXPECT_LE(hp, 100);
-            }
+            for (int hp : app.m_nWeaponHp)
+                EXPECT_EQ(hp, t.value > 0 ? 100 : 0);
         } else if (field == "80 repair countdown") {
             side->deliverResponse(CMD_STATUS, 0, body(28, {{0, t.value}}));
             side->deliverResponse(CMD_FUEL_TIMER, 0, body(4, {{0, 300}}));
@@ -179,7 +178,8 @@ TEST_F(HostileAnswersTest, BattleResultRewardsWearAndCrewExperienceSaturate)
         side->deliverResponse(CMD_CARD_LEVELUP, 2, pairsBody({{101, 1}, {102, INT_MIN}}));
         advance(2.0);
         tapImage(kResultConfirm);
-        side->deliverResponse(CMD_ACCOUNT_GET_EXP, app.m_nExp + app.m_nBattleExp);
+        side->deliverResponse(CMD_ACCOUNT_GET_EXP,
+                              static_cast<int32_t>(std::clamp<int64_t>(int64_t{app.m_nExp} + app.m_nBattleExp, INT_MIN, INT_MAX)));
         advance(1.0);
         destroyGameApp();
     }
