@@ -641,3 +641,34 @@ TEST_F(ScriptRunnerTest, TheScreenIndexFollowsPicturesTextsAndTheTree)
     frame(0);
     EXPECT_TRUE(failed(run("expect image btn_join_off.png")));
 }
+
+TEST_F(ScriptRunnerTest, ATapOnATextTouchesItsLine)
+{
+    struct Pad : nv::Layer {
+        nv::Vec2 at{-1, -1};
+        bool onTouchBegan(const nv::Touch& t) override
+        {
+            at = t.getLocation();
+            return true;
+        }
+    };
+    auto pad = nv::makeRef<Pad>();
+    pad->setTouchMode(nv::TouchMode::OneByOne);
+    pad->setTouchEnabled(true);
+    layer->addChild(pad);
+    auto label = nv::Label::create("첫째 줄\n둘째 줄\n셋째 줄", "Helvetica", 20);
+    label->setPosition({400, 240});
+    layer->addChild(label);
+    frame(0);
+    const nv::Rect box = label->worldBoundingBox();
+    ASSERT_GT(box.size.height, 0);
+
+    ASSERT_TRUE(ok(run("tap text 셋째 줄")));
+    EXPECT_NEAR(pad->at.y, box.minY() + box.size.height / 6, 0.5);
+    ASSERT_TRUE(ok(run("tap text 첫째 줄")));
+    EXPECT_NEAR(pad->at.y, box.maxY() - box.size.height / 6, 0.5);
+    EXPECT_FLOAT_EQ(pad->at.x, box.midX());
+    host::ScriptOutcome none = run("tap text 넷째 줄");
+    ASSERT_TRUE(failed(none));
+    EXPECT_EQ(none.message, "tap: no text \"넷째 줄\" is on screen");
+}
