@@ -678,14 +678,14 @@ class CuttingProxy:
     """Forwards between the runner and the server, and cuts both connections instead of passing
     on the first answer with the given command."""
 
-    def __init__(self, address, cut_command):
+    def __init__(self, address, cut_command, port=PORT + 1):
         import socket
         self.address = address
         self.cut_command = cut_command
         self.cut = False
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind((address, PORT + 1))
+        self.sock.bind((address, port))
         self.sock.listen(4)
         threading.Thread(target=self._accept, daemon=True).start()
 
@@ -755,6 +755,60 @@ def test_join_answer_lost(ctx):
         expect(captain in listing, "the captain was not made:\n" + listing)
     finally:
         proxy.close()
+
+
+# Where a battle's settlement loses its connection, as the answer cut and the index of the first
+# BATTLE_LINES line not run: 14 and 15 while the battle ends, 17 and 18 after the result's
+# confirm, 19 after the box is chosen.
+SETTLEMENT_CUTS = [(14, 4), (15, 4), (17, 7), (18, 7), (19, 13)]
+
+
+def expect_back_on_the_main_screen(client, events, what):
+    scenes = [(e["change"], e["scene"]) for e in of_kind(events, "scene")]
+    expect(("pop", "MainMenu") in scenes, "%s: the battle scene stayed: %s" % (what, scenes))
+    expect_in_order(requests(events), LOADING_CHAIN, "%s: the loading chain after the retry" % what)
+    expect("환영합니다." in toasts(events), "%s: no login after the retry: %s" % (what, toasts(events)))
+
+
+def test_battle_connection_lost(ctx):
+    """The connection cut at each answer of the settlement, then the server stopped during it:
+    the battle's error popup brings the player back to the main screen, and the reward box the
+    server still held is not lost."""
+    for i, (command, stop_at) in enumerate(SETTLEMENT_CUTS):
+        what = "answer %d cut" % command
+        account, password, captain = fresh_names(ctx.rng)
+        # A port per case: the last case's forwarded connections may still hold theirs.
+        port = PORT + 1 + i
+        proxy = CuttingProxy(ctx.args.address, command, port)
+        try:
+            client = new_client(ctx, name="cut%d" % command, extra=("--port", str(port), "--battle-seed", "20240601"))
+            client.run(join_lines(account, password, captain))
+            before = account_row(ctx.server, account)
+            client.run(BATTLE_LINES[:stop_at] + ["until text 네트워크 에러 60"])
+            expect(proxy.cut, "%s: nothing was cut" % what)
+            events = client.run(["tap image/common/btn_confirm_off.png", "until toast 환영합니다. 20"] + MAIN_SCREEN)
+            client.finish()
+        finally:
+            proxy.close()
+        expect_back_on_the_main_screen(client, events, what)
+        after = account_row(ctx.server, account)
+        # Every box holds a card in this server's configuration: opened by 19, or at the login.
+        expect(after["cards"] == before["cards"] + 1, "%s: the box's card is missing: %s -> %s" % (what, before, after))
+
+    # The server stopped after the report and started again before the retry.
+    account, password, captain = fresh_names(ctx.rng)
+    client = new_client(ctx, name="stopped", extra=("--battle-seed", "20240601"))
+    client.run(join_lines(account, password, captain))
+    before = account_row(ctx.server, account)
+    client.run(BATTLE_LINES[:6])
+    ctx.server.stop()
+    client.run(["tap image/log_in/btn_confirm_off.png", "until text 네트워크 에러 10"])
+    ctx.server.start()
+    events = client.run(["tap image/common/btn_confirm_off.png", "until toast 환영합니다. 20"] + MAIN_SCREEN)
+    client.finish()
+    expect_back_on_the_main_screen(client, events, "server stopped")
+    after = account_row(ctx.server, account)
+    expect(after["cards"] == before["cards"] + 1, "server stopped: the box's card is missing: %s -> %s" % (before, after))
 
 
 def test_update_offer(ctx):
@@ -913,6 +967,7 @@ TESTS = {
     "update_offer": test_update_offer,
     "runner_commands": test_runner_commands,
     "join_answer_lost": test_join_answer_lost,
+    "battle_connection_lost": test_battle_connection_lost,
 }
 
 
