@@ -483,6 +483,61 @@ TEST_F(PostBattleTest, BattleStartWithoutAnOpponentAsksAgainAtOnce)
 
 } // namespace
 
+TEST_F(PostBattleTest, OnlyResultOneIsAWin)
+{
+    const struct { int32_t result; bool win; } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        account();
+        GameApp& app = gameApp();
+        finishedBattle();
+        clearSoundRequests();
+        side->deliverResponse(CMD_BATTLE_RESULT, c.result, battleResultBody({}));
+        EXPECT_EQ(app.m_nWinCount, c.win ? 5 : 4);
+        EXPECT_EQ(app.m_nLoseCount, c.win ? 2 : 3);
+        EXPECT_EQ(app.m_nBattleCount, 7);
+        EXPECT_TRUE(soundRequested(c.win ? "sound/result_win.m4a" : "sound/result_lose.m4a"));
+        EXPECT_NE(findSprite(c.win ? "image/game/text_win.png" : "image/game/text_lose.png"), nullptr);
+        destroyGameApp();
+    }
+}
+
+TEST_F(PostBattleTest, LevelUpGroupsOutsideOneToFiveGrowGroupSix)
+{
+    // The growth component of group g is stat (g - 1) x 3 + 1; 0, -1 and anything past 5 mean 6.
+    const struct { int32_t group; std::size_t growth; } cases[] = {
+        {1, 1}, {2, 4}, {3, 7}, {4, 10}, {5, 13}, {6, 16}, {0, 16}, {-1, 16}, {7, 16}, {99, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        account();
+        CardInfo* card = gameApp().m_pCardList->at(0).get();
+        const CardInfo::Stats before = card->nStat;
+        side->deliverResponse(CMD_CARD_LEVELUP, 1, pairsBody({{101, c.group}}));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(card->nStat[i], before[i] + (i == c.growth ? 3 : 0)) << "stat " << i;
+        destroyGameApp();
+    }
+}
+
+TEST_F(PostBattleTest, AccountLevelUpIsAskedUpToLevel99)
+{
+    const struct { int level; bool asked; } cases[] = {{98, true}, {99, true}, {100, false}, {101, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        account();
+        GameApp& app = gameApp();
+        app.m_nLevel = c.level;
+        app.m_nExp = 1000000;   // enough for any level
+        finishedBattle();
+        resultWithoutLevelUps();
+        confirmAndCheckAccount();
+        EXPECT_EQ(side->countSent(CMD_ACCOUNT_LEVELUP), c.asked ? 1u : 0u);
+        EXPECT_EQ(findMenuItem(kBox) != nullptr, !c.asked) << "without a level-up the box draw follows";
+        destroyGameApp();
+    }
+}
+
 // ---- A lost connection during the settlement ------------------------------------------------------
 // Wherever the connection goes between the report and the last result, the error popup's retry
 // ends the battle, logs in again and runs the lobby chain to the main screen.

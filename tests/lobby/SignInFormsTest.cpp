@@ -198,6 +198,31 @@ TEST_F(SignInForms, JoinLogsInWithoutCredentialsThenSendsTheJoin)
     EXPECT_EQ(Bytes(app.m_szLoginId, app.m_szLoginId + 20), Bytes(20, 0));
 }
 
+TEST_F(SignInForms, EveryLoginAnswerOfAJoinLeadsToTheJoin)
+{
+    // The join's login carries no credentials; its answer only says the connection stands, so
+    // neither a refusal nor a newer version stops the join.
+    const struct { int32_t result; uint8_t version; } cases[] = {
+        {0, 11}, {1, 11}, {2, 11}, {-1, 11}, {1, 12}, {0, 12}, {1, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " version " + std::to_string(c.version));
+        MainMenu& lobby = toLoginForm();
+        side->sent.clear();
+        toJoinForm();
+        fillJoin(lobby, "pilot", "pass1", "pass1");
+        ASSERT_TRUE(tapImage("image/log_in/btn_complete_off.png"));
+        signin::Account account;
+        account.updateUrl = "https://download.novaren.example/client.apk";
+        respond(CMD_LOGIN, c.result, signin::loginBody(account), 0, c.version);
+        EXPECT_EQ(side->countSent(CMD_JOIN), 1u);
+        EXPECT_EQ(findText("업데이트 알림"), nullptr);
+        EXPECT_FALSE(gameApp().m_bLoggedIn);
+        EXPECT_TRUE(waiting()) << "the join's answer is awaited";
+        destroyGameApp();
+    }
+}
+
 TEST_F(SignInForms, ATakenIdBringsTheJoinBoxesBack)
 {
     MainMenu& lobby = toLoginForm();

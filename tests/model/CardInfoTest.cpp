@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <string>
 
 using modeltest::cardWithBasic;
@@ -164,17 +165,29 @@ TEST(CardInfo, TextsOfFormationAndLimits)
     }
 }
 
-TEST(CardInfo, SkillNames)
+TEST(CardInfo, EverySkillName)
 {
     const struct { int skill; const char* name; } cases[] = {
-        {1, "흡혈"}, {6, "치유"}, {8, "희생"}, {21, "검기1"}, {23, "대회전1"}, {28, "음파1"}, {41, "검기2"},
-        {45, "불단지2"}, {48, "음파2"}, {61, "뇌전"}, {64, "독약"}, {66, "환각"},
-        {0, "없음"}, {9, "없음"}, {20, "없음"}, {29, "없음"}, {62, "없음"}, {-1, "없음"},
+        {1, "흡혈"},    {2, "쇼크"},    {3, "버블"},     {4, "출혈"},    {5, "중독"},     {6, "치유"},
+        {7, "사슬"},    {8, "희생"},    {21, "검기1"},   {22, "돌파1"},  {23, "대회전1"}, {24, "가르기1"},
+        {25, "불단지1"}, {26, "저격1"},  {27, "속사1"},   {28, "음파1"},  {41, "검기2"},   {42, "돌파2"},
+        {43, "대회전2"}, {44, "가르기2"}, {45, "불단지2"}, {46, "저격2"},  {47, "속사2"},   {48, "음파2"},
+        {61, "뇌전"},   {64, "독약"},   {66, "환각"},
     };
+    std::set<int> named;
     for (auto [skill, name] : cases) {
         CardInfo c;
         c.nSkill = skill;
         EXPECT_EQ(c.getChar_SkillName(), name) << skill;
+        named.insert(skill);
+    }
+    EXPECT_EQ(named.size(), 27u);
+    for (int skill = -2; skill <= 70; ++skill) {
+        if (named.count(skill))
+            continue;
+        CardInfo c;
+        c.nSkill = skill;
+        EXPECT_EQ(c.getChar_SkillName(), "없음") << skill;
     }
 }
 
@@ -218,6 +231,60 @@ TEST(CardInfo, FrameAndNamePlateByClassAndCharacter)
         c.nCharacter = t.character;
         EXPECT_EQ(c.getPath_BG(), t.frame) << "class " << t.cls << " character " << t.character;
         EXPECT_EQ(c.getPath_Name(), t.plate) << "class " << t.cls << " character " << t.character;
+    }
+}
+
+TEST(CardInfo, EveryFrameAndNamePlate)
+{
+    // Classes 1 to 8 and 41 to 48: frame by class mod 10 (row) and character 1, 2, 3, other;
+    // plate prefix by class mod 10, number the character when 1 to 3, else 4.
+    const int frameGrid[8][4] = {
+        {1, 3, 2, 3}, {2, 3, 1, 2}, {3, 1, 2, 3}, {2, 3, 1, 1},
+        {1, 6, 4, 2}, {5, 7, 6, 6}, {2, 3, 1, 6}, {3, 2, 1, 1},
+    };
+    const char* prefixes[8] = {"s", "l", "a", "sa", "c", "gun", "bow", "m"};
+    const int characters[] = {1, 2, 3, 4, 0, 9, -1};
+    auto column = [](int character) { return character >= 1 && character <= 3 ? character - 1 : 3; };
+
+    // Fixed entries: frame number and plate for classes 21 to 28; plates of classes 11 to 18 and
+    // 31 to 38 by their last digit.
+    const struct { int cls, frame; const char* plate; } fixed[] = {
+        {21, 2, "s_3"}, {22, 2, "l_1"}, {23, 3, "a_1"}, {24, 1, "sa_3"},
+        {25, 4, "c_3"}, {26, 5, "gun_1"}, {27, 1, "bow_3"}, {28, 3, "m_1"},
+    };
+    const char* bossPlates[8] = {"bo_2", "bo_4", "bo_6", "bo_7", "bo_1", "bo_3", "bo_8", "bo_5"};
+
+    for (int cls = -1; cls <= 70; ++cls) {
+        for (int character : characters) {
+            std::string frame = "image/card/card_boss.png";
+            std::string plate = "image/card/text_m_3.png";
+            const int row = cls % 10 - 1;
+            if ((cls >= 1 && cls <= 8) || (cls >= 41 && cls <= 48)) {
+                frame = "image/card/card_" + std::to_string(frameGrid[row][column(character)]) + ".png";
+                const int number = character >= 1 && character <= 3 ? character : 4;
+                plate = std::string("image/card/text_") + prefixes[row] + "_" + std::to_string(number) + ".png";
+            } else if (cls >= 21 && cls <= 28) {
+                frame = "image/card/card_" + std::to_string(fixed[cls - 21].frame) + ".png";
+                plate = std::string("image/card/text_") + fixed[cls - 21].plate + ".png";
+            } else if ((cls >= 11 && cls <= 18) || (cls >= 31 && cls <= 38)) {
+                plate = std::string("image/card/text_") + bossPlates[row] + ".png";
+            } else if (cls >= 51 && cls <= 68) {
+                frame = "image/card/card_h.png";
+                if (cls <= 58)
+                    plate = "image/card/text_h_1.png";
+                else if (cls == 61)
+                    plate = "image/card/text_h_9.png";
+                else if (cls == 64)
+                    plate = "image/card/text_h_11.png";
+                else if (cls == 66)
+                    plate = "image/card/text_h_10.png";
+            }
+            CardInfo c;
+            c.nClass = cls;
+            c.nCharacter = character;
+            EXPECT_EQ(c.getPath_BG(), frame) << "class " << cls << " character " << character;
+            EXPECT_EQ(c.getPath_Name(), plate) << "class " << cls << " character " << character;
+        }
     }
 }
 

@@ -298,6 +298,45 @@ TEST_F(SignInHandlers, AFuelCanRefillsOrReportsTheRefusal)
     EXPECT_TRUE(soundRequested("sound/giftflag.m4a"));
 }
 
+TEST_F(SignInHandlers, AFuelCanAnswerIsRefusedOnlyByFlagOne)
+{
+    mainScreen();
+    const struct { uint8_t flag; bool refused; } cases[] = {{0, false}, {1, true}, {2, false}, {255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flag));
+        app->m_nFuel = 3;
+        app->m_nFuelMax = 50;
+        app->m_nFuelCan = 4;
+        Bytes body(8, 0);
+        signin::putI32(body, 0, 1);
+        signin::putI32(body, 4, 50);
+        respond(CMD_USE_FUEL_CAN, 0, body, c.flag);
+        EXPECT_EQ(app->m_nFuelCan, c.refused ? 4 : 3);
+        EXPECT_EQ(app->m_nFuel, c.refused ? 3 : 50);
+    }
+}
+
+TEST_F(SignInHandlers, CountdownAnswersLeaveAnotherScreensWaitingDialogUp)
+{
+    // 81 and 51 answer the lobby's background timer, which shows no waiting dialog: a dialog on
+    // screen belongs to another request and stays until that one's answer.
+    mainScreen();
+    Bytes repair(32, 0);
+    signin::putI32(repair, 0, 60);
+    signin::putI32(repair, 4, 1);
+    Bytes fuel(12, 0);
+    signin::putI32(fuel, 0, 300);
+    signin::putI32(fuel, 4, 1);
+    const struct { int16_t command; const Bytes* body; } cases[] = {{CMD_REPAIR_TICK, &repair}, {CMD_FUEL_TICK, &fuel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wire::commandName(c.command));
+        app->showNetworkDialog();
+        respond(c.command, 0, *c.body);
+        EXPECT_TRUE(waiting());
+        app->hideNetworkDialog();
+    }
+}
+
 // ---- Request fields -------------------------------------------------------------------------------
 
 TEST_F(SignInHandlers, APushKeyGoesOutWhenTheServerHasNone)

@@ -105,6 +105,37 @@ TEST(CommandsTest, CatalogueNamesAndCodes)
     }
 }
 
+TEST(CommandsTest, EveryCodeOfTheCatalogue)
+{
+    const struct { int code; const char* name; } catalogue[] = {
+        {1, "CMD_LOGIN"}, {2, "CMD_CAPTAIN_CREATE"}, {3, "CMD_NOTICE"},
+        {4, "CMD_PUSH_KEY"}, {10, "CMD_STARTER_CARDS"}, {11, "CMD_CARD_LIST"},
+        {13, "CMD_BATTLE_START"}, {14, "CMD_BATTLE_RESULT"}, {15, "CMD_CARD_EXP"},
+        {16, "CMD_CARD_LEVELUP"}, {17, "CMD_ACCOUNT_GET_EXP"}, {18, "CMD_ACCOUNT_LEVELUP"},
+        {19, "CMD_CARD_FLIP"}, {21, "CMD_SHIP_CHANGE"}, {22, "CMD_SHIP_SELL_PRICE"},
+        {23, "CMD_SHIP_SELL"}, {24, "CMD_SHIP_UPGRADE"}, {25, "CMD_CREW_CHANGE"},
+        {26, "CMD_CREW_SELL_PRICE"}, {27, "CMD_NAME_CHECK"}, {28, "CMD_JOIN"},
+        {30, "CMD_STARTER_SHIP"}, {31, "CMD_SHIP_LIST"}, {32, "CMD_CREW_SELL"},
+        {33, "CMD_REPAIR_NOW"}, {34, "CMD_ENCHANT_PRICE"}, {35, "CMD_MOVEUP"},
+        {36, "CMD_POSITION_CHANGE"}, {37, "CMD_LEAGUE_RANK"}, {38, "CMD_ENCHANT_LEVELUP"},
+        {39, "CMD_ENCHANT"}, {40, "CMD_DRAW"}, {41, "CMD_BUY_GOLD"},
+        {44, "CMD_BUY_COST_MAX"}, {45, "CMD_BUY_FUEL_CAN"}, {47, "CMD_USE_FUEL_CAN"},
+        {48, "CMD_GAME_CONSTANTS"}, {49, "CMD_FUEL_TIMER"}, {50, "CMD_SHOP_LIST"},
+        {51, "CMD_FUEL_TICK"}, {53, "CMD_GIFT_CHECK"}, {54, "CMD_GIFT_ACCEPT"},
+        {55, "CMD_GIFT_CARD"}, {56, "CMD_GIFT_SHIP"}, {57, "CMD_AUCTION_LIST"},
+        {58, "CMD_AUCTION_BUY"}, {59, "CMD_AUCTION_REGISTER"}, {60, "CMD_AUCTION_MY_LIST"},
+        {61, "CMD_AUCTION_RECEIVE"}, {62, "CMD_AUCTION_PROCEEDS"}, {64, "CMD_AUCTION_DETAIL"},
+        {65, "CMD_AUCTION_CANCEL"}, {80, "CMD_STATUS"}, {81, "CMD_REPAIR_TICK"},
+    };
+    std::vector<int16_t> codes;
+    for (const auto& c : catalogue) {
+        EXPECT_STREQ(wire::commandName(c.code), c.name) << c.code;
+        codes.push_back(static_cast<int16_t>(c.code));
+    }
+    const auto all = wire::allCommands();
+    EXPECT_EQ(std::vector<int16_t>(all.begin(), all.end()), codes) << "the catalogue, in code order";
+}
+
 TEST(PacketReaderTest, FitCountClampsToWhatArrived)
 {
     std::vector<unsigned char> bytes(300);
