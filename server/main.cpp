@@ -8,15 +8,21 @@
 #include "Operator.hpp"
 #include "Random.hpp"
 #include "Server.hpp"
+#include "Workers.hpp"
 #include "net/wire/KeyTable.hpp"
 
 #include <CLI/CLI.hpp>
 #include <sodium.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +32,64 @@ int printResult(const srv::op::Result& r)
     for (const auto& line : r.lines)
         std::fprintf(r.ok ? stdout : stderr, "%s\n", line.c_str());
     return r.ok ? 0 : 1;
+}
+
+// One descriptor per connection (and some for the database and the log), as far as the hard
+// limit allows: the usual soft limit of 1024 would refuse players long before max_connections.
+void raiseDescriptorLimit(int connections)
+{
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
+        return;
+    rlim_t want = static_cast<rlim_t>(connections) + 64;
+    if (lim.rlim_cur >= want)
+        return;
+    lim.rlim_cur = std::min(want, lim.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < want)
+        srv::logf(srv::LogLevel::Warn, "only %llu file descriptors for %d connections (raise ulimit -n)",
+                  static_cast<unsigned long long>(lim.rlim_cur), connections);
+}
+
+// Hashes per second at the configured limits, for sizing password_workers: with every worker
+// hashing at once, memory bandwidth rather than the cores may set the pace.
+int measureHashRate(const srv::Config& config)
+{
+    using Clock = std::chrono::steady_clock;
+    const double seconds = 3.0;
+    auto run = [&](int threads) {
+        std::atomic<long> done{0};
+        std::atomic<bool> failed{false};
+        auto start = Clock::now();
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+                    try {
+                        srv::passwords::hash("measure", config.security.opsLimit, config.security.memLimitKiB);
+                    } catch (const std::exception&) {
+                        failed = true;
+                        return;
+                    }
+                    ++done;
+                }
+            });
+        for (auto& t : pool)
+            t.join();
+        double took = std::chrono::duration<double>(Clock::now() - start).count();
+        if (failed)
+            std::printf("%3d threads: hashing failed (not enough memory?)\n", threads);
+        else
+            std::printf("%3d threads: %6.1f hashes/s (%.1f per thread-second)\n", threads, static_cast<double>(done) / took,
+                        static_cast<double>(done) / took / threads);
+    };
+    int workers = config.server.passwordWorkers > 0 ? config.server.passwordWorkers : srv::WorkerPool::defaultThreads();
+    std::printf("argon2id, opslimit %lld, memlimit %lld KiB\n", static_cast<long long>(config.security.opsLimit),
+                static_cast<long long>(config.security.memLimitKiB));
+    run(1);
+    if (workers > 1)
+        run(workers);
+    return 0;
 }
 
 bool parseLevel(const std::string& name, srv::LogLevel& out)
@@ -74,6 +138,7 @@ int main(int argc, char** argv)
     std::string unban;
     bool settleSeason = false;
     std::string newKeyTable;
+    bool hashRate = false;
     ops->add_option("--add-gift", addGift, "ACCOUNT KIND VALUE: a gift for ACCOUNT (login id or #key); kind 1 minerals, "
                                            "2 gold, 5 fuel cans (VALUE = amount), 3 a card (VALUE = tier of "
                                            "gifts.card_tiers), 4 a ship (VALUE = ship type)")
@@ -85,6 +150,8 @@ int main(int argc, char** argv)
     ops->add_option("--unban", unban, "ACCOUNT: allow its logins again");
     ops->add_flag("--settle-season", settleSeason, "reward the first ten of every league and reset the scores");
     ops->add_option("--new-key-table", newKeyTable, "FILE: write a fresh random scramble table (for a new installation)");
+    ops->add_flag("--hash-rate", hashRate, "measure password hashes per second at the configured limits, on one thread and "
+                                           "on the password workers");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -125,6 +192,9 @@ int main(int argc, char** argv)
         config.server.listen = listen;
     if (port >= 0)
         config.server.port = port;
+
+    if (hashRate)
+        return measureHashRate(config);
 
     bool operatorCommand = !addGift.empty() || listAccounts || !setNotice.empty() || !noticeEntry.empty() ||
                            !ban.empty() || !unban.empty() || settleSeason;
@@ -196,6 +266,7 @@ int main(int argc, char** argv)
     }
     srv::logf(srv::LogLevel::Info, "random seed %llu", static_cast<unsigned long long>(*seed));
 
+    raiseDescriptorLimit(config.server.maxConnections);
     try {
         srv::Random rng(*seed);
         srv::SystemClock clock;

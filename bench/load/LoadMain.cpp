@@ -1,8 +1,14 @@
 // novaren-load: runs many protocol clients at once against a running server. Each client signs
 // up (the join's empty login, join, login, name check, captain, starter crew and ship), then logs
 // in and runs the loading chain of an existing account (card list, ship list, notice board, gift
-// check, battle constants, status, fuel countdown) again and again. Prints requests per second and
-// answer times; every answer is checked, so a broken server shows up as errors, not as speed.
+// check, battle constants, status, fuel countdown) again and again. Prints answer times per phase
+// (p50, p99, the slowest) for each of a list of client counts, one wave after the other; every
+// answer is checked, so a broken server shows up as errors, not as speed.
+//
+// Phases: "first answer" from the start of the connection to the answer of its first request
+// (so waiting to be accepted counts); "sign-in" the requests that hash a password (join, and
+// every login with credentials); "captain" the rest of the sign-up (name check, captain, starter
+// crew and ship); "loading chain" the requests after each login.
 
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
@@ -12,6 +18,7 @@
 #include "net/wire/Xor.hpp"
 
 #include <CLI/CLI.hpp>
+#include <sys/resource.h>
 // At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
 // the system-header exemption no longer applies; the warning is off for asio's own lines only.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -42,8 +49,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Phase { SignUp, Login, Chain, PhaseCount };
-const char* const kPhaseNames[PhaseCount] = {"sign-up", "login", "loading chain"};
+enum Phase { FirstAnswer, SignIn, Captain, Chain, PhaseCount };
+const char* const kPhaseNames[PhaseCount] = {"first answer", "sign-in", "captain", "loading chain"};
 
 struct Stats {
     std::mutex mutex;
@@ -63,7 +70,7 @@ struct Stats {
 struct Options {
     std::string host = "127.0.0.1";
     uint16_t port = 60015;
-    int clients = 500;
+    std::vector<int> clients{500};
     int rounds = 5;
     int threads = 1;
     bool detail = false;
@@ -103,7 +110,7 @@ std::vector<unsigned char> scrambledPair(const wire::KeyTable& keys, const std::
 std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys)
 {
     char id[16];
-    std::snprintf(id, sizeof id, "%s%04d", o.tag.c_str(), index);
+    std::snprintf(id, sizeof id, "%s%04d", o.tag.c_str(), index % 10000);
     std::string loginId = id;
     std::string password = "pw" + std::to_string(index);
     std::string captain = "C" + loginId;
@@ -116,16 +123,16 @@ std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys
     auto param = [](int32_t want) { return [want](const Answer& a) { return a.header.nParam == want; }; };
 
     std::vector<Step> steps = {
-        {SignUp, CMD_LOGIN, 1, std::vector<unsigned char>(180, 0), any, ""},
-        {SignUp, CMD_JOIN, 0, scrambledPair(keys, loginId, password, 40), param(0), "join refused (run again with another --tag?)"},
-        {SignUp, CMD_LOGIN, 1, login, param(1), "login after the join refused"},
-        {SignUp, CMD_NAME_CHECK, 0, name.bytes(), param(0), "captain name taken"},
-        {SignUp, CMD_CAPTAIN_CREATE, 0, create.bytes(), any, ""},
-        {SignUp, CMD_STARTER_CARDS, 0, {}, [](const Answer& a) { return a.body.size() == 2100; }, "starter crew is not fifteen cards"},
-        {SignUp, CMD_STARTER_SHIP, 0, {}, [](const Answer& a) { return a.body.size() == 72; }, "no starter ship"},
+        {FirstAnswer, CMD_LOGIN, 1, std::vector<unsigned char>(180, 0), any, ""},
+        {SignIn, CMD_JOIN, 0, scrambledPair(keys, loginId, password, 40), param(0), "join refused (run again with another --tag?)"},
+        {SignIn, CMD_LOGIN, 1, login, param(1), "login after the join refused"},
+        {Captain, CMD_NAME_CHECK, 0, name.bytes(), param(0), "captain name taken"},
+        {Captain, CMD_CAPTAIN_CREATE, 0, create.bytes(), any, ""},
+        {Captain, CMD_STARTER_CARDS, 0, {}, [](const Answer& a) { return a.body.size() == 2100; }, "starter crew is not fifteen cards"},
+        {Captain, CMD_STARTER_SHIP, 0, {}, [](const Answer& a) { return a.body.size() == 72; }, "no starter ship"},
     };
     for (int round = 0; round < o.rounds; ++round) {
-        steps.push_back({Login, CMD_LOGIN, 1, login, param(1), "login refused"});
+        steps.push_back({SignIn, CMD_LOGIN, 1, login, param(1), "login refused"});
         steps.push_back({Chain, CMD_CARD_LIST, 0, {}, [](const Answer& a) { return a.header.nParam >= 15; }, "card list short"});
         steps.push_back({Chain, CMD_SHIP_LIST, 0, {}, [](const Answer& a) { return a.header.nParam >= 1; }, "no ships"});
         steps.push_back({Chain, CMD_NOTICE, 0, {}, [](const Answer& a) { return a.body.size() == 1204; }, "notice board size"});
@@ -148,6 +155,7 @@ public:
     void start()
     {
         auto self = shared_from_this();
+        m_connectStarted = Clock::now();
         asio::ip::tcp::endpoint ep(asio::ip::make_address(m_options.host), m_options.port);
         m_socket.async_connect(ep, [self](const asio::error_code& ec) {
             if (ec)
@@ -202,7 +210,8 @@ private:
     void answered()
     {
         const Step& s = m_steps[m_step];
-        m_stats.add(s.phase, s.command, std::chrono::duration<double, std::milli>(Clock::now() - m_sent).count());
+        Clock::time_point from = s.phase == FirstAnswer ? m_connectStarted : m_sent;
+        m_stats.add(s.phase, s.command, std::chrono::duration<double, std::milli>(Clock::now() - from).count());
         if (m_answer.header.nCommand != s.command)
             return fail(std::string("answer to ") + wire::commandName(s.command) + " came as " +
                         wire::commandName(m_answer.header.nCommand));
@@ -234,6 +243,7 @@ private:
     std::array<unsigned char, wire::kHeaderSize> m_head{};
     Answer m_answer;
     Clock::time_point m_sent;
+    Clock::time_point m_connectStarted;
 };
 
 double percentile(std::vector<double>& v, double p)
@@ -245,6 +255,73 @@ double percentile(std::vector<double>& v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
+// Enough descriptors for every client (and a few to spare), as far as the hard limit allows.
+void raiseDescriptorLimit(int clients)
+{
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
+        return;
+    rlim_t want = static_cast<rlim_t>(clients) + 64;
+    if (lim.rlim_cur >= want)
+        return;
+    lim.rlim_cur = std::min(want, lim.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < want)
+        std::fprintf(stderr, "novaren-load: only %llu descriptors for %d clients (raise ulimit -n)\n",
+                     static_cast<unsigned long long>(lim.rlim_cur), clients);
+}
+
+struct WaveResult {
+    int clients = 0;
+    double seconds = 0;
+    std::size_t requests = 0;
+    long failed = 0;
+    double p50[PhaseCount]{};
+    double p99[PhaseCount]{};
+    double max[PhaseCount]{};
+    std::size_t count[PhaseCount]{};
+};
+
+WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::KeyTable& keys)
+{
+    Stats stats;
+    asio::io_context io(o.threads);
+    auto started = Clock::now();
+    for (int i = 0; i < clients; ++i)
+        std::make_shared<LoadClient>(io, o, firstIndex + i, script(o, firstIndex + i, keys), stats)->start();
+    std::vector<std::thread> threads;
+    for (int t = 1; t < o.threads; ++t)
+        threads.emplace_back([&] { io.run(); });
+    io.run();
+    for (auto& t : threads)
+        t.join();
+
+    WaveResult r;
+    r.clients = clients;
+    r.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    r.failed = stats.errors.load();
+    std::printf("== %d clients, %d rounds: %.2f s\n", clients, o.rounds, r.seconds);
+    std::printf("%-14s %10s %10s %10s %10s\n", "phase", "answers", "p50 ms", "p99 ms", "max ms");
+    for (int p = 0; p < PhaseCount; ++p) {
+        auto& v = stats.latencyMs[p];
+        r.requests += v.size();
+        r.count[p] = v.size();
+        r.p50[p] = percentile(v, 0.50);
+        r.p99[p] = percentile(v, 0.99);
+        r.max[p] = v.empty() ? 0.0 : v.back();
+        std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", kPhaseNames[p], v.size(), r.p50[p], r.p99[p], r.max[p]);
+    }
+    if (o.detail)
+        for (auto& [command, v] : stats.byCommand) {
+            double c50 = percentile(v, 0.50);
+            double c99 = percentile(v, 0.99);
+            std::printf("  %-20s %6zu %10.2f %10.2f %10.2f\n", wire::commandName(command), v.size(), c50, c99, v.back());
+        }
+    std::printf("%zu requests, %.0f requests/s, %.1f sign-ins/s, %ld failed clients\n\n", r.requests,
+                static_cast<double>(r.requests) / r.seconds, static_cast<double>(r.count[SignIn]) / r.seconds, r.failed);
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,12 +329,16 @@ int main(int argc, char** argv)
     CLI::App app{"novaren-load: many protocol clients against a running novaren-server"};
     Options o;
     std::string keyTable;
+    double pause = 2.0;
     app.add_option("--host", o.host, "server address");
     app.add_option("--port", o.port, "server port");
     app.add_option("--key-table", keyTable, "the server's 320-byte scramble table")->required()->check(CLI::ExistingFile);
-    app.add_option("--clients", o.clients, "clients at once")->check(CLI::Range(1, 9999));
+    app.add_option("--clients", o.clients, "clients at once; a list (100,500,2000) runs one wave per count")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 9999));
     app.add_option("--rounds", o.rounds, "logins with the loading chain per client after its sign-up")->check(CLI::Range(0, 100000));
     app.add_option("--threads", o.threads, "threads running the clients")->check(CLI::Range(1, 64));
+    app.add_option("--pause", pause, "seconds between waves")->check(CLI::Range(0.0, 600.0));
     app.add_flag("--detail", o.detail, "answer times by command as well");
     app.add_option("--tag", o.tag, "three letters that make this run's account ids unique (default: random)");
     CLI11_PARSE(app, argc, argv);
@@ -277,44 +358,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "novaren-load: --tag takes three letters or digits\n");
         return 2;
     }
-
-    Stats stats;
-    asio::io_context io(o.threads);
-    auto started = Clock::now();
-    for (int i = 0; i < o.clients; ++i)
-        std::make_shared<LoadClient>(io, o, i, script(o, i, *keys.table), stats)->start();
-    std::vector<std::thread> threads;
-    for (int t = 1; t < o.threads; ++t)
-        threads.emplace_back([&] { io.run(); });
-    io.run();
-    for (auto& t : threads)
-        t.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-
-    std::size_t total = 0;
-    std::vector<double> all;
-    for (auto& v : stats.latencyMs) {
-        total += v.size();
-        all.insert(all.end(), v.begin(), v.end());
+    long total = 0;
+    for (int n : o.clients)
+        total += n;
+    if (total > 10000) {
+        std::fprintf(stderr, "novaren-load: at most 10000 clients in one run (the account ids have four digits)\n");
+        return 2;
     }
-    std::printf("clients %d, rounds %d, %.2f s, %zu requests, %ld failed clients\n", o.clients, o.rounds, seconds, total,
-                stats.errors.load());
-    std::printf("%-14s %10s %10s %10s %10s\n", "requests", "count", "p50 ms", "p99 ms", "max ms");
-    for (int p = 0; p < PhaseCount; ++p) {
-        auto& v = stats.latencyMs[p];
-        double p50 = percentile(v, 0.50);
-        double p99 = percentile(v, 0.99);
-        std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", kPhaseNames[p], v.size(), p50, p99, v.empty() ? 0.0 : v.back());
+    raiseDescriptorLimit(*std::max_element(o.clients.begin(), o.clients.end()));
+
+    std::vector<WaveResult> waves;
+    int firstIndex = 0;
+    for (std::size_t w = 0; w < o.clients.size(); ++w) {
+        if (w > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+        waves.push_back(runWave(o, o.clients[w], firstIndex, *keys.table));
+        firstIndex += o.clients[w];
     }
-    if (o.detail)
-        for (auto& [command, v] : stats.byCommand) {
-            double c50 = percentile(v, 0.50);
-            double c99 = percentile(v, 0.99);
-            std::printf("  %-20s %6zu %10.2f %10.2f %10.2f\n", wire::commandName(command), v.size(), c50, c99, v.back());
-        }
-    double p50 = percentile(all, 0.50);
-    double p99 = percentile(all, 0.99);
-    std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", "all", all.size(), p50, p99, all.empty() ? 0.0 : all.back());
-    std::printf("throughput %.0f requests/s, 99th percentile answer time %.2f ms\n", static_cast<double>(total) / seconds, p99);
-    return stats.errors.load() == 0 ? 0 : 1;
+
+    std::printf("%8s %9s %10s %10s %10s %10s %10s %8s\n", "clients", "seconds", "first p99", "sign-in p50", "sign-in p99",
+                "captain p99", "chain p99", "failed");
+    long failed = 0;
+    for (const WaveResult& r : waves) {
+        std::printf("%8d %9.2f %10.2f %11.2f %11.2f %11.2f %10.2f %8ld\n", r.clients, r.seconds, r.p99[FirstAnswer], r.p50[SignIn],
+                    r.p99[SignIn], r.p99[Captain], r.p99[Chain], r.failed);
+        failed += r.failed;
+    }
+    return failed == 0 ? 0 : 1;
 }
