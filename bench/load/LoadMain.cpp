@@ -319,6 +319,7 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
         }
     std::printf("%zu requests, %.0f requests/s, %.1f sign-ins/s, %ld failed clients\n\n", r.requests,
                 static_cast<double>(r.requests) / r.seconds, static_cast<double>(r.count[SignIn]) / r.seconds, r.failed);
+    std::fflush(stdout);   // a long run shows each wave as it ends, also into a file
     return r;
 }
 
