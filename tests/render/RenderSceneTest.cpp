@@ -200,6 +200,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             SDL_FillRect(s, &q[i], c[i]);
         IMG_SavePNG(s, (m_art / "image/test/quarters.png").c_str());
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 100, 50));
+        IMG_SaveJPG(s, (m_art / "image/test/solid.jpg").c_str(), 95);
         SDL_FreeSurface(s);
         // The engine lays the picture out at its real size when the asset folder has it.
         nv::Paths::setAssetDir(m_art.string());
@@ -246,6 +248,17 @@ TEST_F(ArtTest, FlipsAndRotationsMoveTheCorners)
     EXPECT_EQ(at(600, 260), kR);
     EXPECT_EQ(at(600, 220), kW);
     EXPECT_EQ(at(583, 257), kBlack);
+}
+
+TEST_F(ArtTest, JpgPicturesAndMissingOnesAsPlaceholders)
+{
+    renderer(false, m_art.string());
+    nv::Scene* scene = runEmptyScene();
+    scene->addChild(sprite("image/test/solid.jpg", 200, 240));
+    scene->addChild(sprite(kRed, 600, 240));   // not in the art folder
+    drawn(scene);
+    EXPECT_TRUE(near(at(200, 240), Pixel{200, 100, 50, 255}, 6));
+    EXPECT_TRUE(near(at(600, 240), rgb(placeholderColor(kRed))));
 }
 
 TEST_F(ArtTest, TextureRectShowsOnlyItsPart)
