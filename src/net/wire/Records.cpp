@@ -1,6 +1,9 @@
 #include "net/wire/Records.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace wire {
 namespace {
@@ -12,35 +15,61 @@ std::size_t at(std::size_t offset, std::size_t field) noexcept
     return offset <= SIZE_MAX - field ? offset + field : SIZE_MAX;
 }
 
-// `count` consecutive values starting at `first`, read from a whole record or through the reader.
-template <std::size_t N>
-void readRun(const PacketReader& packet, const unsigned char* whole, std::size_t offset, std::size_t first,
+// The 4-byte values of a record that arrived whole, in host order: one copy of its bytes.
+template <std::size_t Size>
+struct Words {
+    std::array<int32_t, Size / 4> v;
+    explicit Words(const unsigned char* bytes) noexcept
+    {
+        static_assert(Size % 4 == 0);
+        std::memcpy(v.data(), bytes, Size);
+        if constexpr (std::endian::native != std::endian::little)
+            for (int32_t& w : v)
+                w = HVUtil::reverseByte4ToInt(reinterpret_cast<const unsigned char*>(&w), 0);
+    }
+    int32_t at(std::size_t offset) const noexcept { return v[offset / 4]; }
+};
+
+// `N` consecutive values starting at `first`, from a whole record or through the reader.
+template <std::size_t Size, std::size_t N>
+void readRun(const PacketReader& packet, const Words<Size>* whole, std::size_t offset, std::size_t first,
              std::array<int32_t, N>& out) noexcept
 {
     if (whole) {
         for (std::size_t i = 0; i < N; ++i)
-            out[i] = HVUtil::reverseByte4ToInt(whole, static_cast<int>(first + 4 * i));
+            out[i] = whole->at(first + 4 * i);
         return;
     }
     for (std::size_t i = 0; i < N; ++i)
         out[i] = packet.i32(at(offset, first + 4 * i));
 }
 
-// The table's fields of a record of `size` bytes at `offset`. A record that arrived whole is read
-// straight from the packet; one cut short reads its missing fields as zeros through the reader.
-template <class R, std::size_t N>
-const unsigned char* readFields(const PacketReader& packet, std::size_t offset, std::size_t size,
-                                const std::array<Field<R>, N>& table, R& out) noexcept
+// The table's fields of a record of `Size` bytes at `offset`. A record that arrived whole is read
+// from one copy of its bytes, the table unrolled at compile time; one cut short reads its missing
+// fields as zeros through the reader.
+template <std::size_t Size, const auto& Table, class R>
+void readFields(const PacketReader& packet, std::size_t offset, const Words<Size>* whole, R& out) noexcept
 {
-    const unsigned char* whole = packet.whole(offset, size);
     if (whole) {
-        for (const Field<R>& f : table)
-            out.*(f.member) = HVUtil::reverseByte4ToInt(whole, static_cast<int>(f.offset));
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((out.*(Table[I].member) = whole->at(Table[I].offset)), ...);
+        }(std::make_index_sequence<Table.size()>{});
     } else {
-        for (const Field<R>& f : table)
+        for (const Field<R>& f : Table)
             out.*(f.member) = packet.i32(at(offset, f.offset));
     }
-    return whole;
+}
+
+// A record's table fields, for the records without runs of values.
+template <std::size_t Size, const auto& Table, class R>
+void readRecord(const PacketReader& packet, std::size_t offset, R& out) noexcept
+{
+    if (const unsigned char* bytes = packet.whole(offset, Size)) {
+        const Words<Size> words(bytes);
+        readFields<Size, Table>(packet, offset, &words, out);
+    } else {
+        readFields<Size, Table>(packet, offset, static_cast<const Words<Size>*>(nullptr), out);
+    }
 }
 
 template <class R, std::size_t N>
@@ -61,9 +90,16 @@ void writeRun(BodyWriter& body, std::size_t offset, std::size_t first, const std
 
 CardRecord decodeCard(const PacketReader& packet, std::size_t offset) noexcept
 {
+    constexpr std::size_t kSize = CardRecord::kSize;
     CardRecord c;
-    const unsigned char* whole = readFields(packet, offset, CardRecord::kSize, kCardFields, c);
-    readRun(packet, whole, offset, CardRecord::kStats, c.stat);
+    if (const unsigned char* bytes = packet.whole(offset, kSize)) {
+        const Words<kSize> words(bytes);
+        readFields<kSize, kCardFields>(packet, offset, &words, c);
+        readRun(packet, &words, offset, CardRecord::kStats, c.stat);
+    } else {
+        readFields<kSize, kCardFields>(packet, offset, static_cast<const Words<kSize>*>(nullptr), c);
+        readRun(packet, static_cast<const Words<kSize>*>(nullptr), offset, CardRecord::kStats, c.stat);
+    }
     return c;
 }
 
@@ -75,10 +111,19 @@ void encodeCard(BodyWriter& body, std::size_t offset, const CardRecord& card)
 
 ShipRecord decodeShip(const PacketReader& packet, std::size_t offset) noexcept
 {
+    constexpr std::size_t kSize = ShipRecord::kSize;
     ShipRecord s;
-    const unsigned char* whole = readFields(packet, offset, ShipRecord::kSize, kShipFields, s);
-    readRun(packet, whole, offset, ShipRecord::kHull, s.hull);
-    readRun(packet, whole, offset, ShipRecord::kEvasion, s.evasion);
+    if (const unsigned char* bytes = packet.whole(offset, kSize)) {
+        const Words<kSize> words(bytes);
+        readFields<kSize, kShipFields>(packet, offset, &words, s);
+        readRun(packet, &words, offset, ShipRecord::kHull, s.hull);
+        readRun(packet, &words, offset, ShipRecord::kEvasion, s.evasion);
+    } else {
+        const Words<kSize>* none = nullptr;
+        readFields<kSize, kShipFields>(packet, offset, none, s);
+        readRun(packet, none, offset, ShipRecord::kHull, s.hull);
+        readRun(packet, none, offset, ShipRecord::kEvasion, s.evasion);
+    }
     return s;
 }
 
@@ -93,7 +138,7 @@ void encodeShip(BodyWriter& body, std::size_t offset, const ShipRecord& ship, st
 ShopItemRecord decodeShopItem(const PacketReader& packet, std::size_t offset) noexcept
 {
     ShopItemRecord r;
-    readFields(packet, offset, ShopItemRecord::kSize, kShopItemFields, r);
+    readRecord<ShopItemRecord::kSize, kShopItemFields>(packet, offset, r);
     return r;
 }
 
@@ -109,7 +154,7 @@ void encodeShopItem(BodyWriter& body, std::size_t offset, const ShopItemRecord& 
 GiftRecord decodeGift(const PacketReader& packet, std::size_t offset) noexcept
 {
     GiftRecord r;
-    readFields(packet, offset, GiftRecord::kSize, kGiftFields, r);
+    readRecord<GiftRecord::kSize, kGiftFields>(packet, offset, r);
     return r;
 }
 
@@ -124,7 +169,7 @@ void encodeGift(BodyWriter& body, std::size_t offset, const GiftRecord& gift, st
 AuctionRecord decodeAuction(const PacketReader& packet, std::size_t offset) noexcept
 {
     AuctionRecord r;
-    readFields(packet, offset, AuctionRecord::kSize, kAuctionFields, r);
+    readRecord<AuctionRecord::kSize, kAuctionFields>(packet, offset, r);
     return r;
 }
 
@@ -137,7 +182,7 @@ AuctionEntryRecord decodeAuctionEntry(const PacketReader& packet, std::size_t of
 {
     AuctionEntryRecord r;
     r.card = decodeCard(packet, at(offset, AuctionEntryRecord::kCard));
-    readFields(packet, offset, AuctionEntryRecord::kSize, kAuctionEntryFields, r);
+    readRecord<AuctionEntryRecord::kSize, kAuctionEntryFields>(packet, offset, r);
     return r;
 }
 
@@ -150,7 +195,7 @@ void encodeAuctionEntry(BodyWriter& body, std::size_t offset, const AuctionEntry
 LeagueHeadRecord decodeLeagueHead(const PacketReader& packet, float& winRate) noexcept
 {
     LeagueHeadRecord r;
-    readFields(packet, 0, LeagueHeadRecord::kSize, kLeagueHeadFields, r);
+    readRecord<LeagueHeadRecord::kSize, kLeagueHeadFields>(packet, 0, r);
     winRate = packet.f32(LeagueHeadRecord::kWinRate);
     return r;
 }
@@ -164,7 +209,7 @@ void encodeLeagueHead(BodyWriter& body, const LeagueHeadRecord& head, float winR
 LeagueRowRecord decodeLeagueRow(const PacketReader& packet, std::size_t offset) noexcept
 {
     LeagueRowRecord r;
-    readFields(packet, offset, LeagueRowRecord::kSize, kLeagueRowFields, r);
+    readRecord<LeagueRowRecord::kSize, kLeagueRowFields>(packet, offset, r);
     return r;
 }
 
