@@ -133,9 +133,34 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    const auto snapshot = m_children;
-    for (const auto& child : snapshot)
-        removeChild(child.get(), cleanup);
+    // Every child is told it leaves (onExit, then its clean-up) in drawing order while all of them
+    // are still attached; then they are detached together, in one pass over the list instead of
+    // one shift of the rest of the list per child.
+    const auto leaving = m_children;   // also keeps them alive until they are all detached
+    for (const auto& child : leaving) {
+        if (child->m_parent != this)
+            continue;   // taken away meanwhile by a sibling's exit
+        if (child->m_running)
+            child->onExit();
+        if (cleanup && child->m_parent == this)
+            child->cleanup();
+    }
+    bool any = false;
+    for (const auto& child : leaving)
+        if (child->m_parent == this) {
+            child->m_leaving = true;
+            any = true;
+        }
+    if (!any)
+        return;
+    std::erase_if(m_children, [](const RefPtr<Node>& n) {
+        if (!n->m_leaving)
+            return false;   // added while the others left
+        n->m_leaving = false;
+        n->m_parent = nullptr;
+        return true;
+    });
+    treeChanged();
 }
 
 void Node::removeFromParent()

@@ -83,6 +83,8 @@ public:
     // Removes a child; with cleanup its actions and scheduled callbacks (and its children's) end.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
+    // Every child is told it leaves (onExit, then with cleanup its clean-up) in drawing order
+    // while all are still attached; then all are detached at once. Children added meanwhile stay.
     void removeAllChildren();
     void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent();                          // with clean-up
@@ -268,6 +270,7 @@ private:
     // an action; they skip those look-ups when they enter, leave and die.
     bool m_mayHaveTimers = false;
     bool m_mayHaveActions = false;
+    bool m_leaving = false;   // marked for detachment by removeAllChildrenWithCleanup
     mutable std::shared_ptr<detail::WeakAnchor> m_weak;
     static inline NodeObserver* s_observer = nullptr;
 };

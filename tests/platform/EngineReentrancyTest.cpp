@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,66 @@ TEST_F(ReentrancyTest, ManyNodesRemovedDuringAStepLeaveTheOthersInOrder)
         EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->getNumberOfRunningActions(), 0u) << i;
         EXPECT_FALSE(nodes[static_cast<std::size_t>(i)]->isScheduled("tick")) << i;
     }
+}
+
+// ---- Emptying a node -------------------------------------------------------------------------
+
+TEST_F(ReentrancyTest, RemoveAllChildrenTellsEveryChildThenDetachesThemTogether)
+{
+    struct Watcher : nv::Node {
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        std::function<void()> onLeave;
+        void onExit() override
+        {
+            // What the parent holds while this child is told.
+            log->push_back(name + " exits, siblings " + std::to_string(getParent()->getChildrenCount()));
+            if (onLeave)
+                onLeave();
+            nv::Node::onExit();
+        }
+        void cleanup() override
+        {
+            log->push_back(name + " cleaned");
+            nv::Node::cleanup();
+        }
+    };
+    auto parent = addNode();
+    std::vector<nv::RefPtr<Watcher>> kids;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        nv::RefPtr<Watcher> w(new Watcher());
+        w->log = &steps;
+        w->name = name;
+        w->schedule([](float) {}, 1.0f, "tick");
+        w->runAction(noting(std::string(name) + "-action"));
+        parent->addChild(w);
+        kids.push_back(w);
+    }
+    auto late = nv::Node::create();
+    // b takes d away and adds a new child while it leaves.
+    kids[1]->onLeave = [&] {
+        kids[3]->removeFromParent();
+        parent->addChild(late);
+    };
+    nv::WeakRef<nv::Node> weakA(kids[0]);
+    nv::Node* rawA = kids[0].get();
+    kids.clear();
+    steps.clear();
+    parent->removeAllChildren();
+
+    // c is told with a and b still attached, d gone and the new child there.
+    EXPECT_THAT(steps, testing::ElementsAre("a exits, siblings 4", "a cleaned", "b exits, siblings 4",
+                                            "d exits, siblings 4", "d cleaned", "b cleaned",
+                                            "c exits, siblings 4", "c cleaned"));
+    ASSERT_EQ(parent->getChildrenCount(), 1u);   // the child added meanwhile stays
+    EXPECT_EQ(parent->getChildren()[0].get(), late.get());
+    EXPECT_TRUE(late->isRunning());
+    EXPECT_FALSE(weakA);   // the removed children are gone with their timers and actions
+    EXPECT_NE(rawA, nullptr);
+    EXPECT_EQ(director().getScheduler().count(), 0u);
+    steps.clear();
+    frames(3);
+    EXPECT_TRUE(steps.empty());
 }
 
 // ---- Timers ----------------------------------------------------------------------------------
