@@ -358,9 +358,9 @@ void Node::stopAllActions()
 {
     if (!m_mayHaveActions)
         return;
+    m_mayHaveActions = false;   // first: a stopping action that starts another one sets it again
     if (Director* d = Director::existing())
         d->getActionManager().removeAllActionsFromTarget(this);
-    m_mayHaveActions = false;
 }
 
 void Node::stopAction(Action* action)
@@ -419,9 +419,9 @@ void Node::unscheduleAllCallbacks()
 {
     if (!m_mayHaveTimers)
         return;
+    m_mayHaveTimers = false;
     if (Director* d = Director::existing())
         d->getScheduler().unscheduleAllForTarget(this);
-    m_mayHaveTimers = false;
 }
 
 bool Node::isScheduled(const std::string& key) const

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +174,38 @@ TEST_F(ReentrancyTest, ManyNodesRemovedDuringAStepLeaveTheOthersInOrder)
         EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->getNumberOfRunningActions(), 0u) << i;
         EXPECT_FALSE(nodes[static_cast<std::size_t>(i)]->isScheduled("tick")) << i;
     }
+}
+
+TEST_F(ReentrancyTest, ActionStartedByAStoppingActionEndsWithItsNode)
+{
+    // An action that, when stopped, starts a follow-up on its node: the node's clean-up must not
+    // lose track of the follow-up, or it would step a node that is gone.
+    struct Handover : nv::Action {
+        nv::RefPtr<nv::Action> next;
+        float step(float) override { return 0.0f; }
+        bool isDone() const override { return false; }
+        const char* name() const override { return "Handover"; }
+        void stop() override
+        {
+            nv::Node* node = getTarget();
+            nv::Action::stop();
+            if (node && next)
+                node->runAction(std::exchange(next, nullptr));
+        }
+    };
+    auto node = addNode();
+    nv::RefPtr<Handover> handover(new Handover());
+    handover->next = noting("follow-up");
+    node->runAction(handover);
+    node->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    frame();
+    EXPECT_THAT(steps, testing::ElementsAre("follow-up"));
+    node->removeFromParent();
+    node.reset();   // destroyed: the follow-up goes with it
+    EXPECT_EQ(director().getActionManager().targetCount(), 0u);
+    frame();
+    EXPECT_THAT(steps, testing::ElementsAre("follow-up"));
 }
 
 // ---- Emptying a node -------------------------------------------------------------------------
