@@ -40,6 +40,9 @@ constexpr void addTo(int32_t& field, int64_t amount, int32_t lo = kIntMin, int32
     field = saturatingAdd(field, amount, lo, hi);
 }
 
+// Minerals a battle costs when its result was not believed (the result's penalty flag).
+inline constexpr int32_t kPenaltyMinerals = 2;
+
 // Ranges of values that arrive in answers.
 // A countdown in seconds: never below 0, so counting it down cannot wrap.
 constexpr int32_t countdown(int64_t seconds) noexcept { return clampTo(seconds, 0); }

@@ -7,6 +7,7 @@
 #include "Server.hpp"
 #include "Settings.hpp"
 #include "Ticks.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -15,7 +16,7 @@
 namespace srv {
 namespace {
 
-constexpr std::size_t kLoginBodySize = 328;
+constexpr std::size_t kLoginBodySize = wire::login::kSize;
 
 // Wipes a password copy once it has been used.
 void wipe(std::string& s)
@@ -29,31 +30,32 @@ void wipe(std::string& s)
 
 std::vector<unsigned char> Server::loginBody(const Account& a, bool pushKeyKnown) const
 {
+    namespace f = wire::login;
     wire::BodyWriter b(kLoginBodySize);
-    b.i32(200, static_cast<int32_t>(a.id));
-    b.i32(204, a.hasCaptain() ? static_cast<int32_t>(a.id) : -1);
-    b.textUtf8(208, 20, a.captainName);
-    b.i32(228, a.battleCount);
-    b.i32(232, a.winCount);
-    b.i32(236, a.score);                          // not read by the client
-    b.i32(240, a.loseCount);
-    b.i32(244, a.vipLevel);
-    b.i32(248, a.level);
-    b.i32(252, a.exp);
-    b.i32(256, rules::accountLevelNeed(a.level));  // not read by the client
-    b.i32(260, 0);
-    b.i32(264, a.gold);
-    b.i32(268, a.mineral);
-    b.i32(272, a.crewCostMax);
-    b.i32(276, a.fuel);
-    b.i32(280, a.fuelMax);
-    b.i32(284, a.fuelCan);
-    b.i32(288, a.crewMax);
-    b.i32(292, a.shipMax);
-    b.i32(296, a.league);
+    b.i32(f::kUserKey, static_cast<int32_t>(a.id));
+    b.i32(f::kCaptainNo, a.hasCaptain() ? static_cast<int32_t>(a.id) : -1);
+    b.textUtf8(f::kCaptainName, f::kCaptainNameSize, a.captainName);
+    b.i32(f::kBattleCount, a.battleCount);
+    b.i32(f::kWinCount, a.winCount);
+    b.i32(f::kScore, a.score);
+    b.i32(f::kLoseCount, a.loseCount);
+    b.i32(f::kVipLevel, a.vipLevel);
+    b.i32(f::kLevel, a.level);
+    b.i32(f::kExp, a.exp);
+    b.i32(f::kExpNeed, rules::accountLevelNeed(a.level));
+    b.i32(f::kReserved, 0);
+    b.i32(f::kGold, a.gold);
+    b.i32(f::kMineral, a.mineral);
+    b.i32(f::kCrewCostMax, a.crewCostMax);
+    b.i32(f::kFuel, a.fuel);
+    b.i32(f::kFuelMax, a.fuelMax);
+    b.i32(f::kFuelCan, a.fuelCan);
+    b.i32(f::kCrewMax, a.crewMax);
+    b.i32(f::kShipMax, a.shipMax);
+    b.i32(f::kLeague, a.league);
     for (std::size_t i = 0; i < a.weapon.size(); ++i)
-        b.i32(300 + 4 * i, a.weapon[i]);
-    b.i32(324, pushKeyKnown ? 1 : 0);
+        b.i32(f::kWeaponHp + 4 * i, a.weapon[i]);
+    b.i32(f::kPushKeyKnown, pushKeyKnown ? 1 : 0);
     return b.take();
 }
 
@@ -70,7 +72,7 @@ Outcome Server::onLogin(Request& req)
     }
     if (req.header.cVersion < m_config.client.version) {
         wire::BodyWriter b(kLoginBodySize);
-        b.textUtf8(0, 200, m_config.client.updateUrl);
+        b.textUtf8(wire::login::kUpdateUrl, wire::login::kUpdateUrlSize, m_config.client.updateUrl);
         Outcome o = reply(CMD_LOGIN, 1, b.take());
         o.responses[0].version = static_cast<uint8_t>(m_config.client.version);
         logf(LogLevel::Info, "connection %llu: client version %d sent to the update", static_cast<unsigned long long>(req.session.id),

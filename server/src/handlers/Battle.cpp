@@ -7,6 +7,7 @@
 #include "League.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "rules/Saturate.hpp"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kBattleStarted = 1;
 constexpr int kBattleReported = 2;
 constexpr int kMaxAccountLevel = 100;   // the client stops asking for level-ups here
-constexpr int kPenaltyMinerals = 2;     // the client takes exactly 2 when the flag is set
+constexpr int kPenaltyMinerals = ::rules::kPenaltyMinerals;   // what the client takes when the flag is set
 
 struct Battle {
     int64_t account = 0;
@@ -148,17 +149,18 @@ Outcome Server::onBattleStart(Request& req)
     battle.startedAt = req.now;
     storeBattle(m_db, battle);
 
-    wire::BodyWriter b(2216);
-    b.i32(0, m_config.battle.fuelCost);
-    b.textUtf8(4, 20, op.name);
-    b.i32(24, myPlace);
-    b.i32(28, op.rank);
-    b.i32(32, op.wins);
-    b.i32(36, op.losses);
-    b.i32(40, op.level);
-    for (std::size_t i = 0; i < 15; ++i)
-        writeCard(b, 44 + i * kCardRecordSize, crew[i]);
-    writeShip(b, 2144, op.ship);
+    namespace f = wire::battleStart;
+    wire::BodyWriter b(f::kSize);
+    b.i32(f::kFuelCost, m_config.battle.fuelCost);
+    b.textUtf8(f::kEnemyName, f::kEnemyNameSize, op.name);
+    b.i32(f::kMyRank, myPlace);
+    b.i32(f::kEnemyRank, op.rank);
+    b.i32(f::kEnemyWins, op.wins);
+    b.i32(f::kEnemyLosses, op.losses);
+    b.i32(f::kEnemyLevel, op.level);
+    for (std::size_t i = 0; i < f::kEnemyCardCount; ++i)
+        writeCard(b, f::kEnemyCards + i * kCardRecordSize, crew[i]);
+    writeShip(b, f::kEnemyShip, op.ship);
     return reply(CMD_BATTLE_START, 0, b.take());
 }
 
@@ -216,14 +218,15 @@ Outcome Server::onBattleResult(Request& req)
     battle->boxPending = true;
     storeBattle(m_db, *battle);
 
-    wire::BodyWriter b(44);
-    b.i32(0, penalty ? 1 : 0);
-    b.i32(4, gold);
-    b.i32(8, rule.mineral);
-    b.i32(12, rule.crewExp);
-    b.i32(16, rule.accountExp);
+    namespace f = wire::battleResult;
+    wire::BodyWriter b(f::kSize);
+    b.i32(f::kPenalty, penalty ? 1 : 0);
+    b.i32(f::kGold, gold);
+    b.i32(f::kMinerals, rule.mineral);
+    b.i32(f::kCrewExp, rule.crewExp);
+    b.i32(f::kAccountExp, rule.accountExp);
     for (std::size_t i = 0; i < 6; ++i)
-        b.i32(20 + 4 * i, wear[i]);
+        b.i32(f::kWear + 4 * i, wear[i]);
     return reply(CMD_BATTLE_RESULT, won ? 1 : 0, b.take());
 }
 
@@ -304,11 +307,12 @@ Outcome Server::onAccountLevelUp(Request& req)
     ::rules::addTo(a.crewCostMax, r.crewCost);
     a.fuel = std::max(a.fuel, a.fuelMax);
     save(req);
-    wire::BodyWriter b(16);
-    b.i32(0, gold);
-    b.i32(4, minerals);
-    b.i32(8, r.crewCost);
-    b.i32(12, a.fuel);
+    namespace f = wire::accountLevelUp;
+    wire::BodyWriter b(f::kSize);
+    b.i32(f::kGold, gold);
+    b.i32(f::kMinerals, minerals);
+    b.i32(f::kCostIncrease, r.crewCost);
+    b.i32(f::kFuel, a.fuel);
     return reply(CMD_ACCOUNT_LEVELUP, 0, b.take());
 }
 

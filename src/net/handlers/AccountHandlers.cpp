@@ -15,6 +15,7 @@
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/AccountRequests.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
@@ -33,29 +34,7 @@ constexpr std::size_t kNoticeFields = 6;
 
 // ---- 1: login -----------------------------------------------------------------------------------
 
-namespace login {
-constexpr std::size_t kUpdateUrl = 0, kUpdateUrlSize = 200;
-constexpr std::size_t kUserKey = 200;
-constexpr std::size_t kCaptainNo = 204;
-constexpr std::size_t kCaptainName = 208, kCaptainNameSize = 20;
-constexpr std::size_t kBattleCount = 228;
-constexpr std::size_t kWinCount = 232;
-constexpr std::size_t kLoseCount = 240;
-constexpr std::size_t kVipLevel = 244;
-constexpr std::size_t kLevel = 248;
-constexpr std::size_t kExp = 252;
-constexpr std::size_t kGold = 264;
-constexpr std::size_t kMineral = 268;
-constexpr std::size_t kCrewCostMax = 272;
-constexpr std::size_t kFuel = 276;
-constexpr std::size_t kFuelMax = 280;
-constexpr std::size_t kFuelCan = 284;
-constexpr std::size_t kCrewMax = 288;
-constexpr std::size_t kShipMax = 292;
-constexpr std::size_t kLeague = 296;
-constexpr std::size_t kWeaponHp = 300;
-constexpr std::size_t kPushKeyKnown = 324;
-} // namespace login
+namespace login = wire::login;
 
 void onLogin(GameApp& app, const ReceivedPacket& packet)
 {

@@ -20,6 +20,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/requests/BattleRequests.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Director.hpp"
@@ -30,38 +31,9 @@
 
 namespace {
 
-// Battle-start body (2,216 bytes).
-namespace start {
-constexpr std::size_t kFuelCost = 0;
-constexpr std::size_t kEnemyName = 4;
-constexpr std::size_t kEnemyNameBytes = 20;
-constexpr std::size_t kMyRank = 24;
-constexpr std::size_t kEnemyRank = 28;
-constexpr std::size_t kEnemyWins = 32;
-constexpr std::size_t kEnemyLosses = 36;
-constexpr std::size_t kEnemyLevel = 40;
-constexpr std::size_t kEnemyCards = 44;
-constexpr std::size_t kEnemyShip = 2144;
-} // namespace start
-
-// Battle-result body (44 bytes).
-namespace result {
-constexpr std::size_t kPenalty = 0;
-constexpr std::size_t kGold = 4;
-constexpr std::size_t kMinerals = 8;
-constexpr std::size_t kCrewExp = 12;
-constexpr std::size_t kAccountExp = 16;
-constexpr std::size_t kWear = 20;
-constexpr int kPenaltyMinerals = 2;
-} // namespace result
-
-// Account level-up body (16 bytes).
-namespace levelup {
-constexpr std::size_t kGold = 0;
-constexpr std::size_t kMinerals = 4;
-constexpr std::size_t kCostIncrease = 8;
-constexpr std::size_t kFuel = 12;
-} // namespace levelup
+namespace start = wire::battleStart;
+namespace result = wire::battleResult;
+namespace levelup = wire::accountLevelUp;
 
 constexpr std::size_t kPairSize = 8;   // card number and a value, in 15 to 16
 
@@ -110,7 +82,7 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
     app.m_nFuel = rules::saturatingSub(app.m_nFuel, body.i32(start::kFuelCost));
     redrawLobby(app);
     app.m_strEnemyName =
-        readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameBytes, TextTrim::Trailing);
+        readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameSize, TextTrim::Trailing);
     battle->m_nMyRank = body.i32(start::kMyRank);
     battle->m_nEnemyRank = body.i32(start::kEnemyRank);
     battle->m_nEnemyWins = body.i32(start::kEnemyWins);
@@ -171,7 +143,7 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
         app.m_nWeaponHp[i] = rules::saturatingSub(app.m_nWeaponHp[i], body.i32(result::kWear + 4 * i));
 
     if (body.i32(result::kPenalty) == 1)
-        app.m_nMineral = rules::saturatingSub(app.m_nMineral, result::kPenaltyMinerals);
+        app.m_nMineral = rules::saturatingSub(app.m_nMineral, rules::kPenaltyMinerals);
     rules::addTo(app.m_nMineral, minerals);
     rules::addTo(app.m_nGold, gold);
     redrawLobby(app);
