@@ -288,6 +288,16 @@ public:
     // A sale completed: the selling screen's sale tab is rebuilt from the changed lists.
     void showSellCardFinish();
 
+    // ---- Draw sequence (MainMenuDraw.cpp) -----------------------------------------------------
+    // After a draw: the effect, then each drawn card (then ship) with its sheet; OK shows the
+    // next one, and after the last the shop's crew tab again.
+    void setDrawAni();
+    void drawAniCallBack(nv::Node* sender);
+    void drawCallback(nv::Node* sender);
+    void setDrawCardInfo();
+    void setDrawShipInfo();
+    nv::WeakRef<nv::Layer> drawLayer;
+
     // ---- Strengthening results (MainMenuResults.cpp) -----------------------------------------
     // The training result: list kind 7 the enchant target (effect "gh", 6 frames), otherwise
     // "jh" with 7 frames on the moved card (kind 9) or the evolve target; then its stat sheet.
@@ -416,5 +426,6 @@ protected:
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
     int resultCardNo() const;
+    nv::Layer* replaceDrawLayer();
     void addResultOk(nv::Layer& layer);
 };

@@ -37,6 +37,7 @@ HandlerTable buildHandlerTable()
     registerInventoryHandlers(table);
     registerBattleHandlers(table);
     registerFleetHandlers(table);
+    registerShopHandlers(table);
     return table;
 }
 

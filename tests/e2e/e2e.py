@@ -505,8 +505,10 @@ def read_png(path):
     return width, height, rows
 
 
-KEY_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "05-main-screen", "06-battle",
-               "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair"]
+SESSION_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "05-main-screen", "06-battle",
+                   "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair", "13-shop-draw"]
+# The second session's (play-return.script).
+KEY_MOMENTS = SESSION_MOMENTS + ["14-enchant-result", "15-battleship"]
 
 
 def png_size(path):
@@ -541,11 +543,11 @@ def test_play_script(ctx):
                           % (run.returncode, run.stderr[-6000:], tail))
     expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the session's join chain")
     # After the battle: a crew change, the sale of the won card, the ranking and the repair.
-    expect_in_order(requests(events), [19, 80, 25, 26, 32, 37, 33], "the session's lobby screens")
+    expect_in_order(requests(events), [19, 80, 25, 26, 32, 37, 33, 50, 40], "the session's lobby screens")
     expect_in_order(toasts(events), ["선원 교체 완료!", "판매가 완료 되었습니다.", "즉시 수리 완료!"],
                     "the lobby screens' toasts")
     row = account_row(ctx.server, account)
-    expect(row["cards"] == 15, "the won card was sold, 15 cards remain: %s" % row)
+    expect(row["cards"] == 16, "the won card sold, one drawn in the shop: %s" % row)
     expect_no_secret(folder, password)
 
     # The next day, as scripts/play goes on: a card and a ship as gifts, the card enchants a
@@ -555,7 +557,7 @@ def test_play_script(ctx):
     args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
             "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
             "--script", os.path.join(ctx.args.source, "scripts", "play-return.script"), "--events", "json",
-            "--var", "ID=" + account, "--var", "PW=" + password]
+            "--var", "ID=" + account, "--var", "PW=" + password, "--var", "SHOTS=" + shots]
     run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
     events = [json.loads(l) for l in run.stdout.splitlines() if l.strip()]
     if run.returncode != 0:
@@ -565,7 +567,7 @@ def test_play_script(ctx):
     expect_in_order(requests(events), [1, 53, 55, 53, 56, 53, 48, 34, 39, 21], "the return session")
     expect("함선 교체 완료!" in toasts(events), "the gifted ship was not put in use")
     row = account_row(ctx.server, account)
-    expect(row["cards"] == 15 and row["ships"] == 2,
+    expect(row["cards"] == 16 and row["ships"] == 2,
            "a gifted card in, a material card out, a gifted ship in: %s" % row)
     expect(password not in run.stdout, "the transcript shows the password")
 
@@ -586,7 +588,7 @@ def test_play_script(ctx):
                % (name, len(counts), most, sum(counts.values())))
     # The automatic pictures: numbered, with the game time, one per screen change.
     autos = sorted(f for f in os.listdir(auto) if f.endswith(".png"))
-    expect(len(autos) >= len(KEY_MOMENTS), "only %d automatic pictures: %s" % (len(autos), autos))
+    expect(len(autos) >= len(SESSION_MOMENTS), "only %d automatic pictures: %s" % (len(autos), autos))
     expect(all(f.startswith("%04d_t" % (i + 1)) for i, f in enumerate(autos)), "numbering: %s" % autos[:5])
     expect(any("GameMain" in f for f in autos) and any("MainMenu" in f for f in autos),
            "the automatic pictures miss a scene: %s" % autos)
@@ -594,7 +596,7 @@ def test_play_script(ctx):
         expect(png_size(os.path.join(auto, f)) == (800, 480), "%s has the wrong size" % f)
     # The contact sheet holds them all in a grid of three.
     sheet_width, sheet_height = png_size(sheet)
-    rows = (len(KEY_MOMENTS) + 2) // 3
+    rows = (len(SESSION_MOMENTS) + 2) // 3
     expect(sheet_width >= 3 * 800 and sheet_height >= rows * 480, "contact sheet %dx%d" % (sheet_width, sheet_height))
 
 

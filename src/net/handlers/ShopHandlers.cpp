@@ -1,0 +1,145 @@
+// Responses of the shop messages: the catalogue (50) that opens the shop screen, and the
+// purchases: a draw (40), gold (41), crew-cost capacity (44) and fuel cans (45). The server
+// decides what a purchase yields and what it costs; these apply what the answers carry.
+
+#include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
+#include "lobby/ShopLayer.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "model/ShopInfoList.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/TextField.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
+#include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
+
+namespace {
+
+using handlers::redrawLobby;
+using handlers::toast;
+using wire::ShopItemRecord;
+namespace shop = wire::shop;
+
+void rerunShopTab(GameApp& app, int tab)
+{
+    MainMenu* lobby = app.m_pMainMenu;
+    ShopLayer* screen = lobby ? lobby->shopLayer.get() : nullptr;
+    if (screen)
+        screen->shopMenuCallback(screen->tabButton(tab));
+}
+
+void onShopList(GameApp& app, const ReceivedPacket& packet)
+{
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t n = body.fitCount(0, ShopItemRecord::kSize, packet.header.nParam);
+    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
+        nv::log("ReadCB: shop list announced %d items, %zu arrived", packet.header.nParam, n);
+    app.m_pShopList->clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = i * ShopItemRecord::kSize;
+        const ShopItemRecord r = wire::decodeShopItem(body, at);
+        auto text = [&](std::size_t field, std::size_t size) {
+            return readTextField(*app.m_pNetwork, body, at + field, size, TextTrim::Trailing);
+        };
+        auto item = nv::makeRef<ShopInfoList>(r.code, r.amount, r.price, text(ShopItemRecord::kName, ShopItemRecord::kNameSize),
+                                              text(ShopItemRecord::kText, ShopItemRecord::kTextSize));
+        item->strItemCaption = text(ShopItemRecord::kCaption, ShopItemRecord::kCaptionSize);
+        app.m_pShopList->add(item);
+    }
+    if (MainMenu* lobby = app.m_pMainMenu) {
+        auto screen = ShopLayer::create();
+        lobby->shopLayer = screen;
+        lobby->createMenuLayer();
+        if (auto* container = lobby->menuLayer.get())
+            container->addChild(screen);
+    }
+    app.hideNetworkDialog();
+}
+
+// Draw body: 4 unused, 4 price paid, 4 card count n, n card records, 4 ship count m, m ships.
+constexpr std::size_t kDrawPrice = 4, kDrawCardCount = 8, kDrawCards = 12;
+
+void onDraw(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int code = packet.header.nParam;
+    const int price = body.i32(kDrawPrice);
+    if (shop::isDrawPaidInGold(code))
+        rules::addTo(app.m_nGold, -int64_t{price});
+    else if (shop::isDraw(code))
+        rules::addTo(app.m_nMineral, -int64_t{price});
+    redrawLobby(app);
+
+    const std::size_t cards = body.fitCount(kDrawCards, wire::CardRecord::kSize, body.i32(kDrawCardCount));
+    app.m_pDrawCardList->clear();
+    for (std::size_t i = 0; i < cards; ++i) {
+        auto card = record::readCard(body, kDrawCards + i * wire::CardRecord::kSize);
+        card->drawMark = true;
+        app.m_pDrawCardList->add(card);
+    }
+    for (const auto& card : *app.m_pDrawCardList)
+        app.m_pCardList->add(card->clone());
+
+    // The ships follow the cards that arrived; a short card part leaves no ship count to read.
+    const std::size_t shipCountAt = kDrawCards + cards * wire::CardRecord::kSize;
+    std::size_t ships = 0;
+    if (cards == static_cast<std::size_t>(std::max(body.i32(kDrawCardCount), 0)))
+        ships = body.fitCount(shipCountAt + 4, wire::ShipRecord::kSize, body.i32(shipCountAt));
+    app.m_pDrawShipList->clear();
+    for (std::size_t i = 0; i < ships; ++i) {
+        auto ship = record::readShip(body, shipCountAt + 4 + i * wire::ShipRecord::kSize);
+        ship->drawMark = true;
+        app.m_pDrawShipList->add(ship);
+    }
+    for (const auto& ship : *app.m_pDrawShipList)
+        app.m_pShipList->add(ship->clone());
+
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->setDrawAni();
+    redrawLobby(app);
+}
+
+void onBuyGold(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    rules::addTo(app.m_nMineral, -int64_t{body.i32(4)});
+    rules::addTo(app.m_nGold, body.i32(0));
+    redrawLobby(app);
+    toast(app, "성공적으로 골드가 구매 되었습니다.");
+    rerunShopTab(app, ShopLayer::kGoldTab);
+}
+
+void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int code = packet.header.nParam;
+    if (shop::isCostMax(code))
+        rules::addTo(app.m_nCrewCostMax, body.i32(0));
+    else if (shop::isFuelCan(code))
+        rules::addTo(app.m_nFuelCan, body.i32(0));
+    if (shop::isCostMax(code) || shop::isFuelCan(code))
+        rules::addTo(app.m_nMineral, -int64_t{body.i32(4)});
+    redrawLobby(app);
+    toast(app, "성공적으로 구매가 완료 되었습니다.");
+    rerunShopTab(app, ShopLayer::kOtherTab);
+}
+
+} // namespace
+
+void registerShopHandlers(HandlerTable& table)
+{
+    table.add(CMD_SHOP_LIST, onShopList);
+    table.add(CMD_DRAW, onDraw);
+    table.add(CMD_BUY_GOLD, onBuyGold);
+    table.add(CMD_BUY_COST_MAX, onBuyUpgrade);
+    table.add(CMD_BUY_FUEL_CAN, onBuyUpgrade);
+}
