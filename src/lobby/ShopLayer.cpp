@@ -5,6 +5,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
+#include "model/CardInfo.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Director.hpp"
