@@ -20,6 +20,7 @@ import random
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -37,10 +38,11 @@ class TestFailure(Exception):
 # ---- Server -------------------------------------------------------------------------------------
 
 class Server:
-    def __init__(self, exe, folder, address):
+    def __init__(self, exe, folder, address, port=PORT):
         self.exe = exe
         self.folder = folder
         self.address = address
+        self.port = port
         self.keys = os.path.join(folder, "keytable.bin")
         self.db = os.path.join(folder, "server.db")
         self.config = os.path.join(folder, "server.toml")
@@ -61,14 +63,14 @@ class Server:
         log = os.open(self.log_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
         self.proc = subprocess.Popen(
             [self.exe, "--config", self.config, "--db", self.db, "--key-table", self.keys,
-             "--listen", self.address, "--port", str(PORT), "--seed", "7", "--log-file", self.log_path],
+             "--listen", self.address, "--port", str(self.port), "--seed", "7", "--log-file", self.log_path],
             stdout=log, stderr=subprocess.STDOUT)
         os.close(log)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
                 raise TestFailure("the server stopped at start:\n" + self.log())
-            if "listening on %s:%d" % (self.address, PORT) in self.log()[seen:]:
+            if "listening on %s:%d" % (self.address, self.port) in self.log()[seen:]:
                 return
             time.sleep(0.05)
         raise TestFailure("the server did not start listening:\n" + self.log())
@@ -83,6 +85,13 @@ class Server:
                 self.proc.wait()
         self.proc = None
 
+    def kill(self):
+        """Ends the server at once, as a crash or a power cut would."""
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc = None
+
     def log(self):
         try:
             with open(self.log_path, encoding="utf-8", errors="replace") as f:
@@ -94,6 +103,150 @@ class Server:
         out = subprocess.run([self.exe, "--config", self.config, "--db", self.db] + list(args),
                              check=True, capture_output=True, text=True)
         return out.stdout
+
+
+# ---- Relay --------------------------------------------------------------------------------------
+
+def split_packets(buf):
+    """Whole packets at the start of `buf` as (command, header, body), and the rest."""
+    out = []
+    while len(buf) >= 16:
+        length, command = struct.unpack_from("<iH", buf, 4)
+        if length < 0 or len(buf) < 16 + length:
+            break
+        out.append((command, buf[:16], buf[16:16 + length]))
+        buf = buf[16 + length:]
+    return out, buf
+
+
+class Relay:
+    """Sits between the runner and the server on the test's address: forwards each packet as a
+    whole, records every connection's packets both ways, and can cut a connection at a chosen
+    request (`cut_at`): before passing it on, or once its answer has been passed back.
+
+    The runner always talks to port PORT; the server behind listens on PORT + 1."""
+
+    def __init__(self, address):
+        import socket
+        self.address = address
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((address, PORT))
+        self.sock.listen(8)
+        self.lock = threading.Lock()
+        self.connections = []     # per connection: {"up": [(command, header, body)], "down": [...]}
+        self.seen = {}            # command -> requests of it passed on so far
+        self.rule = None          # (command, occurrence, when, action)
+        self.fired = threading.Event()
+        self.on_cut = None        # called with the rule when it fires, before the cut
+        self._stop = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def cut_at(self, command, occurrence=1, when="before", action=None):
+        """Cut the connection at the `occurrence`-th request `command` from now on; `when` is
+        "before" (the request never reaches the server) or "after" (its answer reaches the
+        runner first). `action`, if given, runs at that moment (e.g. killing the server)."""
+        with self.lock:
+            self.seen = {}
+            self.rule = (command, occurrence, when, action)
+            self.fired.clear()
+
+    def close(self):
+        self._stop = True
+        self.sock.close()
+
+    def _accept(self):
+        import socket
+        while not self._stop:
+            try:
+                client, _ = self.sock.accept()
+            except OSError:
+                return
+            try:
+                upstream = socket.create_connection((self.address, PORT + 1), timeout=5)
+                upstream.settimeout(None)
+            except OSError:
+                client.close()
+                continue
+            record = {"up": [], "down": []}
+            with self.lock:
+                self.connections.append(record)
+            state = {"waiting": None, "closed": False}
+            threading.Thread(target=self._pump_up, args=(client, upstream, record, state), daemon=True).start()
+            threading.Thread(target=self._pump_down, args=(upstream, client, record, state), daemon=True).start()
+
+    @staticmethod
+    def _shut(state, *socks):
+        import socket
+        state["closed"] = True
+        for s in socks:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+
+    def _fire(self, rule):
+        self.fired.set()
+        if rule[3]:
+            rule[3]()
+
+    def _pump_up(self, client, upstream, record, state):
+        buf = b""
+        while not state["closed"]:
+            try:
+                data = client.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                break
+            buf += data
+            packets, buf = split_packets(buf)
+            for command, header, body in packets:
+                with self.lock:
+                    rule = self.rule
+                    cut = None
+                    if rule and not self.fired.is_set():
+                        self.seen[command] = self.seen.get(command, 0) + 1
+                        if rule[0] == command and self.seen[command] == rule[1]:
+                            cut = rule[2]
+                            self.rule = None
+                if cut == "before":
+                    self._fire(rule)
+                    self._shut(state, client, upstream)
+                    return
+                if cut == "after":
+                    state["waiting"] = (command, rule)
+                record["up"].append((command, header, body))
+                try:
+                    upstream.sendall(header + body)
+                except OSError:
+                    break
+        self._shut(state, client, upstream)
+
+    def _pump_down(self, upstream, client, record, state):
+        buf = b""
+        while not state["closed"]:
+            try:
+                data = upstream.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                break
+            buf += data
+            packets, buf = split_packets(buf)
+            for command, header, body in packets:
+                record["down"].append((command, header, body))
+                try:
+                    client.sendall(header + body)
+                except OSError:
+                    break
+                waiting = state["waiting"]
+                if waiting and waiting[0] == command:
+                    self._fire(waiting[1])
+                    self._shut(state, client, upstream)
+                    return
+        self._shut(state, client, upstream)
 
 
 # ---- Runner -------------------------------------------------------------------------------------

@@ -1,0 +1,177 @@
+// The client's receive path: packets fed through HVNetworkBrg::NativeCReadCB (the entry point
+// every Java side calls) into a GameApp on the headless harness, with the scripted Java side
+// standing in for the phone.
+//
+// Input:
+//   byte 0        the screen: 0 the title with a login sent, 1 the title with a join sent,
+//                 2 the lobby's main screen of a captain with a crew and ships, 3 a league
+//                 battle asked for from that screen (the harness touches the start popup once
+//                 the battle scene runs)
+//   then packets  [step][16-byte header][body]: `step` bit 7 taps the topmost confirm, ok or
+//                 box button (the player answering a popup), then bits 0-6 are half seconds of
+//                 game time to play before the packet arrives; the body is as long as the
+//                 header says, or what is left of the input
+// After the last packet the game plays two more seconds. The seeds are the answers of a real
+// session against the reference server (scripts/record-seeds).
+
+#include "FuzzKeys.hpp"
+
+#include "battle/BattleFixture.hpp"
+
+#include "battle/GameMain.hpp"
+#include "lobby/MainMenu.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/wire/PackHeader.hpp"
+#include "platform/Log.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* const kAnswerButtons[] = {
+    "image/common/btn_confirm_off.png",
+    "image/log_in/btn_confirm_off.png",
+    "image/common/btn_ok_off.png",
+    "image/game/box_selectcircle.png",
+};
+
+class ClientReceive : public BattleTest {
+public:
+    void TestBody() override {}
+
+    void run(const uint8_t* data, std::size_t size)
+    {
+        BattleTest::SetUp();
+        // The table the recorded session scrambled its login with.
+        keyBytes = fuzzkeys::bytes();
+        std::ofstream((dataDir() / "keytable.bin").string(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(keyBytes.data()), static_cast<std::streamsize>(keyBytes.size()));
+        m_trace = std::getenv("NOVAREN_FUZZ_TRACE") != nullptr;
+
+        const int screen = data[0] % 4;
+        enter(screen);
+        std::size_t at = 1;
+        bool battleTouched = false;
+        while (size - at >= 1 + wire::kHeaderSize) {
+            const uint8_t step = data[at++];
+            if (step & 0x80)
+                answerPopup();
+            play((step & 0x7F) * 0.5);
+            const unsigned char* header = data + at;
+            at += wire::kHeaderSize;
+            const _PACK_HEADER h = _PACK_HEADER::decode(header, wire::kHeaderSize);
+            std::size_t length = h.nLength > 0 ? static_cast<std::size_t>(h.nLength) : 0;
+            if (length > size - at)
+                length = size - at;
+            if (m_trace)
+                std::fprintf(stderr, "t=%.2f deliver %d (%zu bytes) to %s\n", now(), h.nCommand, length, sceneName());
+            HVNetworkBrg::NativeCReadCB(h.nCommand, header, wire::kHeaderSize, length ? data + at : nullptr, length);
+            at += length;
+            frame();
+            if (screen == 3 && !battleTouched && GameMain::fromScene(runningScene())) {
+                tap(400, 240);   // the start popup
+                battleTouched = true;
+            }
+        }
+        play(2.0);
+        BattleTest::TearDown();
+    }
+
+private:
+    void enter(int screen)
+    {
+        if (screen <= 1) {
+            MainMenu& lobby = launch();
+            advance(3.6);
+            if (auto* skip = findMenuItem("image/story/skip_off.png"))
+                tapNode(skip);
+            advance(0.4);
+            if (screen == 0) {
+                typeInto(lobby.idBox.get(), "e1234567");
+                typeInto(lobby.passwordBox.get(), "zq123456");
+                tapIfShown("image/log_in/btn_login_off.png");
+            } else {
+                tapIfShown("image/log_in/btn_join_off.png");
+                advance(0.6);
+                tapIfShown("image/log_in/notice_join_text_2.png");
+                tapIfShown("image/common/btn_confirm_off.png");
+                advance(0.4);
+                typeInto(lobby.idBox.get(), "e1234567");
+                typeInto(lobby.passwordBox.get(), "zq123456");
+                typeInto(lobby.nameBox.get(), "zq123456");
+                tapIfShown("image/log_in/btn_complete_off.png");
+            }
+        } else {
+            MainMenu& lobby = account();
+            lobby.startMain();
+            frame();
+            if (screen == 3)
+                tapIfShown("image/league/btn_start_off.png");
+        }
+        traceSent();
+    }
+
+    void play(double seconds)
+    {
+        if (seconds > 0)
+            advance(seconds);
+        traceSent();
+    }
+
+    void answerPopup()
+    {
+        for (const char* path : kAnswerButtons)
+            if (nv::Node* node = findImage(path)) {
+                if (m_trace)
+                    std::fprintf(stderr, "t=%.2f tap %s\n", now(), path);
+                tapNode(node);
+                frame();
+                return;
+            }
+    }
+
+    void tapIfShown(const char* path)
+    {
+        if (nv::Node* node = findImage(path))
+            tapNode(node);
+        else if (m_trace)
+            std::fprintf(stderr, "t=%.2f not shown: %s\n", now(), path);
+    }
+
+    const char* sceneName()
+    {
+        if (GameMain::fromScene(runningScene()))
+            return "the battle";
+        if (MainMenu::fromScene(runningScene()))
+            return "the lobby";
+        return "another scene";
+    }
+
+    // With NOVAREN_FUZZ_TRACE set, the requests the game sent, to check that a seed walks the
+    // chain it was recorded from.
+    void traceSent()
+    {
+        if (!m_trace)
+            return;
+        for (; m_traced < side->sent.size(); ++m_traced)
+            std::fprintf(stderr, "t=%.2f sent %d\n", now(), side->sent[m_traced].header.nCommand);
+    }
+
+    bool m_trace = false;
+    std::size_t m_traced = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    ClientReceive harness;
+    harness.run(data, size);
+    return 0;
+}

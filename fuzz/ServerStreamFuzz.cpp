@@ -1,0 +1,66 @@
+// The server's request handling over one connection's byte stream, against an in-memory
+// database: the stream is cut into packets exactly as the connection reads it (a 16-byte
+// header, then the body its length announces) and each is answered as the event loop does,
+// password hashing included. A length the connection refuses, a stream that ends inside a
+// packet or an answer that closes the connection ends the input.
+//
+// Input: what a client sent on one connection (the seeds are real sessions: join, captain,
+// loading chain, a league battle and its rewards).
+
+#include "FuzzKeys.hpp"
+
+#include "Clock.hpp"
+#include "Config.hpp"
+#include "Database.hpp"
+#include "Log.hpp"
+#include "Random.hpp"
+#include "Server.hpp"
+#include "Session.hpp"
+#include "net/wire/PackHeader.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    static const bool quiet = [] {
+        srv::setLogLevel(srv::LogLevel::Error);
+        return true;
+    }();
+    (void)quiet;
+
+    srv::Config config = srv::Config::defaults();
+    // The cheapest hashing libsodium allows: the stream, not argon2, is under test.
+    config.security.opsLimit = 1;
+    config.security.memLimitKiB = 8;
+    // The seeds come from sessions whose battles took no real time.
+    config.battle.minSeconds = 0;
+    srv::Database db(":memory:");
+    srv::Random rng(7);
+    srv::ManualClock clock;
+    srv::Server server(db, config, wire::KeyTable(fuzzkeys::bytes()), rng, clock);
+    srv::Session session;
+    session.id = 1;
+    session.peer = "fuzz";
+    bool kicked = false;
+    session.kick = [&kicked](const std::string&) { kicked = true; };
+
+    std::size_t at = 0;
+    while (!kicked && size - at >= wire::kHeaderSize) {
+        const _PACK_HEADER h = _PACK_HEADER::decode(data + at, wire::kHeaderSize);
+        at += wire::kHeaderSize;
+        if (!wire::bodyLengthFits(h.nLength) || static_cast<std::size_t>(h.nLength) > size - at)
+            break;
+        std::span<const unsigned char> body(data + at, static_cast<std::size_t>(h.nLength));
+        at += body.size();
+        srv::Outcome outcome = server.handleNow(session, h, body);
+        for (const srv::Response& r : outcome.responses)
+            (void)r.encode();
+        if (outcome.close)
+            break;
+        clock.advance(1);
+    }
+    server.sessionClosed(session);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The settings store opening a damaged file: whatever the file holds, the store opens (moving a
+// damaged file aside), reads give a value or the default, and a flushed value is there after a
+// reopen.
+//
+// Input: the bytes of settings.db as found in the data folder.
+
+#include "FuzzCheck.hpp"
+
+#include "platform/Log.hpp"
+#include "platform/Paths.hpp"
+#include "platform/SettingsStore.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    namespace fs = std::filesystem;
+    static const fs::path dir = fs::temp_directory_path() / ("novaren-fuzz-settings-" + std::to_string(::getpid()));
+    static const bool quiet = [] {
+        nv::setLogSink([](const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    nv::Paths::setDataDir(dir.string());
+    {
+        std::ofstream out(dir / "settings.db", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+    auto& store = nv::SettingsStore::instance();
+    // Keys the game reads at start, read whatever their stored type.
+    (void)store.getIntegerForKey("saveId", 0);
+    (void)store.getStringForKey("id");
+    (void)store.getIntegerForKey("savePass", 0);
+    (void)store.getStringForKey("pass");
+    store.setIntegerForKey("saveId", 41);
+    store.setStringForKey("id", "한바다");
+    const bool flushed = store.flush();
+    nv::SettingsStore::destroyInstance();
+
+    auto& again = nv::SettingsStore::instance();
+    if (flushed) {
+        FUZZ_CHECK(again.getIntegerForKey("saveId", 0) == 41);
+        FUZZ_CHECK(again.getStringForKey("id") == "한바다");
+    }
+    nv::SettingsStore::destroyInstance();
+    fs::remove_all(dir, ec);
+    return 0;
+}
