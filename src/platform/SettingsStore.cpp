@@ -99,8 +99,11 @@ struct SettingsStore::Impl {
 
     bool checkIntegrity()
     {
+        // The full check, not quick_check: a file whose rows are out of key order passes the
+        // quick one, and then a saved value is written beside the old row instead of over it
+        // and reads back as the old value after a restart. The file holds a handful of rows.
         Statement st;
-        if (!prepare(db, "PRAGMA quick_check", st)) {
+        if (!prepare(db, "PRAGMA integrity_check", st)) {
             log("SettingsStore: %s is unreadable: %s", path.c_str(), sqlite3_errmsg(db));
             return false;
         }
