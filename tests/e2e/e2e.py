@@ -122,7 +122,8 @@ def split_packets(buf):
 class Relay:
     """Sits between the runner and the server on the test's address: forwards each packet as a
     whole, records every connection's packets both ways, and can cut a connection at a chosen
-    request (`cut_at`): before passing it on, or once its answer has been passed back.
+    request (`cut_at`): before passing it on, once the server answered it but with the answer
+    held back, or once its answer has been passed back.
 
     The runner always talks to port PORT; the server behind listens on PORT + 1."""
 
@@ -144,8 +145,9 @@ class Relay:
 
     def cut_at(self, command, occurrence=1, when="before", action=None):
         """Cut the connection at the `occurrence`-th request `command` from now on; `when` is
-        "before" (the request never reaches the server) or "after" (its answer reaches the
-        runner first). `action`, if given, runs at that moment (e.g. killing the server)."""
+        "before" (the request never reaches the server), "lost" (the server's answer never
+        reaches the runner) or "after" (the answer reaches the runner first). `action`, if
+        given, runs at that moment (e.g. killing the server)."""
         with self.lock:
             self.seen = {}
             self.rule = (command, occurrence, when, action)
@@ -215,8 +217,8 @@ class Relay:
                     self._fire(rule)
                     self._shut(state, client, upstream)
                     return
-                if cut == "after":
-                    state["waiting"] = (command, rule)
+                if cut in ("lost", "after"):
+                    state["waiting"] = (command, rule, cut)
                 record["up"].append((command, header, body))
                 try:
                     upstream.sendall(header + body)
@@ -237,12 +239,14 @@ class Relay:
             packets, buf = split_packets(buf)
             for command, header, body in packets:
                 record["down"].append((command, header, body))
-                try:
-                    client.sendall(header + body)
-                except OSError:
-                    break
                 waiting = state["waiting"]
-                if waiting and waiting[0] == command:
+                answer = waiting is not None and waiting[0] == command
+                if not (answer and waiting[2] == "lost"):
+                    try:
+                        client.sendall(header + body)
+                    except OSError:
+                        break
+                if answer:
                     self._fire(waiting[1])
                     self._shut(state, client, upstream)
                     return
@@ -1131,6 +1135,10 @@ class Context:
 
 
 def main():
+    # The fault-injection cases (faults.py) share this module's classes.
+    sys.modules.setdefault("e2e", sys.modules[__name__])
+    import faults
+    faults.register(TESTS)
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("test", choices=sorted(TESTS))
     p.add_argument("--server-exe", required=True)
@@ -1150,8 +1158,10 @@ def main():
     ctx.server = None
     ok = False
     try:
-        ctx.server = Server(args.server_exe, ctx.folder, args.address)
-        ctx.server.start()
+        # The fault cases run a server of their own per case, behind a relay on the address.
+        if not args.test.startswith("faults_"):
+            ctx.server = Server(args.server_exe, ctx.folder, args.address)
+            ctx.server.start()
         TESTS[args.test](ctx)
         ok = True
     except TestFailure as e:
