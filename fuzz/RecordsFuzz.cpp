@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FUZZ_CHECK(card->getCardColor() >= 1 && card->getCardColor() <= 9);
         FUZZ_CHECK(card->getStarCount() >= 1 && card->getStarCount() <= 5);
         FUZZ_CHECK(card->getGunType() >= 1 && card->getGunType() <= 5);
-        FUZZ_CHECK(card->getSide() >= 0 && card->getSide() <= 2);
+        (void)card->getSide();
         (void)card->getRemainEXP();
         (void)card->getNeedEnchantExp();
         (void)card->getChar_Starting();

@@ -43,6 +43,7 @@ class Server:
         self.folder = folder
         self.address = address
         self.port = port
+        self.procs = []
         self.keys = os.path.join(folder, "keytable.bin")
         self.db = os.path.join(folder, "server.db")
         self.config = os.path.join(folder, "server.toml")
@@ -65,6 +66,7 @@ class Server:
             [self.exe, "--config", self.config, "--db", self.db, "--key-table", self.keys,
              "--listen", self.address, "--port", str(self.port), "--seed", "7", "--log-file", self.log_path],
             stdout=log, stderr=subprocess.STDOUT)
+        self.procs.append(self.proc)
         os.close(log)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
@@ -76,21 +78,23 @@ class Server:
         raise TestFailure("the server did not start listening:\n" + self.log())
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        # Every process this server started, in case a kill and a restart crossed.
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
         self.proc = None
 
     def kill(self):
         """Ends the server at once, as a crash or a power cut would."""
-        if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.proc = None
+        proc = self.proc
+        if proc and proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
     def log(self):
         try:
@@ -125,14 +129,15 @@ class Relay:
     request (`cut_at`): before passing it on, once the server answered it but with the answer
     held back, or once its answer has been passed back.
 
-    The runner always talks to port PORT; the server behind listens on PORT + 1."""
+    It listens on `port` of the address and connects to the server on `upstream`."""
 
-    def __init__(self, address):
+    def __init__(self, address, port=PORT, upstream=PORT + 1):
         import socket
         self.address = address
+        self.upstream = upstream
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind((address, PORT))
+        self.sock.bind((address, port))
         self.sock.listen(8)
         self.lock = threading.Lock()
         self.connections = []     # per connection: {"up": [(command, header, body)], "down": [...]}
@@ -165,7 +170,7 @@ class Relay:
             except OSError:
                 return
             try:
-                upstream = socket.create_connection((self.address, PORT + 1), timeout=5)
+                upstream = socket.create_connection((self.address, self.upstream), timeout=5)
                 upstream.settimeout(None)
             except OSError:
                 client.close()
@@ -833,78 +838,18 @@ def test_slow_server(ctx):
         slow.close()
 
 
-class CuttingProxy:
-    """Forwards between the runner and the server, and cuts both connections instead of passing
-    on the first answer with the given command."""
-
-    def __init__(self, address, cut_command, port=PORT + 1):
-        import socket
-        self.address = address
-        self.cut_command = cut_command
-        self.cut = False
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind((address, port))
-        self.sock.listen(4)
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    def _accept(self):
-        import socket
-        while True:
-            try:
-                client, _ = self.sock.accept()
-            except OSError:
-                return
-            server = socket.create_connection((self.address, PORT))
-            threading.Thread(target=self._pipe, args=(client, server, False), daemon=True).start()
-            threading.Thread(target=self._pipe, args=(server, client, True), daemon=True).start()
-
-    def _pipe(self, source, target, answers):
-        import socket
-        import struct
-        buf = b""
-        try:
-            while True:
-                data = source.recv(65536)
-                if not data:
-                    break
-                if not answers:
-                    target.sendall(data)
-                    continue
-                buf += data
-                while len(buf) >= 16:
-                    length, command = struct.unpack_from("<iH", buf, 4)
-                    if len(buf) < 16 + length:
-                        break
-                    packet, buf = buf[:16 + length], buf[16 + length:]
-                    if command == self.cut_command and not self.cut:
-                        self.cut = True
-                        raise ConnectionAbortedError
-                    target.sendall(packet)
-        except OSError:
-            pass
-        for s in (source, target):
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            s.close()
-
-    def close(self):
-        self.sock.close()
-
-
 def test_join_answer_lost(ctx):
     """The server made the account but its answer to the join never arrived: the retry from the
     network-error popup goes on with the player's own new account."""
     account, password, captain = fresh_names(ctx.rng)
-    proxy = CuttingProxy(ctx.args.address, 28)
+    relay = Relay(ctx.args.address, port=PORT + 1, upstream=PORT)
+    relay.cut_at(28, when="lost")
     try:
         client = new_client(ctx, extra=("--port", str(PORT + 1)))
         lines = join_lines(account, password, captain)
         done = lines.index("until toast 가입완료")
         events = client.run(lines[:done] + ["until text 네트워크 에러 10"])
-        expect(proxy.cut, "the join's answer was not cut")
+        expect(relay.fired.is_set(), "the join's answer was not cut")
         expect(account in ctx.server.operator("--list-accounts"), "the server did not make the account")
         events = client.run(["tap image/common/btn_confirm_off.png"] + lines[done:])
         client.finish()
@@ -913,7 +858,7 @@ def test_join_answer_lost(ctx):
         listing = ctx.server.operator("--list-accounts")
         expect(captain in listing, "the captain was not made:\n" + listing)
     finally:
-        proxy.close()
+        relay.close()
 
 
 # Where a battle's settlement loses its connection, as the answer cut and the index of the first
@@ -938,17 +883,18 @@ def test_battle_connection_lost(ctx):
         account, password, captain = fresh_names(ctx.rng)
         # A port per case: the last case's forwarded connections may still hold theirs.
         port = PORT + 1 + i
-        proxy = CuttingProxy(ctx.args.address, command, port)
+        relay = Relay(ctx.args.address, port=port, upstream=PORT)
+        relay.cut_at(command, when="lost")
         try:
             client = new_client(ctx, name="cut%d" % command, extra=("--port", str(port), "--battle-seed", "20240601"))
             client.run(join_lines(account, password, captain))
             before = account_row(ctx.server, account)
             client.run(BATTLE_LINES[:stop_at] + ["until text 네트워크 에러 60"])
-            expect(proxy.cut, "%s: nothing was cut" % what)
+            expect(relay.fired.is_set(), "%s: nothing was cut" % what)
             events = client.run(["tap image/common/btn_confirm_off.png", "until toast 환영합니다. 20"] + MAIN_SCREEN)
             client.finish()
         finally:
-            proxy.close()
+            relay.close()
         expect_back_on_the_main_screen(client, events, what)
         after = account_row(ctx.server, account)
         # Every box holds a card in this server's configuration: opened by 19, or at the login.

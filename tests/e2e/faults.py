@@ -12,8 +12,9 @@ the runner. Each case then checks that
   - the server's account (gold, minerals, cards, ships, pending reward box) is the account
     before the chain plus exactly the effects of the answers the server sent.
 
-A case in KNOWN_FAULTS that fails is reported as an expected failure with its reason; the test
-passes. One that passes is reported too, so its entry can go and the case guard the mend.
+A case in KNOWN_FAULTS that fails after its cut is reported as an expected failure with its
+reason; the test passes. One that passes is reported too, so its entry can go and the case guard
+the mend.
 """
 
 import os
@@ -42,16 +43,13 @@ MODES = {
 # Requests the server never answers: there is no answer to lose or to wait for.
 UNANSWERED = {4}
 
-# Faults still open: (chain, requests, modes, why); None stands for every request or mode. Both
-# are being mended; once a mend lands, its cases pass and the entry goes.
+# Faults still open: (chain, requests, modes, why); None stands for every request or mode. Being
+# mended; once a mend lands, its cases pass and the entry goes.
 STRANDED = ("a lost connection during the end-of-battle exchanges strands the player: after the retry "
             "the battle scene stays on top and the main screen never returns; the reward box stays pending")
 KNOWN_FAULTS = [
     ("post_battle", {14, 15, 17}, None, STRANDED),
     ("post_battle", {18, 19}, {"cut", "cut_lost", "kill", "kill_lost"}, STRANDED),
-    ("join", {28}, {"cut_lost", "kill_lost"},
-     "a lost answer to the join: the server made the account, the retry joins again and is told "
-     "the player's own new id is taken"),
 ]
 
 NETWORK_ERROR = "네트워크 에러"
@@ -335,7 +333,8 @@ def run_faults(ctx, chain, mode):
                     print("ok    %s" % case.name)
             except e2e.TestFailure as e:
                 first = str(e).splitlines()[0] if str(e) else "failed"
-                if reason:
+                # Only a failure once the cut was made can be the known fault.
+                if reason and relay.fired.is_set():
                     expected.append(case.name)
                     print("XFAIL %s: %s\n      (known fault: %s)" % (case.name, first, reason))
                 else:
