@@ -11,8 +11,9 @@
 //                 box button (the player answering a popup), then bits 0-6 are half seconds of
 //                 game time to play before the packet arrives; the body is as long as the
 //                 header says, or what is left of the input
-// After the last packet the game plays two more seconds. The seeds are the answers of a real
-// session against the reference server (scripts/record-seeds).
+// After the last packet the game plays two more seconds. All waiting together is capped at
+// kGameTimeBudget, so no input runs long. The seeds are the answers of a real session against
+// the reference server (scripts/record-seeds).
 
 #include "FuzzKeys.hpp"
 
@@ -24,6 +25,7 @@
 #include "net/wire/PackHeader.hpp"
 #include "platform/Log.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,9 @@ const char* const kAnswerButtons[] = {
     "image/common/btn_ok_off.png",
     "image/game/box_selectcircle.png",
 };
+
+// A league battle with its result and rewards takes about 70 s of game time.
+constexpr double kGameTimeBudget = 150.0;
 
 class ClientReceive : public BattleTest {
 public:
@@ -117,8 +122,11 @@ private:
 
     void play(double seconds)
     {
-        if (seconds > 0)
+        seconds = std::min(seconds, kGameTimeBudget - m_played);
+        if (seconds > 0) {
             advance(seconds);
+            m_played += seconds;
+        }
         traceSent();
     }
 
@@ -161,6 +169,7 @@ private:
             std::fprintf(stderr, "t=%.2f sent %d\n", now(), side->sent[m_traced].header.nCommand);
     }
 
+    double m_played = 0;
     bool m_trace = false;
     std::size_t m_traced = 0;
 };

@@ -132,6 +132,38 @@ def screen_has(client, image, button=False):
     return False
 
 
+def answer_screen(client, captain, done):
+    """One step of a player answering what the screen asks: the captain-name form, an ok or
+    confirm popup, the reward box. False when nothing asked."""
+    if screen_has(client, "image/log_in/nickname.png") and screen_has(client, "image/common/btn_confirm_off.png", True):
+        client.run(["type idBox " + captain, "tap image/common/btn_confirm_off.png"])
+        done.append("captain name")
+        return True
+    for button in ("image/common/btn_ok_off.png", "image/common/btn_confirm_off.png",
+                   "image/log_in/btn_confirm_off.png", "image/game/box_selectcircle.png"):
+        if screen_has(client, button, button=True):
+            client.run(["tap " + button])
+            done.append(button.rsplit("/", 1)[-1])
+            return True
+    return False
+
+
+def network_error_shown(client):
+    return any(NETWORK_ERROR in (n.get("text") or "").splitlines() for n in shown_nodes(client))
+
+
+def play_until_network_error(client, captain, limit=90):
+    """Plays on until the network-error popup shows. A connection cut while the game waits for
+    nothing is noticed at the next request, so the player goes on (a battle, a popup) until then."""
+    done = []
+    for _ in range(limit):
+        client.run(["wait 1"])
+        if network_error_shown(client):
+            return
+        answer_screen(client, captain, done)
+    raise e2e.TestFailure("no network-error popup (played on: %s)" % done)
+
+
 def drive_to_main_screen(client, captain, limit=25):
     """Plays on as a player would until the main screen shows; returns what it did. Raises when
     the main screen does not come."""
@@ -140,16 +172,9 @@ def drive_to_main_screen(client, captain, limit=25):
         client.run(["wait 1"])
         if all(screen_has(client, i) for i in MAIN_SCREEN_IMAGES):
             return done
-        if screen_has(client, "image/log_in/nickname.png") and screen_has(client, "image/common/btn_confirm_off.png", True):
-            client.run(["type idBox " + captain, "tap image/common/btn_confirm_off.png"])
-            done.append("captain name")
-            continue
-        for button in ("image/common/btn_ok_off.png", "image/common/btn_confirm_off.png",
-                       "image/log_in/btn_confirm_off.png", "image/game/box_selectcircle.png"):
-            if screen_has(client, button, button=True):
-                client.run(["tap " + button])
-                done.append(button.rsplit("/", 1)[-1])
-                break
+        if network_error_shown(client):
+            raise e2e.TestFailure("a second network-error popup after the retry (did: %s)" % done)
+        answer_screen(client, captain, done)
     raise e2e.TestFailure("the main screen did not come back (did: %s; toasts: %s; popups: %s)"
                           % (done, e2e.toasts(client.events)[-3:],
                              [p.get("title") for p in e2e.of_kind(client.events, "popup")][-3:]))
@@ -258,7 +283,8 @@ class Case:
     def run_join(self, account, password, captain):
         self.arm()
         client = self.client()
-        client.run(join_until(account, password, captain, self.index) + ["until text %s 30" % NETWORK_ERROR])
+        client.run(join_until(account, password, captain, self.index))
+        play_until_network_error(client, captain)
         self.after_popup(client, captain)
         client.finish()
         state = account_state(self.server.db, account)
@@ -292,8 +318,8 @@ class Case:
             "type idBox " + account,
             "type passwordBox " + password,
             "tap image/log_in/btn_login_off.png",
-            "until text %s 30" % NETWORK_ERROR,
         ])
+        play_until_network_error(client, captain)
         self.after_popup(client, captain)
         client.finish()
         after = account_state(self.server.db, account)
@@ -303,7 +329,8 @@ class Case:
         client = self.join(account, password, captain, extra=("--battle-seed", "20240601"))
         before = account_state(self.server.db, account)
         self.arm()
-        client.run(BATTLE_START + BATTLE_UNTIL[self.command] + ["until text %s 60" % NETWORK_ERROR])
+        client.run(BATTLE_START + BATTLE_UNTIL[self.command])
+        play_until_network_error(client, captain)
         self.after_popup(client, captain)
         client.finish()
         after = account_state(self.server.db, account)
