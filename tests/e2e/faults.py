@@ -43,14 +43,10 @@ MODES = {
 # Requests the server never answers: there is no answer to lose or to wait for.
 UNANSWERED = {4}
 
-# Faults still open: (chain, requests, modes, why); None stands for every request or mode. Being
-# mended; once a mend lands, its cases pass and the entry goes.
-STRANDED = ("a lost connection during the end-of-battle exchanges strands the player: after the retry "
-            "the battle scene stays on top and the main screen never returns; the reward box stays pending")
-KNOWN_FAULTS = [
-    ("post_battle", {14, 15, 17}, None, STRANDED),
-    ("post_battle", {18, 19}, {"cut", "cut_lost", "kill", "kill_lost"}, STRANDED),
-]
+# Faults still open: (chain, requests, modes, why); None in requests or modes stands for all of
+# them. An entry lists the cases a known, not yet mended fault breaks; once its mend lands the
+# cases pass (reported as such) and the entry goes. None open.
+KNOWN_FAULTS = []
 
 NETWORK_ERROR = "네트워크 에러"
 MAIN_SCREEN_IMAGES = ("image/ranking_battle_main/btn_option_off.png", "image/league/btn_start_off.png")
