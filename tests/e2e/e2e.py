@@ -1080,6 +1080,33 @@ class Context:
     pass
 
 
+def free_address(wanted):
+    """`wanted`, or another loopback address when something on this machine (another checkout's
+    test run) already listens there: the tests' addresses are fixed, the machine is shared."""
+    import socket
+
+    def free(address):
+        for port in range(PORT, PORT + 8):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            try:
+                s.bind((address, port))
+            except OSError:
+                return False
+            finally:
+                s.close()
+        return True
+
+    if free(wanted):
+        return wanted
+    rng = random.Random()
+    for _ in range(50):
+        other = "127.%d.%d.%d" % (rng.randrange(1, 255), rng.randrange(1, 255), rng.randrange(2, 255))
+        if free(other):
+            print("address %s is in use; this run takes %s" % (wanted, other), file=sys.stderr)
+            return other
+    return wanted
+
+
 def main():
     # The fault-injection cases (faults.py) share this module's classes.
     sys.modules.setdefault("e2e", sys.modules[__name__])
@@ -1093,6 +1120,7 @@ def main():
     p.add_argument("--address", required=True, help="loopback address of this test's server")
     p.add_argument("--keep", action="store_true", help="keep the test's folder")
     args = p.parse_args()
+    args.address = free_address(args.address)
 
     # The usual umask, so that the file modes the programs choose are what the checks see.
     os.umask(0o022)
