@@ -77,7 +77,9 @@ bool WindowInput::handle(const SDL_Event& e)
         break;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-            director.getKeypadDispatcher().dispatchBackClicked();
+            // One back per press: a held key repeats, and each back would open or close a dialog.
+            if (!e.key.repeat)
+                director.getKeypadDispatcher().dispatchBackClicked();
         } else if (nv::EditBox* box = director.getFocusedEditBox()) {
             if (e.key.keysym.sym == SDLK_BACKSPACE)
                 box->deleteBackward();
@@ -117,6 +119,7 @@ int Client::runWindow()
     SDL_RenderSetLogicalSize(parts.renderer, kWidth, kHeight);
     nv::render::RenderOptions options;
     options.artDir = m_options.artDir;
+    options.caret = true;
     std::string error;
     auto drawer = nv::render::Renderer::createOn(parts.renderer, kWidth, kHeight, options, error);
     if (!drawer) {

@@ -78,6 +78,14 @@ TEST_F(WindowInputTest, EscapeIsTheBackKeyAndTheKeyboardTypesIntoTheFocusedBox)
     host::WindowInput input;
     input.handle(key(SDLK_ESCAPE));
     EXPECT_EQ(layer->backs, 1);
+    // A held Escape repeats; that is still one press of the back key.
+    SDL_Event held = key(SDLK_ESCAPE);
+    held.key.repeat = 1;
+    input.handle(held);
+    input.handle(held);
+    EXPECT_EQ(layer->backs, 1);
+    input.handle(key(SDLK_ESCAPE));
+    EXPECT_EQ(layer->backs, 2);
 
     input.handle(mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
     input.handle(mouse(SDL_MOUSEBUTTONUP, 400, 240));

@@ -49,12 +49,13 @@ protected:
     }
 
     // Without text the placeholders are plain fills with a border: every inner pixel is the fill.
-    nv::render::Renderer& renderer(bool text = false, const std::string& art = {})
+    nv::render::Renderer& renderer(bool text = false, const std::string& art = {}, bool caret = false)
     {
         std::string error;
         nv::render::RenderOptions options;
         options.text = text;
         options.artDir = art;
+        options.caret = caret;
         m_renderer = nv::render::Renderer::createOffscreen(800, 480, options, error);
         EXPECT_TRUE(m_renderer) << error;
         if (!m_renderer)
@@ -430,6 +431,88 @@ TEST_F(TextTest, MaskedBoxesShowDotsAboveEverything)
         inRun = white;
     }
     EXPECT_EQ(runs, 4);
+}
+
+// The window's caret: a bar in the font's colour after the text of the box being typed into,
+// blinking; screenshots (no caret option) and boxes not being typed into show none.
+TEST_F(TextTest, TheBoxBeingTypedIntoShowsABlinkingCaretInTheWindow)
+{
+    const nv::Color3B ink{255, 0, 0};
+    // Columns of the box's rows (design y 225..255) with the font's colour, and the last of them.
+    auto inked = [&](int& rightmost) {
+        int columns = 0;
+        rightmost = -1;
+        for (int x = 300; x < 500; ++x) {
+            int rows = 0;
+            for (int y = 225; y < 255; ++y)
+                rows += near(at(static_cast<float>(x), static_cast<float>(y)), rgb(ink), 40) ? 1 : 0;
+            if (rows > 0) {
+                ++columns;
+                rightmost = x;
+            }
+        }
+        return columns;
+    };
+    struct Case {
+        const char* what;
+        bool window;
+        bool typing;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"screenshot, typing", false, true, "ab"},
+        {"window, not typing", true, false, "ab"},
+        {"window, typing", true, true, "ab"},
+        {"window, typing, empty", true, true, ""},
+    };
+    int textRight = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer(true, {}, c.window);
+        nv::Scene* scene = runEmptyScene();
+        auto box = nv::EditBox::create({200, 40}, kBlue);   // x 300..500, y 220..260
+        box->setFontColor(ink);
+        box->setFontSize(20);
+        box->setText(c.text);
+        box->setPosition({400, 240});
+        scene->addChild(box);
+        if (c.typing)
+            box->openKeyboard();
+        drawn(scene);
+        int right = -1;
+        const int columns = inked(right);
+        if (!c.window || !c.typing) {
+            EXPECT_GT(columns, 5) << "the text itself";
+            if (textRight < 0)
+                textRight = right;
+            EXPECT_EQ(right, textRight) << "nothing after the text";
+            continue;
+        }
+        if (*c.text) {
+            EXPECT_GT(right, textRight) << "the caret stands after the text";
+        } else {
+            EXPECT_GE(columns, 1);
+            EXPECT_LE(columns, 3) << "only the caret, at the box's start";
+            EXPECT_LT(right, 312);
+        }
+        // A bar most of a line high.
+        int rows = 0;
+        for (int y = 220; y < 260; ++y)
+            rows += near(at(static_cast<float>(right), static_cast<float>(y)), rgb(ink), 40) ? 1 : 0;
+        EXPECT_GE(rows, 16);
+        // It blinks: gone for the next stretch of frames, back after it.
+        for (int i = 0; i < 40; ++i)
+            m_renderer->drawFrame();
+        int hidden = -1;
+        inked(hidden);
+        EXPECT_EQ(hidden, *c.text ? textRight : -1);
+        for (int i = 0; i < 30; ++i)
+            m_renderer->drawFrame();
+        int shown = -1;
+        inked(shown);
+        EXPECT_EQ(shown, right);
+        box->closeKeyboard();
+    }
 }
 
 TEST(Placeholder, ColourComesFromThePathAlone)

@@ -30,6 +30,8 @@ constexpr int kNameSize = 11;
 // Text rasterised once is kept this many frames after its last use.
 constexpr std::uint64_t kTextKeepFrames = 300;
 constexpr std::size_t kTextCacheSoftLimit = 1500;
+// Frames the caret shows, then hides (about half a second each at 60 frames a second).
+constexpr std::uint64_t kCaretFrames = 32;
 
 std::uint32_t fnv1a(const std::string& s)
 {
@@ -527,13 +529,23 @@ struct Renderer::Impl {
         } else {
             shown = box.getText();
         }
-        if (shown.empty())
+        // The caret blinks in the box being typed into, after its text (at its start while the
+        // placeholder shows): on a desktop nothing else tells which box the keys go to.
+        const bool caret = options.caret && box.isEditing() && (frame / kCaretFrames) % 2 == 0;
+        if (shown.empty() && !caret)
             return;
         const float fontSize = box.getFontSize() > 0 ? box.getFontSize() : 20.0f;
         const SDL_Rect saved = clip;
         const Vec2 a = t.apply(Vec2{0, 0}), b = t.apply(Vec2{size.width, size.height});
         setClip(intersect(clip, toRect(a.x, a.y, b.x, b.y)));
-        textLine(shown, fontSize, Fonts::isBold(box.getFontName()), 6, 0, size.height, t, color, alpha);
+        float textWidth = 0;
+        if (!shown.empty())
+            textLine(shown, fontSize, Fonts::isBold(box.getFontName()), 6, 0, size.height, t, color, alpha, &textWidth);
+        if (caret) {
+            const float x = box.getText().empty() ? 6 : 6 + textWidth + 1;
+            const float h = std::min(size.height * 0.7f, fontSize * 1.2f);
+            fill(Rect{x, (size.height - h) / 2, 2, h}, t, box.getFontColor(), alpha);
+        }
         setClip(saved);
     }
 

@@ -51,6 +51,7 @@ struct RenderOptions {
     std::string artDir;     // real pictures by their paths; empty: placeholders only
     std::string fontFile;   // empty: findKoreanFont()
     bool text = true;       // false: no font is opened, text is left out
+    bool caret = false;     // the text box being typed into shows a blinking caret (a window)
 };
 
 class Renderer {
