@@ -46,6 +46,7 @@ class CardInfo;
 class BattleShipInfo;
 class ShopInfoList;
 class LeagueInfo;
+class AuctionInfo;
 
 class MainMenu : public nv::Layer, public nv::TableViewDataSource, public nv::TableViewDelegate {
 public:
@@ -277,6 +278,14 @@ public:
     nv::RefPtr<nv::TableViewCell> tableCellAtIndex(nv::TableView* table, std::size_t idx) override;
     std::size_t numberOfCellsInTableView(nv::TableView* table) override;
     void tableCellTouched(nv::TableView* table, nv::TableViewCell* cell) override;
+    // Rows of the auction lists (kinds 11 and 12 from m_pAuctionList, 13 from m_pAuctionCardList;
+    // MainMenuAuctionRows.cpp). The reload twins rewrite the same children (tags 1000 to 1013).
+    void initAuctionTableView(nv::TableViewCell* cell, AuctionInfo* row);
+    void reLoadAuctionListTableView(nv::TableViewCell* cell, AuctionInfo* row);
+    void initAuctionInfoTableView(nv::TableViewCell* cell, CardInfo* card);
+    void reLoadAuctionInfoListTableView(nv::TableViewCell* cell, CardInfo* card);
+    static constexpr int kAuctionRowTag = 1000;        // + 0 to 12
+    static constexpr int kAuctionStateTag = 1013;
     // Rows of the ranking (list kind 10, RankLayer.cpp).
     void initRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);
     void reLoadRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);

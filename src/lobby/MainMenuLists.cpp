@@ -6,6 +6,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/AuctionLayer.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
@@ -13,6 +14,7 @@
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/LeagueInfo.hpp"
+#include "net/requests/AuctionRequests.hpp"
 #include "ui/GenericP.hpp"
 
 #include <vector>
@@ -122,10 +124,20 @@ nv::RefPtr<nv::TableViewCell> MainMenu::tableCellAtIndex(nv::TableView* table, s
         break;
     }
     case 11:
-    case 12:
-    case 13:
-        // The auction rows are drawn by the auction screen's row builders.
+    case 12: {
+        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
+            break;
+        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
+        reused ? reLoadAuctionListTableView(cell.get(), row) : initAuctionTableView(cell.get(), row);
         break;
+    }
+    case 13: {
+        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
+            break;
+        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
+        reused ? reLoadAuctionInfoListTableView(cell.get(), card) : initAuctionInfoTableView(cell.get(), card);
+        break;
+    }
     default: {
         auto* card = viewAt<CardInfo>(*app, idx);
         if (!card)
@@ -386,5 +398,42 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
         return;
     }
 
-    // Kinds 11 to 13 belong to the auction screen, which handles its own rows.
+    if (kind == 11 || kind == 12) {
+        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
+            return;
+        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
+        if (!row)
+            return;
+        if (kind == 11) {
+            if (row->nAuctionKey == app->m_nUserKey) {
+                popup->showToast("본인이 올린 카드는 구매 할 수 없습니다.");
+                return;
+            }
+            // The detail's answer opens the trade popup.
+            selectedRow = row->nCardNo;
+            request::auctionDetail(*app, row->nCardNo);
+            return;
+        }
+        selectedRow = row->nCardNo;
+        CardInfo* card = nullptr;
+        if (app->m_pCardList)
+            for (const auto& c : *app->m_pCardList)
+                if (c && c->nCardNo == row->nCardNo) {
+                    card = c.get();
+                    break;
+                }
+        if (auto* screen = auctionLayer.get(); screen && card)
+            screen->initTradePopup(card, 0);
+        return;
+    }
+    if (kind == 13) {
+        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
+            return;
+        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
+        if (!card)
+            return;
+        selectedRow = card->nCardNo;
+        if (auto* screen = auctionLayer.get())
+            screen->initTradePopup(card, card->nTradePrice);
+    }
 }

@@ -4,6 +4,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/AuctionLayer.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
 #include "lobby/RepairLayer.hpp"
@@ -350,6 +351,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
             app->cardNameSetting();
         currentMenu = kMenuAuction;
         select(auctionButton);
+        addScreen(auctionLayer, AuctionLayer::create());
         break;
     default:
         break;

@@ -32,6 +32,8 @@ nv::RefPtr<CardInfo> CardInfo::clone() const
     auto copy = nv::makeRef<CardInfo>(nCardNo, nCharacter, nClass, nCannon, nFormation, nGender, strName,
                                       nEnchantMax, nEnchant, nEnchantExp, nLevelMax, nLevel, nExp, nStat);
     copy->nCost = nCost;
+    copy->nTradeState = nTradeState;
+    copy->nTradePrice = nTradePrice;
     return copy;
 }
 

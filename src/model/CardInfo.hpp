@@ -61,6 +61,10 @@ public:
     std::array<int, 3> nPower{};
     std::array<int, 3> nYonta{};
     std::array<int, 3> nAction{};
+    // A card of one's own auction entries: its sale state (0 on sale, 1 sold, other bought and
+    // waiting for delivery) and its listing price; 0 on any other card.
+    int nTradeState = 0;
+    int nTradePrice = 0;
 
     int getnFormation_() const { return nFormation; }
     void setnFormation_(int formation) { nFormation = formation; }

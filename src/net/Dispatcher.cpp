@@ -38,6 +38,7 @@ HandlerTable buildHandlerTable()
     registerBattleHandlers(table);
     registerFleetHandlers(table);
     registerShopHandlers(table);
+    registerAuctionHandlers(table);
     return table;
 }
 

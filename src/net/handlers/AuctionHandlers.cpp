@@ -1,0 +1,233 @@
+// Responses of the auction house: search pages (57), a listing's detail (64), purchase (58),
+// listing a card (59), one's own sales and purchases (60), cancel (65), proceeds (62) and
+// delivery (61). The server decides every trade; these apply its answer to GameApp's lists and
+// refresh the auction screen, if it is still open.
+
+#include "net/Dispatcher.hpp"
+#include "net/handlers/HandlerSupport.hpp"
+
+#include "app/GameApp.hpp"
+#include "lobby/AuctionLayer.hpp"
+#include "lobby/MainMenu.hpp"
+#include "model/AuctionInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
+#include "platform/Log.hpp"
+#include "rules/Saturate.hpp"
+#include "ui/PopupLayer.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using handlers::redrawLobby;
+using handlers::toast;
+
+constexpr uint8_t kFlagCheating = 1;
+constexpr uint8_t kFlagSoldOut = 2;
+constexpr uint8_t kFlagTooLate = 1;
+constexpr std::size_t kListingSize = wire::AuctionRecord::kSize;
+constexpr std::size_t kEntrySize = wire::AuctionEntryRecord::kSize;
+
+AuctionLayer* screen(GameApp& app) { return app.m_pMainMenu ? app.m_pMainMenu->auctionLayer.get() : nullptr; }
+
+nv::RefPtr<nv::RefArray<AuctionInfo>>& listings(GameApp& app)
+{
+    if (!app.m_pAuctionList)
+        app.m_pAuctionList = nv::makeRef<nv::RefArray<AuctionInfo>>();
+    return app.m_pAuctionList;
+}
+
+nv::RefPtr<CardInfo> cardAt(GameApp& app, const wire::PacketReader& body, std::size_t offset)
+{
+    nv::RefPtr<CardInfo> card = record::readCard(body, offset);
+    card->nCost = app.getCost(card.get());
+    return card;
+}
+
+// The lobby shows its list of the current kind again: made when there is none, else reloaded.
+void showList(GameApp& app)
+{
+    MainMenu* lobby = app.m_pMainMenu;
+    if (!lobby)
+        return;
+    if (lobby->tableView)
+        lobby->reloadTableView();
+    else
+        lobby->createTableAuction();
+}
+
+// Reruns a tab of the auction screen from an action, after this answer is handled.
+void rerunTab(GameApp& app, int tab)
+{
+    if (AuctionLayer* auction = screen(app))
+        auction->rerunTabLater(tab);
+}
+
+void onSearch(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    AuctionLayer* auction = screen(app);
+    auto& list = listings(app);
+    if (!auction || auction->page <= 1)
+        list->clear();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t n = body.fitCount(0, kListingSize, packet.header.nParam);
+    if (n == 0) {
+        // An empty page: the rows of the pages before stay; the page number steps back.
+        if (auction && auction->page > 1)
+            auction->page -= 1;
+        toast(app, "매물이 없거나 마지막 페이지 입니다.");
+        return;
+    }
+    const std::size_t before = list->count();
+    for (std::size_t i = 0; i < n; ++i) {
+        const wire::AuctionRecord r = wire::decodeAuction(body, i * kListingSize);
+        auto row = nv::makeRef<AuctionInfo>(r.seller, r.cardNo, r.character, r.basicAbility, r.level, r.enchant, r.cls,
+                                            r.cannon, r.price, static_cast<int>(before + i + 1),
+                                            app.get_GradeStar(r.basicAbility),
+                                            AuctionLayer::getStarCount(app.getCardGrade(r.basicAbility)));
+        row->strName = app.getCardName(r.character);
+        list->add(row);
+    }
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->hidePopup2();
+    showList(app);
+}
+
+void onDetail(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    app.m_nAuctionPrice = packet.header.nParam;
+    nv::RefPtr<CardInfo> card = cardAt(app, packet.bodyReader(), 0);
+    if (AuctionLayer* auction = screen(app))
+        auction->initTradePopup(card.get(), app.m_nAuctionPrice);
+    app.m_nAuctionCardNo = card->nCardNo;
+}
+
+void onBuy(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    MainMenu* lobby = app.m_pMainMenu;
+    if (lobby)
+        lobby->hidePopup2();
+    if (packet.header.cFlag == kFlagCheating) {
+        nv::WeakRef<MainMenu> weak(lobby);
+        PopupLayer::create()->create_OneButtonDialog("부정행위가 발견되어 신고가 접수되었습니다.\n 게임을 종료합니다.",
+                                                     [weak](nv::MenuItem* sender) {
+                                                         if (auto* m = weak.get())
+                                                             m->gameCheckCB(sender);
+                                                     });
+        return;
+    }
+    if (packet.header.cFlag == kFlagSoldOut) {
+        toast(app, "이미 판매 완료된 카드 입니다.");
+        return;
+    }
+    rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
+    redrawLobby(app);
+    const int bought = lobby ? lobby->selectedRow : 0;
+    if (app.m_pAuctionList)
+        for (const auto& row : *app.m_pAuctionList)
+            if (row && row->nCardNo == bought) {
+                app.m_pAuctionList->remove(row.get());
+                break;
+            }
+    if (lobby)
+        lobby->reloadTableView();
+    toast(app, "이적이 완료되었습니다. 판매현황에서 확인하세요.");
+}
+
+void onRegister(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const int fee = packet.header.nParam;
+    const int cardNo = packet.bodyReader().i32(0);
+    if (app.m_pCardList)
+        for (const auto& card : *app.m_pCardList)
+            if (card && card->nCardNo == cardNo) {
+                app.m_pCardList->remove(card.get());
+                break;
+            }
+    rules::addTo(app.m_nMineral, -int64_t{fee});
+    redrawLobby(app);
+    if (MainMenu* lobby = app.m_pMainMenu)
+        lobby->hidePopup2();
+    toast(app, "수수료 " + std::to_string(fee) + " 미네랄이 차감 되었습니다.");
+    rerunTab(app, AuctionLayer::kSellTab);
+}
+
+void onMyList(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (!app.m_pAuctionCardList)
+        app.m_pAuctionCardList = nv::makeRef<nv::RefArray<CardInfo>>();
+    app.m_pAuctionCardList->clear();
+    const wire::PacketReader body = packet.bodyReader();
+    const std::size_t n = body.fitCount(0, kEntrySize, packet.header.nParam);
+    for (std::size_t i = 0; i < n; ++i) {
+        nv::RefPtr<CardInfo> card = cardAt(app, body, i * kEntrySize);
+        const wire::AuctionEntryRecord entry = wire::decodeAuctionEntry(body, i * kEntrySize);
+        card->nTradeState = entry.status;
+        card->nTradePrice = entry.price;
+        app.m_pAuctionCardList->add(card);
+    }
+    if (n == 0) {
+        toast(app, "경매 목록이 없습니다.");
+        return;
+    }
+    if (MainMenu* lobby = app.m_pMainMenu) {
+        lobby->removeTableView();
+        lobby->createTableAuction();
+    }
+}
+
+void onCancel(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    if (packet.header.cFlag == kFlagTooLate) {
+        toast(app, "이미 이적이 완료된 카드 입니다.");
+        return;
+    }
+    app.m_pCardList->add(cardAt(app, packet.bodyReader(), 0));
+    redrawLobby(app);
+    rerunTab(app, AuctionLayer::kStatusTab);
+}
+
+void onProceeds(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    const wire::PacketReader body = packet.bodyReader();
+    const int price = body.i32(0), fee = body.i32(4);
+    rules::addTo(app.m_nMineral, int64_t{price} - int64_t{fee});
+    redrawLobby(app);
+    if (AuctionLayer* auction = screen(app))
+        auction->completeSellPopup(packet.header.nParam, price, fee);
+}
+
+void onReceive(GameApp& app, const ReceivedPacket& packet)
+{
+    app.hideNetworkDialog();
+    app.m_pCardList->add(cardAt(app, packet.bodyReader(), 0));
+    redrawLobby(app);
+    toast(app, "성공적으로 카드를 획득 했습니다.");
+    rerunTab(app, AuctionLayer::kStatusTab);
+}
+
+} // namespace
+
+void registerAuctionHandlers(HandlerTable& table)
+{
+    table.add(CMD_AUCTION_LIST, onSearch);
+    table.add(CMD_AUCTION_DETAIL, onDetail);
+    table.add(CMD_AUCTION_BUY, onBuy);
+    table.add(CMD_AUCTION_REGISTER, onRegister);
+    table.add(CMD_AUCTION_MY_LIST, onMyList);
+    table.add(CMD_AUCTION_CANCEL, onCancel);
+    table.add(CMD_AUCTION_PROCEEDS, onProceeds);
+    table.add(CMD_AUCTION_RECEIVE, onReceive);
+}
