@@ -119,10 +119,10 @@ void AuctionLayer::buildSearchPopup()
     layer->addChild(frame);
     auto title = nv::Sprite::create(img("title.png"));
     title->setScale(0.8f);
-    title->setPosition({cx, cy + 130});
+    title->setPosition({cx, cy + 150});
     layer->addChild(title);
     auto terms = nv::Sprite::create(img("search_terms.png"));
-    terms->setPosition({cx - 110, cy + 5});
+    terms->setPosition({cx, cy - 5});
     layer->addChild(terms);
 
     nv::WeakRef<MainMenu> weakMenu(menu);
@@ -131,11 +131,11 @@ void AuctionLayer::buildSearchPopup()
             m->removeHidePopup2(s);
     });
     auto closeMenu = nv::Menu::createWithItem(close);
-    closeMenu->setPosition({cx + 185, cy + 130});
+    closeMenu->setPosition({cx + 230, cy + 160});
     layer->addChild(closeMenu);
 
     auto makeBox = [&](nv::Vec2 at, const char* placeholder, bool numeric) {
-        auto box = nv::EditBox::create({140, 30}, img("bar_sc2.png"));
+        auto box = nv::EditBox::create({190, 34}, img("bar_sc2.png"));
         box->setPosition(at);
         box->setPlaceHolder(placeholder);
         box->setMaxLength(5);
@@ -144,7 +144,9 @@ void AuctionLayer::buildSearchPopup()
         layer->addChild(box, 2);
         return box;
     };
-    m_boxHome = {nv::Vec2{cx + 40, cy + 80}, nv::Vec2{cx + 40, cy - 40}, nv::Vec2{cx + 40, cy - 80}};
+    // Rows 45 points apart; the left column under the terms picture's captions, buttons 200 wide.
+    const float left = cx - 105, right = cx + 105;
+    m_boxHome = {nv::Vec2{right, cy + 95}, nv::Vec2{right, cy - 40}, nv::Vec2{right, cy - 85}};
     nameBox = makeBox(m_boxHome[0], "전체", false);
     maxBox = makeBox(m_boxHome[1], "9999", true);
     minBox = makeBox(m_boxHome[2], "10", true);
@@ -175,19 +177,20 @@ void AuctionLayer::buildSearchPopup()
         m->setPosition(at);
         layer->addChild(m, 1);
     };
-    place(nameOpen, {cx - 60, cy + 80});
-    place(sortKeyButton, {cx - 20, cy + 40});
-    place(sortOrderButton, {cx + 100, cy + 40});
-    place(maxOpen, {cx - 60, cy - 40});
-    place(minOpen, {cx - 60, cy - 80});
-    place(weaponButton, {cx - 20, cy});
-    place(sideButton, {cx + 100, cy});
-    place(start, {cx, cy - 125});
+    // The openers lie under their boxes: a tap on a box focuses it, the opener serves the rest.
+    place(nameOpen, m_boxHome[0]);
+    place(sortKeyButton, {left, cy + 50});
+    place(sortOrderButton, {right, cy + 50});
+    place(weaponButton, {left, cy + 5});
+    place(sideButton, {right, cy + 5});
+    place(maxOpen, m_boxHome[1]);
+    place(minOpen, m_boxHome[2]);
+    place(start, {cx, cy - 140});
 
-    caption(kKeySlot, img(kKeyCaptions[0]), {cx - 20, cy + 40});
-    caption(kOrderSlot, img("text_up.png"), {cx + 100, cy + 40});
-    caption(kWeaponSlot, img(kWeaponCaptions[0]), {cx - 20, cy});
-    caption(kSideSlot, img(kSideCaptions[0]), {cx + 100, cy});
+    caption(kKeySlot, img(kKeyCaptions[0]), {left, cy + 50});
+    caption(kOrderSlot, img("text_up.png"), {right, cy + 50});
+    caption(kWeaponSlot, img(kWeaponCaptions[0]), {left, cy + 5});
+    caption(kSideSlot, img(kSideCaptions[0]), {right, cy + 5});
 }
 
 void AuctionLayer::moveBoxesAside(bool aside)
@@ -216,7 +219,7 @@ void AuctionLayer::openChoicePopup(const std::string& frameImage, std::vector<nv
     auto close = nv::MenuItemImage::create(img("x_off.png"), img("x_on.png"),
                                            [this](nv::MenuItem* s) { orderCloseCallback(s); });
     auto closeMenu = nv::Menu::createWithItem(close);
-    closeMenu->setPosition({cx + 120, cy + 80});
+    closeMenu->setPosition({cx + 230, cy + 160});
     popup->addChild(closeMenu);
 
     // Rows of `columns` buttons, `padding` points apart.
