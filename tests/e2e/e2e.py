@@ -1062,6 +1062,134 @@ def test_runner_commands(ctx):
     expect(of_kind(events, "end"), "the exit dialog did not end the application")
 
 
+def account_minerals(server, account):
+    for line in server.operator("--list-accounts").splitlines():
+        cols = line.split()
+        if len(cols) > 9 and cols[1] == account:
+            return int(cols[7])
+    raise TestFailure("the server does not list " + account)
+
+
+def login_lines(account, password):
+    return login_form_lines() + [
+        "type idBox " + account,
+        "type passwordBox " + password,
+        "tap image/log_in/btn_login_off.png",
+        "until toast 환영합니다.",
+    ]
+
+
+def test_auction_trade(ctx):
+    """Two accounts trade a card: one lists a gifted bench card, the other finds it by its price,
+    buys it and takes delivery, the first collects the price less the sale fee."""
+    seller, seller_password, seller_captain = fresh_names(ctx.rng)
+    buyer, buyer_password, buyer_captain = fresh_names(ctx.rng)
+    price = 23
+    first = new_client(ctx, "seller")
+    first.run(join_lines(seller, seller_password, seller_captain))
+    first.finish()
+    ctx.server.operator("--add-gift", seller, "3", "1")
+    minerals = account_minerals(ctx.server, seller)
+
+    # The seller comes back, takes the gifted card and lists it from the sell tab.
+    seller_client = new_client(ctx, "seller")
+    events = seller_client.run(login_lines(seller, seller_password) + [
+        "until text 선원 획득 5",
+        "wait 0.5",
+        "tap image/common/btn_confirm_off.png",
+        "until image image/crew/crew_status.png 5",
+        "wait 0.5",
+        "tap image/common/btn_confirm_off.png",
+    ] + MAIN_SCREEN + [
+        "tap image/ranking_battle_main/btn_auction_off.png",
+        "until image image/auction/btn_condition_off.png 3",
+        "wait 1",
+        "tap image/crew/btn_crewsell_off.png",
+        "until image image/auction/bar_nm.png 3",
+        "wait 0.5",
+        "tap @400,275",
+        "until image image/crew/crew_status.png 3",
+        "wait 0.5",
+        "type 가격입력 %d" % price,
+        "tap image/common/btn_ok_off.png",
+        "until toast 수수료 2 미네랄이 차감 되었습니다. 5",
+        "wait 1",
+        # On the buy tab the seller's own listing is there but cannot be bought.
+        "tap image/auction/btn_9me_off.png",
+        "until image image/auction/bar_nm.png 5",
+        "wait 0.5",
+        "tap @400,275",
+        "until toast 본인이 올린 카드는 구매 할 수 없습니다. 3",
+    ])
+    seller_client.finish()
+    expect_in_order(requests(events), [57, 59], "the listing")
+    expect(account_minerals(ctx.server, seller) == minerals - 2, "the listing fee of 2 was not taken")
+    listed = account_row(ctx.server, seller)["cards"]
+
+    # The buyer searches the price range around the listing and buys what it finds.
+    buyer_client = new_client(ctx, "buyer")
+    buyer_client.run(join_lines(buyer, buyer_password, buyer_captain))
+    buyer_minerals = account_minerals(ctx.server, buyer)
+    buyer_cards = account_row(ctx.server, buyer)["cards"]
+    events = buyer_client.run([
+        "tap image/ranking_battle_main/btn_auction_off.png",
+        "until image image/auction/btn_condition_off.png 3",
+        "wait 1",
+        "tap image/auction/btn_condition_off.png",
+        "until image image/auction/btn_search_off.png 3",
+        "wait 0.5",
+        "type 9999 %d" % (price + 1),
+        "type 10 %d" % (price - 1),
+        "tap image/auction/btn_search_off.png",
+        "until image image/auction/bar_nm.png 5",
+        "wait 0.5",
+        "expect text %d" % price,
+        "tap @400,275",
+        "until image image/auction/btn_9hagi_off.png 5",
+        "wait 0.5",
+        "tap image/auction/btn_9hagi_off.png",
+        "until toast 이적이 완료되었습니다. 판매현황에서 확인하세요. 5",
+        "wait 0.5",
+        "tap image/auction/btn_status_off.png",
+        "until image image/auction/text_buy.png 5",
+        "wait 0.5",
+        "tap @400,275",
+        "until image image/auction/btn_hd_off.png 5",
+        "wait 0.5",
+        "tap image/auction/btn_hd_off.png",
+        "until toast 성공적으로 카드를 획득 했습니다. 5",
+        "wait 1",
+    ])
+    buyer_client.finish()
+    expect_in_order(requests(events), [57, 57, 64, 58, 60, 61, 60], "the purchase")
+    expect(account_minerals(ctx.server, buyer) == buyer_minerals - price, "the buyer did not pay %d" % price)
+    expect(account_row(ctx.server, buyer)["cards"] == buyer_cards + 1, "the bought card is not the buyer's")
+
+    # The seller collects: the price less 20 %.
+    collect = new_client(ctx, "seller")
+    events = collect.run(login_lines(seller, seller_password) + MAIN_SCREEN + [
+        "tap image/ranking_battle_main/btn_auction_off.png",
+        "until image image/auction/btn_condition_off.png 3",
+        "wait 1",
+        "tap image/auction/btn_status_off.png",
+        "until image image/auction/text_saleend.png 5",
+        "wait 0.5",
+        "tap @400,275",
+        "until image image/auction/btn_gold_off.png 5",
+        "wait 0.5",
+        "tap image/auction/btn_gold_off.png",
+        "until text 판매 완료 5",
+        "wait 0.5",
+        "tap image/common/btn_ok_off.png",
+        "wait 1",
+    ])
+    collect.finish()
+    expect_in_order(requests(events), [60, 62, 60], "the proceeds")
+    expect(account_minerals(ctx.server, seller) == minerals - 2 + price - price * 20 // 100,
+           "the seller's minerals after the sale: %d" % account_minerals(ctx.server, seller))
+    expect(account_row(ctx.server, seller)["cards"] == listed, "the sold card came back to the seller")
+
+
 TESTS = {
     "new_account": test_new_account,
     "existing_account": test_existing_account,
@@ -1073,6 +1201,7 @@ TESTS = {
     "runner_commands": test_runner_commands,
     "join_answer_lost": test_join_answer_lost,
     "battle_connection_lost": test_battle_connection_lost,
+    "auction_trade": test_auction_trade,
 }
 
 
