@@ -321,6 +321,12 @@ void AuctionLayer::initTradePopup(CardInfo* card, int price)
         actionOff = img("btn_9hagi_off.png");
         actionOn = img("btn_9hagi_on.png");
     } else if (kind == kSellTab) {
+        // The opener lies under the box: a tap on the box focuses it, the opener serves the rest.
+        auto opener = nv::MenuItemImage::create(img("editbox.png"), img("editbox.png"),
+                                                [this](nv::MenuItem* sender) { priceEditBoxCallback(sender); });
+        auto openerMenu = nv::Menu::createWithItem(opener);
+        openerMenu->setPosition(priceAt);
+        layer->addChild(openerMenu);
         auto box = nv::EditBox::create({150, 34}, img("editbox.png"));
         box->setPosition(priceAt);
         box->setPlaceHolder("가격입력");
