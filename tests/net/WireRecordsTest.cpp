@@ -1,6 +1,7 @@
 // The record layouts both sides share. The expected offsets are written out here as numbers, so a
 // wrong layout table fails these tests instead of agreeing with itself.
 
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Records.hpp"
 #include "net/wire/Utf16.hpp"
 
@@ -203,4 +204,49 @@ TEST(WireRecords, ShopCodesByFamily)
         EXPECT_EQ(wire::shop::isCostMax(t.code), t.costMax) << t.code;
         EXPECT_EQ(wire::shop::isFuelCan(t.code), t.fuelCan) << t.code;
     }
+}
+
+// Every offset of the answer and request bodies that are not record lists, against the numbers
+// the two sides have always sent.
+TEST(WireRecords, BodyLayoutsSitAtTheirOffsets)
+{
+    struct Field {
+        const char* name;
+        std::size_t actual;
+        std::size_t expected;
+    };
+    const Field fields[] = {
+        // 48
+        {"gameConstants::kSize", wire::gameConstants::kSize, 16},
+        {"gameConstants::kValue", wire::gameConstants::kValue, 0},
+        // 80
+        {"status::kSize", wire::status::kSize, 28},
+        {"status::kRepairCountdown", wire::status::kRepairCountdown, 0},
+        {"status::kWeaponHp", wire::status::kWeaponHp, 4},
+        // 49
+        {"fuelTimer::kSize", wire::fuelTimer::kSize, 4},
+        {"fuelTimer::kCountdown", wire::fuelTimer::kCountdown, 0},
+        // 81
+        {"repairTick::kSize", wire::repairTick::kSize, 32},
+        {"repairTick::kCountdown", wire::repairTick::kCountdown, 0},
+        {"repairTick::kApplied", wire::repairTick::kApplied, 4},
+        {"repairTick::kGained", wire::repairTick::kGained, 8},
+        // 51
+        {"fuelTick::kSize", wire::fuelTick::kSize, 12},
+        {"fuelTick::kCountdown", wire::fuelTick::kCountdown, 0},
+        {"fuelTick::kApplied", wire::fuelTick::kApplied, 4},
+        {"fuelTick::kGained", wire::fuelTick::kGained, 8},
+        // 47
+        {"fuelCan::kSize", wire::fuelCan::kSize, 8},
+        {"fuelCan::kCansUsed", wire::fuelCan::kCansUsed, 0},
+        {"fuelCan::kFuel", wire::fuelCan::kFuel, 4},
+        // 54 to 56 (requests)
+        {"giftTake::kSize", wire::giftTake::kSize, 8},
+        {"giftTake::kAmount", wire::giftTake::kAmount, 0},
+        {"giftTake::kNumber", wire::giftTake::kNumber, 4},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.actual, f.expected) << f.name;
+    EXPECT_EQ(wire::repairTick::kAppliedYes, 1);
+    EXPECT_EQ(wire::fuelTick::kAppliedYes, 1);
 }

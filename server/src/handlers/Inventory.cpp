@@ -6,6 +6,7 @@
 #include "Log.hpp"
 #include "Server.hpp"
 #include "Ticks.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "rules/Saturate.hpp"
@@ -54,8 +55,8 @@ namespace {
 std::optional<gifts::Gift> namedGift(Database& db, const Server::Request& req)
 {
     int kind = req.header.nParam;
-    int amount = req.body.i32(0);
-    int64_t id = req.body.i32(4);
+    int amount = req.body.i32(wire::giftTake::kAmount);
+    int64_t id = req.body.i32(wire::giftTake::kNumber);
     std::optional<gifts::Gift> g = gifts::waiting(db, req.account->id, id);
     if (!g || g->kind != kind || g->amount != amount)
         return std::nullopt;
@@ -115,26 +116,28 @@ Outcome Server::onGiftShip(Request& req)
 
 Outcome Server::onGameConstants(Request& /*req*/)
 {
-    wire::BodyWriter b(16);
-    for (std::size_t i = 0; i < 4; ++i)
-        b.f32(4 * i, m_config.battle.constants[i]);
+    namespace body = wire::gameConstants;
+    wire::BodyWriter b(body::kSize);
+    for (std::size_t i = 0; i < body::kCount && i < m_config.battle.constants.size(); ++i)
+        b.f32(body::kValue + 4 * i, m_config.battle.constants[i]);
     return reply(CMD_GAME_CONSTANTS, 0, b.take());
 }
 
 Outcome Server::onStatus(Request& req)
 {
     // The client reads the countdown; the six weapon conditions follow for tools and logs.
-    wire::BodyWriter b(28);
-    b.i32(0, ticks::repairCountdown(*req.account, m_config, req.now));
+    namespace body = wire::status;
+    wire::BodyWriter b(body::kSize);
+    b.i32(body::kRepairCountdown, ticks::repairCountdown(*req.account, m_config, req.now));
     for (std::size_t i = 0; i < 6; ++i)
-        b.i32(4 + 4 * i, req.account->weapon[i]);
+        b.i32(body::kWeaponHp + 4 * i, req.account->weapon[i]);
     return reply(CMD_STATUS, 0, b.take());
 }
 
 Outcome Server::onFuelTimer(Request& req)
 {
-    wire::BodyWriter b(4);
-    b.i32(0, ticks::fuelCountdown(*req.account, m_config, req.now));
+    wire::BodyWriter b(wire::fuelTimer::kSize);
+    b.i32(wire::fuelTimer::kCountdown, ticks::fuelCountdown(*req.account, m_config, req.now));
     return reply(CMD_FUEL_TIMER, 0, b.take());
 }
 
@@ -144,11 +147,12 @@ Outcome Server::onRepairTick(Request& req)
     // amounts and waits the rest, instead of asking again every second.
     ticks::Repair r = ticks::applyRepair(*req.account, m_config, req.now);
     save(req);
-    wire::BodyWriter b(32);
-    b.i32(0, r.countdown);
-    b.i32(4, 1);
+    namespace body = wire::repairTick;
+    wire::BodyWriter b(body::kSize);
+    b.i32(body::kCountdown, r.countdown);
+    b.i32(body::kApplied, body::kAppliedYes);
     for (std::size_t i = 0; i < 6; ++i)
-        b.i32(8 + 4 * i, r.gained[i]);
+        b.i32(body::kGained + 4 * i, r.gained[i]);
     return reply(CMD_REPAIR_TICK, 0, b.take());
 }
 
@@ -156,10 +160,11 @@ Outcome Server::onFuelTick(Request& req)
 {
     ticks::Fuel f = ticks::applyFuel(*req.account, m_config, req.now);
     save(req);
-    wire::BodyWriter b(12);
-    b.i32(0, f.countdown);
-    b.i32(4, 1);
-    b.i32(8, f.gained);
+    namespace body = wire::fuelTick;
+    wire::BodyWriter b(body::kSize);
+    b.i32(body::kCountdown, f.countdown);
+    b.i32(body::kApplied, body::kAppliedYes);
+    b.i32(body::kGained, f.gained);
     return reply(CMD_FUEL_TICK, 0, b.take());
 }
 
@@ -167,13 +172,13 @@ Outcome Server::onUseFuelCan(Request& req)
 {
     Account& a = *req.account;
     if (a.fuelCan < 1 || a.fuel >= a.fuelMax)
-        return reply(CMD_USE_FUEL_CAN, 0, std::vector<unsigned char>(8, 0), 1);
+        return reply(CMD_USE_FUEL_CAN, 0, std::vector<unsigned char>(wire::fuelCan::kSize, 0), 1);
     a.fuelCan -= 1;
     a.fuel = a.fuelMax;
     save(req);
-    wire::BodyWriter b(8);
-    b.i32(0, 1);
-    b.i32(4, a.fuel);
+    wire::BodyWriter b(wire::fuelCan::kSize);
+    b.i32(wire::fuelCan::kCansUsed, 1);
+    b.i32(wire::fuelCan::kFuel, a.fuel);
     return reply(CMD_USE_FUEL_CAN, 0, b.take());
 }
 

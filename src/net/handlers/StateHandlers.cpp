@@ -14,6 +14,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/requests/StateRequests.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
@@ -28,8 +29,6 @@ namespace {
 
 using handlers::redrawLobby;
 using handlers::toast;
-
-constexpr int kApplied = 1;
 
 // ---- 11, 31: the lists --------------------------------------------------------------------------
 
@@ -140,8 +139,8 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    for (std::size_t i = 0; i < app.m_fBattleConst.size(); ++i)
-        app.m_fBattleConst[i] = body.f32(4 * i);
+    for (std::size_t i = 0; i < app.m_fBattleConst.size() && i < wire::gameConstants::kCount; ++i)
+        app.m_fBattleConst[i] = body.f32(wire::gameConstants::kValue + 4 * i);
     if (MainMenu* lobby = app.m_pMainMenu) {
         lobby->giftItem.reset();
         lobby->startMain();
@@ -154,7 +153,7 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (MainMenu* lobby = app.m_pMainMenu) {
-        lobby->repairTimer = rules::countdown(packet.bodyReader().i32(0));
+        lobby->repairTimer = rules::countdown(packet.bodyReader().i32(wire::status::kRepairCountdown));
         lobby->chageRepairLabel();
         lobby->setWeaponDamage();
     }
@@ -165,7 +164,7 @@ void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (MainMenu* lobby = app.m_pMainMenu) {
-        lobby->fuelTimer = rules::countdown(packet.bodyReader().i32(0));
+        lobby->fuelTimer = rules::countdown(packet.bodyReader().i32(wire::fuelTimer::kCountdown));
         // Scheduled once per lobby: a later answer only sets the countdown.
         lobby->startProductTimer();
     }
@@ -174,15 +173,16 @@ void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 void onRepairTick(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
-    if (body.i32(4) != kApplied)
+    namespace tick = wire::repairTick;
+    if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
     MainMenu* lobby = app.m_pMainMenu;
     if (lobby) {
-        lobby->repairTimer = rules::countdown(body.i32(0));
+        lobby->repairTimer = rules::countdown(body.i32(tick::kCountdown));
         lobby->chageRepairLabel();
     }
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = rules::saturatingAdd(app.m_nWeaponHp[i], body.i32(8 + 4 * i), rules::kWeaponHpMin,
+        app.m_nWeaponHp[i] = rules::saturatingAdd(app.m_nWeaponHp[i], body.i32(tick::kGained + 4 * i), rules::kWeaponHpMin,
                                                   rules::kWeaponHpMax);
     app.Sound_Effect_Start("sound/heal.m4a");
     if (lobby)
@@ -192,13 +192,14 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
 void onFuelTick(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
-    if (body.i32(4) != kApplied)
+    namespace tick = wire::fuelTick;
+    if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
     MainMenu* lobby = app.m_pMainMenu;
     if (lobby)
-        lobby->fuelTimer = rules::countdown(body.i32(0));
+        lobby->fuelTimer = rules::countdown(body.i32(tick::kCountdown));
     // Lowered to the maximum first, then raised to 0.
-    int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(8), app.m_nFuelMax);
+    int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(tick::kGained), app.m_nFuelMax);
     app.m_nFuel = rules::clampTo(fuel, 0);
     app.Sound_Effect_Start("sound/giftflag.m4a");
     if (lobby)
@@ -215,8 +216,8 @@ void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nFuelCan = rules::saturatingSub(app.m_nFuelCan, body.i32(0));
-    app.m_nFuel = body.i32(4);
+    app.m_nFuelCan = rules::saturatingSub(app.m_nFuelCan, body.i32(wire::fuelCan::kCansUsed));
+    app.m_nFuel = body.i32(wire::fuelCan::kFuel);
     redrawLobby(app);
     toast(app, "성공적으로 연료가 회복 되었습니다.");
     app.Sound_Effect_Start("sound/giftflag.m4a");

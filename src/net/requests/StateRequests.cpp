@@ -4,6 +4,7 @@
 
 #include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Records.hpp"
@@ -13,7 +14,6 @@ namespace request {
 namespace {
 using wire::kGiftCard;
 using wire::kGiftShip;
-constexpr std::size_t kGiftBodySize = 8;
 } // namespace
 
 void cardList(GameApp& app) { app.sendRequest(CMD_CARD_LIST); }
@@ -38,9 +38,9 @@ int giftCommand(int itemNo)
 
 void takeGift(GameApp& app, const ShopInfoList& gift)
 {
-    wire::BodyWriter body(kGiftBodySize);
-    body.i32(0, gift.nAmount);
-    body.i32(4, gift.nPrice2);
+    wire::BodyWriter body(wire::giftTake::kSize);
+    body.i32(wire::giftTake::kAmount, gift.nAmount);
+    body.i32(wire::giftTake::kNumber, gift.nPrice2);
     app.sendRequest(static_cast<int16_t>(giftCommand(gift.nItemNo)), body, gift.nItemNo);
 }
 

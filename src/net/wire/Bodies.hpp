@@ -6,6 +6,7 @@
 #include "net/wire/Records.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace wire {
 
@@ -73,5 +74,58 @@ inline constexpr std::size_t kMinerals = 4;
 inline constexpr std::size_t kCostIncrease = 8;
 inline constexpr std::size_t kFuel = 12;
 } // namespace accountLevelUp
+
+// Answer 48: the four battle constants, floats.
+namespace gameConstants {
+inline constexpr std::size_t kCount = 4;
+inline constexpr std::size_t kSize = 4 * kCount;
+inline constexpr std::size_t kValue = 0;            // four floats
+} // namespace gameConstants
+
+// Answer 80: the repair countdown, then the six weapon conditions (read by tools and logs only).
+namespace status {
+inline constexpr std::size_t kSize = 28;
+inline constexpr std::size_t kRepairCountdown = 0;
+inline constexpr std::size_t kWeaponHp = 4;         // six values
+} // namespace status
+
+// Answer 49: the fuel countdown.
+namespace fuelTimer {
+inline constexpr std::size_t kSize = 4;
+inline constexpr std::size_t kCountdown = 0;
+} // namespace fuelTimer
+
+// Answer 81: a repair tick; the six weapon gains count only when `kApplied` holds `kAppliedYes`.
+namespace repairTick {
+inline constexpr std::size_t kSize = 32;
+inline constexpr std::size_t kCountdown = 0;
+inline constexpr std::size_t kApplied = 4;
+inline constexpr std::size_t kGained = 8;           // six values
+inline constexpr int32_t kAppliedYes = 1;
+} // namespace repairTick
+
+// Answer 51: a fuel tick; the gain counts only when `kApplied` holds `kAppliedYes`.
+namespace fuelTick {
+inline constexpr std::size_t kSize = 12;
+inline constexpr std::size_t kCountdown = 0;
+inline constexpr std::size_t kApplied = 4;
+inline constexpr std::size_t kGained = 8;
+inline constexpr int32_t kAppliedYes = 1;
+} // namespace fuelTick
+
+// Answer 47: a fuel can used (the header's flag 1 refuses, with a zeroed body).
+namespace fuelCan {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kCansUsed = 0;
+inline constexpr std::size_t kFuel = 4;
+} // namespace fuelCan
+
+// Requests 54, 55 and 56: a gift taken (the kind goes in the header), named by its amount and
+// the number the gift answer carried in its price field.
+namespace giftTake {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kAmount = 0;
+inline constexpr std::size_t kNumber = 4;
+} // namespace giftTake
 
 } // namespace wire
