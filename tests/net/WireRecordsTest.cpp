@@ -244,6 +244,61 @@ TEST(WireRecords, BodyLayoutsSitAtTheirOffsets)
         {"giftTake::kSize", wire::giftTake::kSize, 8},
         {"giftTake::kAmount", wire::giftTake::kAmount, 0},
         {"giftTake::kNumber", wire::giftTake::kNumber, 4},
+        // 22, 23, 26, 32 (requests); 23, 32 (answers) and 39 (request)
+        {"saleRequest::kNumbers", wire::saleRequest::kNumbers, 0},
+        {"numberList::kCount", wire::numberList::kCount, 0},
+        {"numberList::kNumbers", wire::numberList::kNumbers, 4},
+        {"numberList::sizeFor(3)", wire::numberList::sizeFor(3), 16},
+        // 24, 35, 38 and 25, 34, 36 (requests)
+        {"pairRequest::kSize", wire::pairRequest::kSize, 8},
+        {"pairRequest::kFirst", wire::pairRequest::kFirst, 0},
+        {"pairRequest::kSecond", wire::pairRequest::kSecond, 4},
+        {"oneRequest::kSize", wire::oneRequest::kSize, 4},
+        {"oneRequest::kValue", wire::oneRequest::kValue, 0},
+        // 24
+        {"shipUpgrade::kSize", wire::shipUpgrade::kSize, 16},
+        {"shipUpgrade::kTarget", wire::shipUpgrade::kTarget, 0},
+        {"shipUpgrade::kMaterial", wire::shipUpgrade::kMaterial, 4},
+        {"shipUpgrade::kValue", wire::shipUpgrade::kValue, 8},
+        {"shipUpgrade::kAmount", wire::shipUpgrade::kAmount, 12},
+        // 33, 34, 39, 38
+        {"repairNow::kSize", wire::repairNow::kSize, 24},
+        {"repairNow::kGained", wire::repairNow::kGained, 0},
+        {"enchantPrice::kSize", wire::enchantPrice::kSize, 4},
+        {"enchantPrice::kPrice", wire::enchantPrice::kPrice, 0},
+        {"enchant::kSize", wire::enchant::kSize, 8},
+        {"enchant::kPrice", wire::enchant::kPrice, 0},
+        {"enchant::kGained", wire::enchant::kGained, 4},
+        {"enchantLevelUp::kSize", wire::enchantLevelUp::kSize, 24},
+        {"enchantLevelUp::kGained", wire::enchantLevelUp::kGained, 0},
+        // 35
+        {"moveup::kSize", wire::moveup::kSize, 24},
+        {"moveup::kTarget", wire::moveup::kTarget, 0},
+        {"moveup::kMaterial", wire::moveup::kMaterial, 4},
+        {"moveup::kGroup", wire::moveup::kGroup, 8},
+        {"moveup::kAmount", wire::moveup::kAmount, 12},
+        {"moveup::kLevelMaxGain", wire::moveup::kLevelMaxGain, 16},
+        {"moveup::kEnchantMaxGain", wire::moveup::kEnchantMaxGain, 20},
+        // 36
+        {"positionChange::kSize", wire::positionChange::kSize, 8},
+        {"positionChange::kCard", wire::positionChange::kCard, 0},
+        {"positionChange::kCannon", wire::positionChange::kCannon, 4},
+        // 40, 41, 44, 45 (requests and answers)
+        {"purchase::kSize", wire::purchase::kSize, 8},
+        {"purchase::kAmount", wire::purchase::kAmount, 0},
+        {"purchase::kPrice", wire::purchase::kPrice, 4},
+        {"purchased::kSize", wire::purchased::kSize, 8},
+        {"purchased::kAmount", wire::purchased::kAmount, 0},
+        {"purchased::kPaid", wire::purchased::kPaid, 4},
+        // 40: two cards (140 bytes each) and one ship (72 bytes)
+        {"draw::kCode", wire::draw::kCode, 0},
+        {"draw::kPrice", wire::draw::kPrice, 4},
+        {"draw::kCardCount", wire::draw::kCardCount, 8},
+        {"draw::kCards", wire::draw::kCards, 12},
+        {"draw::shipCountAt(2)", wire::draw::shipCountAt(2), 292},
+        {"draw::shipsAt(2)", wire::draw::shipsAt(2), 296},
+        {"draw::sizeFor(2, 1)", wire::draw::sizeFor(2, 1), 368},
+        {"draw::sizeFor(0, 0)", wire::draw::sizeFor(0, 0), 16},
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.actual, f.expected) << f.name;

@@ -8,6 +8,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -37,10 +38,11 @@ int64_t enchantPrice(const Config::Training& t, const Card& target, int material
 
 std::vector<unsigned char> countAndNumbers(const std::vector<int64_t>& numbers)
 {
-    wire::BodyWriter b(4 + 4 * numbers.size());
-    b.i32(0, static_cast<int32_t>(numbers.size()));
+    namespace list = wire::numberList;
+    wire::BodyWriter b(list::sizeFor(numbers.size()));
+    b.i32(list::kCount, static_cast<int32_t>(numbers.size()));
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        b.i32(4 + 4 * i, static_cast<int32_t>(numbers[i]));
+        b.i32(list::kNumbers + 4 * i, static_cast<int32_t>(numbers[i]));
     return b.take();
 }
 
@@ -69,8 +71,8 @@ Outcome Server::onShipUpgrade(Request& req)
     int price = m_config.shipEvolution.price;
     if (req.header.nParam < price)
         return refuse(req, "the price the player agreed to is below the evolution price");
-    std::optional<Ship> target = inventory::ownedShip(m_db, a.id, req.body.i32(0));
-    std::optional<Ship> material = inventory::ownedShip(m_db, a.id, req.body.i32(4));
+    std::optional<Ship> target = inventory::ownedShip(m_db, a.id, req.body.i32(wire::pairRequest::kFirst));
+    std::optional<Ship> material = inventory::ownedShip(m_db, a.id, req.body.i32(wire::pairRequest::kSecond));
     if (!target || !material || target->shipNo == material->shipNo)
         return refuse(req, "target and material must be two ships of the player");
     if (rules::shipTotal(*target) <= 99 || rules::shipTotal(*material) <= 99 || material->type != target->type ||
@@ -89,11 +91,12 @@ Outcome Server::onShipUpgrade(Request& req)
     a.mineral -= price;
     save(req);
 
-    wire::BodyWriter b(16);
-    b.i32(0, static_cast<int32_t>(target->shipNo));
-    b.i32(4, static_cast<int32_t>(material->shipNo));
-    b.i32(8, p);
-    b.i32(12, amount);
+    namespace answer = wire::shipUpgrade;
+    wire::BodyWriter b(answer::kSize);
+    b.i32(answer::kTarget, static_cast<int32_t>(target->shipNo));
+    b.i32(answer::kMaterial, static_cast<int32_t>(material->shipNo));
+    b.i32(answer::kValue, p);
+    b.i32(answer::kAmount, amount);
     return reply(CMD_SHIP_UPGRADE, price, b.take());
 }
 
@@ -101,7 +104,7 @@ Outcome Server::onCrewChange(Request& req)
 {
     Account& a = *req.account;
     int position = req.header.nParam;
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::oneRequest::kValue));
     if (!card)
         return refuse(req, "not the player's card");
     if (position < 1 || position > 15 || card->cannon != position)
@@ -193,7 +196,7 @@ Outcome Server::sale(Request& req, bool commit)
     using Kind = Sold<Item>;
     std::vector<int64_t> numbers;
     std::vector<Item> items;
-    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
+    if (!readNumbers(req.body, wire::saleRequest::kNumbers, req.header.nParam, m_config.sale.maxPerSale, numbers))
         return refuse(req, Kind::kMalformed);
     if (!Kind::pick(m_db, req, numbers, items))
         return refuse(req, Kind::kNotForSale);
@@ -223,13 +226,13 @@ Outcome Server::onRepairNow(Request& req)
         return refuse(req, "the price the player agreed to is below the repair price");
     bool damaged = std::any_of(a.weapon.begin(), a.weapon.end(), [](int w) { return w < 100; });
     if (!damaged)
-        return reply(CMD_REPAIR_NOW, 0, std::vector<unsigned char>(24, 0));   // nothing to do, nothing charged
+        return reply(CMD_REPAIR_NOW, 0, std::vector<unsigned char>(wire::repairNow::kSize, 0));   // nothing to do, nothing charged
     if (a.gold < price)
         return refuse(req, "not enough gold");
-    wire::BodyWriter b(24);
+    wire::BodyWriter b(wire::repairNow::kSize);
     for (std::size_t i = 0; i < 6; ++i) {
         int add = 100 - a.weapon[i];
-        b.i32(4 * i, add);
+        b.i32(wire::repairNow::kGained + 4 * i, add);
         a.weapon[i] = 100;
     }
     a.gold -= price;
@@ -240,15 +243,15 @@ Outcome Server::onRepairNow(Request& req)
 Outcome Server::onEnchantPrice(Request& req)
 {
     std::optional<Card> target = inventory::ownedCard(m_db, req.account->id, req.header.nParam);
-    int materials = req.body.i32(0);
+    int materials = req.body.i32(wire::oneRequest::kValue);
     if (!target)
         return refuse(req, "not the player's card");
     if (materials < 1 || materials > m_config.training.maxMaterials)
         return refuse(req, "material count outside the rules");
     if (target->enchant >= target->enchantMax)
         return refuse(req, "the card is at its maximum enchant level");
-    wire::BodyWriter b(4);
-    b.i32(0, clampMoney(enchantPrice(m_config.training, *target, materials)));
+    wire::BodyWriter b(wire::enchantPrice::kSize);
+    b.i32(wire::enchantPrice::kPrice, clampMoney(enchantPrice(m_config.training, *target, materials)));
     return reply(CMD_ENCHANT_PRICE, static_cast<int32_t>(target->cardNo), b.take());
 }
 
@@ -260,7 +263,8 @@ Outcome Server::onEnchant(Request& req)
         return refuse(req, "not the player's card");
     std::vector<int64_t> numbers;
     std::vector<Card> materials;
-    if (!readNumbers(req.body, 4, req.body.i32(0), m_config.training.maxMaterials, numbers))
+    if (!readNumbers(req.body, wire::numberList::kNumbers, req.body.i32(wire::numberList::kCount), m_config.training.maxMaterials,
+                     numbers))
         return refuse(req, "malformed material list");
     if (std::find(numbers.begin(), numbers.end(), target->cardNo) != numbers.end())
         return refuse(req, "the target cannot be its own material");
@@ -302,9 +306,9 @@ Outcome Server::onEnchant(Request& req)
     a.gold -= static_cast<int>(price);
     save(req);
 
-    wire::BodyWriter b(8);
-    b.i32(0, static_cast<int32_t>(price));
-    b.i32(4, step.gained);
+    wire::BodyWriter b(wire::enchant::kSize);
+    b.i32(wire::enchant::kPrice, static_cast<int32_t>(price));
+    b.i32(wire::enchant::kGained, step.gained);
     return reply(CMD_ENCHANT, static_cast<int32_t>(target->cardNo), b.take());
 }
 
@@ -316,12 +320,13 @@ Outcome Server::onEnchantLevelUp(Request& req)
     if (!q.step())
         return refuse(req, "no enchant levels wait for that card");
     int levels = q.i32(0);
-    wire::BodyWriter b(24);
+    wire::BodyWriter b(wire::enchantLevelUp::kSize);
     for (int i = 0; i < 6; ++i)
-        b.i32(4 * static_cast<std::size_t>(i), q.i32(1 + i));
-    if (req.body.i32(0) != levels)
+        b.i32(wire::enchantLevelUp::kGained + 4 * static_cast<std::size_t>(i), q.i32(1 + i));
+    const int reported = req.body.i32(wire::pairRequest::kFirst);
+    if (reported != levels)
         logf(LogLevel::Warn, "account %lld: enchant of card %lld reported %d levels, the server gave %d",
-             static_cast<long long>(req.account->id), static_cast<long long>(cardNo), req.body.i32(0), levels);
+             static_cast<long long>(req.account->id), static_cast<long long>(cardNo), reported, levels);
     auto del = m_db.query("DELETE FROM enchant_results WHERE card_no = ?1");
     del.bind(1, cardNo);
     del.run();
@@ -334,8 +339,8 @@ Outcome Server::onMoveUp(Request& req)
     const auto& t = m_config.training;
     if (req.header.nParam < t.evolvePrice)
         return refuse(req, "the price the player agreed to is below the evolution price");
-    std::optional<Card> target = inventory::ownedCard(m_db, a.id, req.body.i32(0));
-    std::optional<Card> material = inventory::ownedCard(m_db, a.id, req.body.i32(4));
+    std::optional<Card> target = inventory::ownedCard(m_db, a.id, req.body.i32(wire::pairRequest::kFirst));
+    std::optional<Card> material = inventory::ownedCard(m_db, a.id, req.body.i32(wire::pairRequest::kSecond));
     if (!target || !material || target->cardNo == material->cardNo)
         return refuse(req, "target and material must be two cards of the player");
     if (target->deployed() || material->deployed())
@@ -360,13 +365,14 @@ Outcome Server::onMoveUp(Request& req)
     a.mineral -= t.evolvePrice;
     save(req);
 
-    wire::BodyWriter b(24);
-    b.i32(0, static_cast<int32_t>(target->cardNo));
-    b.i32(4, static_cast<int32_t>(material->cardNo));
-    b.i32(8, group);
-    b.i32(12, amount);
-    b.i32(16, levelCap);
-    b.i32(20, enchantCap);
+    namespace answer = wire::moveup;
+    wire::BodyWriter b(answer::kSize);
+    b.i32(answer::kTarget, static_cast<int32_t>(target->cardNo));
+    b.i32(answer::kMaterial, static_cast<int32_t>(material->cardNo));
+    b.i32(answer::kGroup, group);
+    b.i32(answer::kAmount, amount);
+    b.i32(answer::kLevelMaxGain, levelCap);
+    b.i32(answer::kEnchantMaxGain, enchantCap);
     return reply(CMD_MOVEUP, t.evolvePrice, b.take());
 }
 
@@ -376,7 +382,7 @@ Outcome Server::onPositionChange(Request& req)
     int price = m_config.training.positionPrice;
     if (req.header.nParam < price)
         return refuse(req, "the price the player agreed to is below the position price");
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::oneRequest::kValue));
     if (!card)
         return refuse(req, "not the player's card");
     if (card->deployed())
@@ -391,9 +397,9 @@ Outcome Server::onPositionChange(Request& req)
     inventory::updateCard(m_db, *card);
     a.mineral -= price;
     save(req);
-    wire::BodyWriter b(8);
-    b.i32(0, static_cast<int32_t>(card->cardNo));
-    b.i32(4, card->cannon);
+    wire::BodyWriter b(wire::positionChange::kSize);
+    b.i32(wire::positionChange::kCard, static_cast<int32_t>(card->cardNo));
+    b.i32(wire::positionChange::kCannon, card->cannon);
     return reply(CMD_POSITION_CHANGE, price, b.take());
 }
 

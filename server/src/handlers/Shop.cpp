@@ -6,6 +6,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -40,7 +41,7 @@ const ShopItem* purchased(const Config& config, const Server::Request& req, bool
     const ShopItem* item = config.shopItem(req.header.nParam);
     if (!item || !family(item->code))
         return nullptr;
-    if (req.body.i32(0) != item->amount || req.body.i32(4) < item->price)
+    if (req.body.i32(wire::purchase::kAmount) != item->amount || req.body.i32(wire::purchase::kPrice) < item->price)
         return nullptr;
     return item;
 }
@@ -85,16 +86,16 @@ Outcome Server::onDraw(Request& req)
         a.mineral -= item->price;
     save(req);
 
-    std::size_t shipsAt = 12 + kCardRecordSize * cards.size();
-    wire::BodyWriter b(shipsAt + 4 + kShipRecordSize * ships.size());
-    b.i32(0, item->code);
-    b.i32(4, item->price);
-    b.i32(8, static_cast<int32_t>(cards.size()));
+    namespace answer = wire::draw;
+    wire::BodyWriter b(answer::sizeFor(cards.size(), ships.size()));
+    b.i32(answer::kCode, item->code);
+    b.i32(answer::kPrice, item->price);
+    b.i32(answer::kCardCount, static_cast<int32_t>(cards.size()));
     for (std::size_t i = 0; i < cards.size(); ++i)
-        writeCard(b, 12 + kCardRecordSize * i, cards[i]);
-    b.i32(shipsAt, static_cast<int32_t>(ships.size()));
+        writeCard(b, answer::kCards + kCardRecordSize * i, cards[i]);
+    b.i32(answer::shipCountAt(cards.size()), static_cast<int32_t>(ships.size()));
     for (std::size_t i = 0; i < ships.size(); ++i)
-        writeShip(b, shipsAt + 4 + kShipRecordSize * i, ships[i]);
+        writeShip(b, answer::shipsAt(cards.size()) + kShipRecordSize * i, ships[i]);
     return reply(CMD_DRAW, item->code, b.take());
 }
 
@@ -102,9 +103,9 @@ namespace {
 
 std::vector<unsigned char> amountAndPaid(int amount, int paid)
 {
-    wire::BodyWriter b(8);
-    b.i32(0, amount);
-    b.i32(4, paid);
+    wire::BodyWriter b(wire::purchased::kSize);
+    b.i32(wire::purchased::kAmount, amount);
+    b.i32(wire::purchased::kPaid, paid);
     return b.take();
 }
 

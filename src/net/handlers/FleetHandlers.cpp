@@ -17,6 +17,7 @@
 #include "model/CardInfo.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/requests/FleetRequests.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Label.hpp"
 #include "platform/Log.hpp"
@@ -50,11 +51,13 @@ BattleShipInfo* findShip(GameApp& app, int shipNo) { return findIn(app.m_pShipLi
 // The numbers an answer names: a count at `offset`, then that many numbers, as far as they arrived.
 std::vector<int> namedNumbers(const wire::PacketReader& body, std::size_t offset)
 {
-    const std::size_t n = body.fitCount(offset + 4, 4, body.i32(offset));
+    using wire::numberList::kCount;
+    using wire::numberList::kNumbers;
+    const std::size_t n = body.fitCount(offset + kNumbers, 4, body.i32(offset + kCount));
     std::vector<int> numbers;
     numbers.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
-        numbers.push_back(body.i32(offset + 4 + 4 * i));
+        numbers.push_back(body.i32(offset + kNumbers + 4 * i));
     return numbers;
 }
 
@@ -176,7 +179,9 @@ void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const int target = body.i32(0), material = body.i32(4), value = body.i32(8), amount = body.i32(12);
+    namespace answer = wire::shipUpgrade;
+    const int target = body.i32(answer::kTarget), material = body.i32(answer::kMaterial), value = body.i32(answer::kValue),
+              amount = body.i32(answer::kAmount);
     app.m_nStatUp.fill(0);
     if (BattleShipInfo* ship = findShip(app, target)) {
         ship->movedMark = true;
@@ -272,7 +277,7 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        rules::addTo(app.m_nWeaponHp[i], body.i32(4 * i), 0, 100);
+        rules::addTo(app.m_nWeaponHp[i], body.i32(wire::repairNow::kGained + 4 * i), 0, 100);
     rules::addTo(app.m_nGold, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (MainMenu* menu = lobby(app))
@@ -287,7 +292,7 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
 void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    app.m_nEnchantPrice = packet.bodyReader().i32(0);
+    app.m_nEnchantPrice = packet.bodyReader().i32(wire::enchantPrice::kPrice);
     if (TrainingLayer* screen = trainingScreen(app)) {
         nv::Node* content = screen->subLayer.get();
         nv::Node* price = content ? content->getChildByTag(TrainingLayer::kPriceLabelTag) : nullptr;
@@ -315,7 +320,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    rules::addTo(app.m_nGold, -int64_t{body.i32(0)});
+    rules::addTo(app.m_nGold, -int64_t{body.i32(wire::enchant::kPrice)});
     redrawLobby(app);
     TrainingLayer* screen = trainingScreen(app);
     CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
@@ -324,7 +329,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
         presentTraining(app);
         return;
     }
-    rules::addTo(card->nEnchantExp, body.i32(4));
+    rules::addTo(card->nEnchantExp, body.i32(wire::enchant::kGained));
     // Strictly more than the need raises a level; the need is computed anew after each level.
     // A need of 0 or less would never stop, so it ends the count.
     int levels = 0;
@@ -349,7 +354,7 @@ void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
     TrainingLayer* screen = trainingScreen(app);
     CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
     for (std::size_t i = 0; i < app.m_nStatUp.size(); ++i) {
-        const int gain = body.i32(4 * i);
+        const int gain = body.i32(wire::enchantLevelUp::kGained + 4 * i);
         app.m_nStatUp[i] = gain;
         if (card) {
             int& bonus = card->nStat[3 * i + 2];
@@ -364,7 +369,9 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const int target = body.i32(0), material = body.i32(4), group = body.i32(8), amount = body.i32(12);
+    namespace answer = wire::moveup;
+    const int target = body.i32(answer::kTarget), material = body.i32(answer::kMaterial), group = body.i32(answer::kGroup),
+              amount = body.i32(answer::kAmount);
     app.m_nStatUp.fill(0);
     if (CardInfo* card = findCard(app, target)) {
         card->movedMark = true;
@@ -374,8 +381,8 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
             rules::addTo(base, amount);
             app.m_nStatUp[static_cast<std::size_t>(group - 1)] = amount;
         }
-        rules::addTo(card->nEnchantMax, body.i32(20));
-        rules::addTo(card->nLevelMax, body.i32(16));
+        rules::addTo(card->nEnchantMax, body.i32(answer::kEnchantMaxGain));
+        rules::addTo(card->nLevelMax, body.i32(answer::kLevelMaxGain));
     }
     removeCards(app, {material});
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
@@ -395,8 +402,8 @@ void onPositionChange(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    if (CardInfo* card = findCard(app, body.i32(0))) {
-        card->nCannon = body.i32(4);
+    if (CardInfo* card = findCard(app, body.i32(wire::positionChange::kCard))) {
+        card->nCannon = body.i32(wire::positionChange::kCannon);
         card->movedMark = true;
     }
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});

@@ -14,6 +14,7 @@
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Log.hpp"
@@ -62,25 +63,23 @@ void onShopList(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
 }
 
-// Draw body: 4 unused, 4 price paid, 4 card count n, n card records, 4 ship count m, m ships.
-constexpr std::size_t kDrawPrice = 4, kDrawCardCount = 8, kDrawCards = 12;
-
 void onDraw(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     const int code = packet.header.nParam;
-    const int price = body.i32(kDrawPrice);
+    namespace answer = wire::draw;
+    const int price = body.i32(answer::kPrice);
     if (shop::isDrawPaidInGold(code))
         rules::addTo(app.m_nGold, -int64_t{price});
     else if (shop::isDraw(code))
         rules::addTo(app.m_nMineral, -int64_t{price});
     redrawLobby(app);
 
-    const std::size_t cards = body.fitCount(kDrawCards, wire::CardRecord::kSize, body.i32(kDrawCardCount));
+    const std::size_t cards = body.fitCount(answer::kCards, wire::CardRecord::kSize, body.i32(answer::kCardCount));
     app.m_pDrawCardList->clear();
     for (std::size_t i = 0; i < cards; ++i) {
-        auto card = record::readCard(body, kDrawCards + i * wire::CardRecord::kSize);
+        auto card = record::readCard(body, answer::kCards + i * wire::CardRecord::kSize);
         card->drawMark = true;
         app.m_pDrawCardList->add(card);
     }
@@ -88,13 +87,12 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
         app.m_pCardList->add(card->clone());
 
     // The ships follow the cards that arrived; a short card part leaves no ship count to read.
-    const std::size_t shipCountAt = kDrawCards + cards * wire::CardRecord::kSize;
     std::size_t ships = 0;
-    if (cards == static_cast<std::size_t>(std::max(body.i32(kDrawCardCount), 0)))
-        ships = body.fitCount(shipCountAt + 4, wire::ShipRecord::kSize, body.i32(shipCountAt));
+    if (cards == static_cast<std::size_t>(std::max(body.i32(answer::kCardCount), 0)))
+        ships = body.fitCount(answer::shipsAt(cards), wire::ShipRecord::kSize, body.i32(answer::shipCountAt(cards)));
     app.m_pDrawShipList->clear();
     for (std::size_t i = 0; i < ships; ++i) {
-        auto ship = record::readShip(body, shipCountAt + 4 + i * wire::ShipRecord::kSize);
+        auto ship = record::readShip(body, answer::shipsAt(cards) + i * wire::ShipRecord::kSize);
         ship->drawMark = true;
         app.m_pDrawShipList->add(ship);
     }
@@ -110,8 +108,8 @@ void onBuyGold(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    rules::addTo(app.m_nMineral, -int64_t{body.i32(4)});
-    rules::addTo(app.m_nGold, body.i32(0));
+    rules::addTo(app.m_nMineral, -int64_t{body.i32(wire::purchased::kPaid)});
+    rules::addTo(app.m_nGold, body.i32(wire::purchased::kAmount));
     redrawLobby(app);
     toast(app, "성공적으로 골드가 구매 되었습니다.");
     rerunShopTab(app, ShopLayer::kGoldTab);
@@ -123,11 +121,11 @@ void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     const int code = packet.header.nParam;
     if (shop::isCostMax(code))
-        rules::addTo(app.m_nCrewCostMax, body.i32(0));
+        rules::addTo(app.m_nCrewCostMax, body.i32(wire::purchased::kAmount));
     else if (shop::isFuelCan(code))
-        rules::addTo(app.m_nFuelCan, body.i32(0));
+        rules::addTo(app.m_nFuelCan, body.i32(wire::purchased::kAmount));
     if (shop::isCostMax(code) || shop::isFuelCan(code))
-        rules::addTo(app.m_nMineral, -int64_t{body.i32(4)});
+        rules::addTo(app.m_nMineral, -int64_t{body.i32(wire::purchased::kPaid)});
     redrawLobby(app);
     toast(app, "성공적으로 구매가 완료 되었습니다.");
     rerunShopTab(app, ShopLayer::kOtherTab);

@@ -1,6 +1,7 @@
 #include "net/requests/FleetRequests.hpp"
 
 #include "app/GameApp.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
@@ -17,24 +18,24 @@ void sendNumbers(GameApp& app, int16_t command, const std::vector<int>& numbers)
     if (numbers.size() > request::kSaleNumbersInBody)
         nv::log("%s: %zu numbers offered, %zu sent", wire::commandName(command), numbers.size(), request::kSaleNumbersInBody);
     const std::size_t n = std::min(numbers.size(), request::kSaleNumbersInBody);
-    wire::BodyWriter body(4 * n);
+    wire::BodyWriter body(wire::saleRequest::kNumbers + 4 * n);
     for (std::size_t i = 0; i < n; ++i)
-        body.i32(4 * i, numbers[i]);
+        body.i32(wire::saleRequest::kNumbers + 4 * i, numbers[i]);
     app.sendRequest(command, body, static_cast<int32_t>(n));
 }
 
 void sendPair(GameApp& app, int16_t command, int nParam, int first, int second)
 {
-    wire::BodyWriter body(8);
-    body.i32(0, first);
-    body.i32(4, second);
+    wire::BodyWriter body(wire::pairRequest::kSize);
+    body.i32(wire::pairRequest::kFirst, first);
+    body.i32(wire::pairRequest::kSecond, second);
     app.sendRequest(command, body, nParam);
 }
 
 void sendOne(GameApp& app, int16_t command, int nParam, int value)
 {
-    wire::BodyWriter body(4);
-    body.i32(0, value);
+    wire::BodyWriter body(wire::oneRequest::kSize);
+    body.i32(wire::oneRequest::kValue, value);
     app.sendRequest(command, body, nParam);
 }
 
@@ -73,10 +74,11 @@ void enchant(GameApp& app, int targetCardNo, const std::vector<int>& materialCar
     if (materialCardNos.size() > kEnchantNumbersInBody)
         nv::log("CMD_ENCHANT: %zu materials offered, %zu sent", materialCardNos.size(), kEnchantNumbersInBody);
     const std::size_t n = std::min(materialCardNos.size(), kEnchantNumbersInBody);
-    wire::BodyWriter body(4 + 4 * n);
-    body.i32(0, static_cast<int32_t>(n));
+    namespace list = wire::numberList;
+    wire::BodyWriter body(list::sizeFor(n));
+    body.i32(list::kCount, static_cast<int32_t>(n));
     for (std::size_t i = 0; i < n; ++i)
-        body.i32(4 + 4 * i, materialCardNos[i]);
+        body.i32(list::kNumbers + 4 * i, materialCardNos[i]);
     app.sendRequest(CMD_ENCHANT, body, targetCardNo);
 }
 

@@ -6,6 +6,7 @@
 
 #include "lobby/MainMenu.hpp"
 #include "model/ShopInfoList.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Records.hpp"
@@ -76,8 +77,8 @@ void GameApp::showItemBuy(int code)
         return;
     }
 
-    wire::BodyWriter body(8);
-    body.i32(0, item->nAmount);
-    body.i32(4, item->nPrice);
+    wire::BodyWriter body(wire::purchase::kSize);
+    body.i32(wire::purchase::kAmount, item->nAmount);
+    body.i32(wire::purchase::kPrice, item->nPrice);
     sendRequest(purchase.command, body, purchase.paramIsShopKind ? m_nShopKind : item->nItemNo);
 }

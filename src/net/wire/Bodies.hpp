@@ -128,4 +128,117 @@ inline constexpr std::size_t kAmount = 0;
 inline constexpr std::size_t kNumber = 4;
 } // namespace giftTake
 
+// ---- Crew and ship management (21 to 26, 32 to 39) ----
+
+// Requests 22, 23, 26 and 32: the numbers of the ships or cards offered for sale, 4 bytes each;
+// the header's nParam says how many.
+namespace saleRequest {
+inline constexpr std::size_t kNumbers = 0;
+} // namespace saleRequest
+
+// Answers 23 and 32 (the numbers sold) and request 39 (the enchant's materials): a count, then
+// that many numbers, 4 bytes each.
+namespace numberList {
+inline constexpr std::size_t kCount = 0;
+inline constexpr std::size_t kNumbers = 4;
+inline constexpr std::size_t sizeFor(std::size_t count) noexcept { return kNumbers + 4 * count; }
+} // namespace numberList
+
+// Requests 24 and 35 (target, material) and 38 (levels, remaining experience): two numbers.
+namespace pairRequest {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kFirst = 0;
+inline constexpr std::size_t kSecond = 4;
+} // namespace pairRequest
+
+// Requests 25 (card), 34 (material count) and 36 (card): one number.
+namespace oneRequest {
+inline constexpr std::size_t kSize = 4;
+inline constexpr std::size_t kValue = 0;
+} // namespace oneRequest
+
+// Answer 24: a ship evolved; `kValue` is 1 to 6 (hull 1 to 3, evasion 4 to 6).
+namespace shipUpgrade {
+inline constexpr std::size_t kSize = 16;
+inline constexpr std::size_t kTarget = 0;
+inline constexpr std::size_t kMaterial = 4;
+inline constexpr std::size_t kValue = 8;
+inline constexpr std::size_t kAmount = 12;
+} // namespace shipUpgrade
+
+// Answer 33: what the instant repair added to each of the six weapons.
+namespace repairNow {
+inline constexpr std::size_t kSize = 24;
+inline constexpr std::size_t kGained = 0;           // six values
+} // namespace repairNow
+
+// Answer 34: the enchant's price.
+namespace enchantPrice {
+inline constexpr std::size_t kSize = 4;
+inline constexpr std::size_t kPrice = 0;
+} // namespace enchantPrice
+
+// Answer 39: the enchant's price and the enchant experience gained.
+namespace enchant {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kPrice = 0;
+inline constexpr std::size_t kGained = 4;
+} // namespace enchant
+
+// Answer 38: the bonus each of the six stat groups gained.
+namespace enchantLevelUp {
+inline constexpr std::size_t kSize = 24;
+inline constexpr std::size_t kGained = 0;           // six values
+} // namespace enchantLevelUp
+
+// Answer 35: a card evolved; `kGroup` is 1 to 6.
+namespace moveup {
+inline constexpr std::size_t kSize = 24;
+inline constexpr std::size_t kTarget = 0;
+inline constexpr std::size_t kMaterial = 4;
+inline constexpr std::size_t kGroup = 8;
+inline constexpr std::size_t kAmount = 12;
+inline constexpr std::size_t kLevelMaxGain = 16;
+inline constexpr std::size_t kEnchantMaxGain = 20;
+} // namespace moveup
+
+// Answer 36: the card's new gun position.
+namespace positionChange {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kCard = 0;
+inline constexpr std::size_t kCannon = 4;
+} // namespace positionChange
+
+// ---- Shop (40, 41, 44, 45) ----
+
+// Requests 40, 41, 44 and 45: the catalogue item's amount and the price the player agreed to (the
+// item code, or the shop kind, goes in the header).
+namespace purchase {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kAmount = 0;
+inline constexpr std::size_t kPrice = 4;
+} // namespace purchase
+
+// Answers 41, 44 and 45: what was added, and what it cost.
+namespace purchased {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kAmount = 0;
+inline constexpr std::size_t kPaid = 4;
+} // namespace purchased
+
+// Answer 40: a draw. The item code (not read by the client), the price paid, the card count and
+// that many card records, then the ship count and that many ship records.
+namespace draw {
+inline constexpr std::size_t kCode = 0;
+inline constexpr std::size_t kPrice = 4;
+inline constexpr std::size_t kCardCount = 8;
+inline constexpr std::size_t kCards = 12;
+inline constexpr std::size_t shipCountAt(std::size_t cards) noexcept { return kCards + cards * CardRecord::kSize; }
+inline constexpr std::size_t shipsAt(std::size_t cards) noexcept { return shipCountAt(cards) + 4; }
+inline constexpr std::size_t sizeFor(std::size_t cards, std::size_t ships) noexcept
+{
+    return shipsAt(cards) + ships * ShipRecord::kSize;
+}
+} // namespace draw
+
 } // namespace wire
