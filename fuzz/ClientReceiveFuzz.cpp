@@ -6,7 +6,7 @@
 //   byte 0        the screen: 0 the title with a login sent, 1 the title with a join sent,
 //                 2 the lobby's main screen of a captain with a crew and ships, 3 a league
 //                 battle asked for from that screen (the harness touches the start popup once
-//                 the battle scene runs)
+//                 the battle scene runs); on screen 2, bit 2 also opens the auction house
 //   then packets  [step][16-byte header][body]: `step` bit 7 taps the topmost confirm, ok or
 //                 box button (the player answering a popup), then bits 0-6 are half seconds of
 //                 game time to play before the packet arrives; the body is as long as the
@@ -58,7 +58,7 @@ public:
         m_trace = std::getenv("NOVAREN_FUZZ_TRACE") != nullptr;
 
         const int screen = data[0] % 4;
-        enter(screen);
+        enter(screen, screen == 2 && (data[0] & 0x04) != 0);
         std::size_t at = 1;
         bool battleTouched = false;
         while (size - at >= 1 + wire::kHeaderSize) {
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    void enter(int screen)
+    void enter(int screen, bool auction)
     {
         if (screen <= 1) {
             MainMenu& lobby = launch();
@@ -116,6 +116,8 @@ private:
             frame();
             if (screen == 3)
                 tapIfShown("image/league/btn_start_off.png");
+            if (auction)
+                tapIfShown("image/ranking_battle_main/btn_auction_off.png");
         }
         traceSent();
     }
