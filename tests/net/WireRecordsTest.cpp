@@ -299,6 +299,30 @@ TEST(WireRecords, BodyLayoutsSitAtTheirOffsets)
         {"draw::shipsAt(2)", wire::draw::shipsAt(2), 296},
         {"draw::sizeFor(2, 1)", wire::draw::sizeFor(2, 1), 368},
         {"draw::sizeFor(0, 0)", wire::draw::sizeFor(0, 0), 16},
+        // 10, 30
+        {"starterCards::kCount", wire::starterCards::kCount, 15},
+        {"starterCards::kSize", wire::starterCards::kSize, 2100},
+        {"starterShip::kSize", wire::starterShip::kSize, 72},
+        // 14 (request)
+        {"battleResultRequest::kSize", wire::battleResultRequest::kSize, 8},
+        {"battleResultRequest::kSkip", wire::battleResultRequest::kSkip, 0},
+        {"battleResultRequest::kDamage", wire::battleResultRequest::kDamage, 4},
+        // 15, 16 (requests and answers)
+        {"cardNumbers::kMax", wire::cardNumbers::kMax, 15},
+        {"cardNumbers::kNumbers", wire::cardNumbers::kNumbers, 0},
+        {"cardNumbers::sizeFor(15)", wire::cardNumbers::sizeFor(15), 60},
+        {"cardPairs::kPairSize", wire::cardPairs::kPairSize, 8},
+        {"cardPairs::kCardNo", wire::cardPairs::kCardNo, 0},
+        {"cardPairs::kValue", wire::cardPairs::kValue, 4},
+        {"cardPairs::pairAt(2)", wire::cardPairs::pairAt(2), 16},
+        // 3
+        {"notice::kSize", wire::notice::kSize, 1204},
+        {"notice::kFlag", wire::notice::kFlag, 0},
+        {"notice::kFieldSize", wire::notice::kFieldSize, 200},
+        {"notice::linkAt(0)", wire::notice::linkAt(0), 4},
+        {"notice::pictureAt(0)", wire::notice::pictureAt(0), 204},
+        {"notice::linkAt(2)", wire::notice::linkAt(2), 804},
+        {"notice::pictureAt(2)", wire::notice::pictureAt(2), 1004},
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.actual, f.expected) << f.name;

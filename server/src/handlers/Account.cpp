@@ -306,10 +306,11 @@ Outcome Server::onStarterCards(Request& req)
 {
     // Always fifteen records: the serving crew, one card per position.
     std::vector<Card> crew = inventory::deployed(m_db, req.account->id);
-    wire::BodyWriter b(15 * kCardRecordSize);
-    for (std::size_t i = 0; i < crew.size() && i < 15; ++i)
+    constexpr std::size_t kCount = wire::starterCards::kCount;
+    wire::BodyWriter b(wire::starterCards::kSize);
+    for (std::size_t i = 0; i < crew.size() && i < kCount; ++i)
         writeCard(b, i * kCardRecordSize, crew[i]);
-    return reply(CMD_STARTER_CARDS, 15, b.take());
+    return reply(CMD_STARTER_CARDS, static_cast<int32_t>(kCount), b.take());
 }
 
 Outcome Server::onStarterShip(Request& req)
@@ -317,7 +318,7 @@ Outcome Server::onStarterShip(Request& req)
     std::optional<Ship> ship = inventory::shipInUse(m_db, req.account->id);
     if (!ship)
         return refuse(req, "no ship in use");
-    wire::BodyWriter b(kShipRecordSize);
+    wire::BodyWriter b(wire::starterShip::kSize);
     writeShip(b, 0, *ship);
     return reply(CMD_STARTER_SHIP, 1, b.take());
 }
@@ -325,11 +326,12 @@ Outcome Server::onStarterShip(Request& req)
 Outcome Server::onNotice(Request& /*req*/)
 {
     Config::Notice n = settings::notice(m_db, m_config);
-    wire::BodyWriter b(1204);
-    b.i32(0, n.enabled ? 1 : 0);
+    namespace answer = wire::notice;
+    wire::BodyWriter b(answer::kSize);
+    b.i32(answer::kFlag, n.enabled ? 1 : 0);
     for (std::size_t i = 0; i < 3; ++i) {
-        b.textUtf8(4 + 400 * i, 200, n.links[i]);
-        b.textUtf8(204 + 400 * i, 200, n.pictures[i]);
+        b.textUtf8(answer::linkAt(i), answer::kFieldSize, n.links[i]);
+        b.textUtf8(answer::pictureAt(i), answer::kFieldSize, n.pictures[i]);
     }
     return reply(CMD_NOTICE, 0, b.take());
 }

@@ -172,8 +172,8 @@ Outcome Server::onBattleResult(Request& req)
         return refuse(req, "no battle waits for its result");
 
     bool claimedWin = req.header.nParam == 1;
-    int32_t skip = req.body.i32(0);
-    int32_t damage = req.body.i32(4);
+    int32_t skip = req.body.i32(wire::battleResultRequest::kSkip);
+    int32_t damage = req.body.i32(wire::battleResultRequest::kDamage);
     // The battle runs on the client; the server rules out what cannot have happened: a report
     // sooner than the start popup and countdown allow, or more damage than the ship had.
     bool plausible = skip == 0 && damage >= 0 && damage <= battle->enemyMaxHp &&
@@ -238,7 +238,7 @@ std::vector<int64_t> distinctCardNumbers(const wire::PacketReader& body, std::si
     std::set<int64_t> seen;
     std::vector<int64_t> out;
     for (std::size_t i = 0; i < n; ++i) {
-        int64_t no = body.i32(4 * i);
+        int64_t no = body.i32(wire::cardNumbers::kNumbers + 4 * i);
         if (no > 0 && seen.insert(no).second)
             out.push_back(no);
     }
@@ -248,10 +248,11 @@ std::vector<int64_t> distinctCardNumbers(const wire::PacketReader& body, std::si
 // (card number, value) pairs, eight bytes each.
 std::vector<unsigned char> cardPairs(const std::vector<std::pair<int64_t, int>>& pairs)
 {
-    wire::BodyWriter b(8 * pairs.size());
+    namespace answer = wire::cardPairs;
+    wire::BodyWriter b(answer::kPairSize * pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        b.i32(8 * i, static_cast<int32_t>(pairs[i].first));
-        b.i32(8 * i + 4, pairs[i].second);
+        b.i32(answer::pairAt(i) + answer::kCardNo, static_cast<int32_t>(pairs[i].first));
+        b.i32(answer::pairAt(i) + answer::kValue, pairs[i].second);
     }
     return b.take();
 }
@@ -262,7 +263,7 @@ Outcome Server::onCardExp(Request& req)
 {
     // Up to fifteen card numbers; every one that names a card of the account gets its value.
     std::vector<std::pair<int64_t, int>> pairs;
-    for (int64_t no : distinctCardNumbers(req.body, req.body.fitCount(0, 4, 15)))
+    for (int64_t no : distinctCardNumbers(req.body, req.body.fitCount(wire::cardNumbers::kNumbers, 4, wire::cardNumbers::kMax)))
         if (std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no))
             pairs.emplace_back(no, c->exp);
     return reply(CMD_CARD_EXP, static_cast<int32_t>(pairs.size()), cardPairs(pairs));
@@ -270,7 +271,8 @@ Outcome Server::onCardExp(Request& req)
 
 Outcome Server::onCardLevelUp(Request& req)
 {
-    std::size_t n = req.body.fitCount(0, 4, std::clamp(req.header.nParam, 0, 15));
+    constexpr int kMax = static_cast<int>(wire::cardNumbers::kMax);
+    std::size_t n = req.body.fitCount(wire::cardNumbers::kNumbers, 4, std::clamp(req.header.nParam, 0, kMax));
     std::vector<std::pair<int64_t, int>> pairs;
     for (int64_t no : distinctCardNumbers(req.body, n)) {
         std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no);

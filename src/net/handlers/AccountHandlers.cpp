@@ -29,8 +29,6 @@ using handlers::toast;
 
 constexpr int kLoginWrongPassword = 0;
 constexpr int kLoginRefused = 2;
-constexpr std::size_t kStarterCrew = 15;
-constexpr std::size_t kNoticeFields = 6;
 
 // ---- 1: login -----------------------------------------------------------------------------------
 
@@ -167,6 +165,7 @@ void onStarterCards(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     // Always fifteen records; only those that arrived whole become cards.
+    constexpr std::size_t kStarterCrew = wire::starterCards::kCount;
     const std::size_t n = body.fitCount(0, record::kCardSize, kStarterCrew);
     if (n < kStarterCrew)
         nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
@@ -200,10 +199,7 @@ void onStarterShip(GameApp& app, const ReceivedPacket& packet)
 
 // ---- 3: notice board ----------------------------------------------------------------------------
 
-namespace notice {
-constexpr std::size_t kFlag = 0;
-constexpr std::size_t kFirstText = 4, kTextSize = 200;
-} // namespace notice
+namespace notice = wire::notice;
 
 void onNotice(GameApp& app, const ReceivedPacket& packet)
 {
@@ -214,9 +210,8 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
         // Links and pictures in the order link 1, picture 1, link 2, ... The board that shows them
         // is not part of this client yet: the chain goes on as if it had been closed at once.
         std::size_t announced = 0;
-        for (std::size_t i = 0; i < kNoticeFields; ++i)
-            if (!readTextField(*app.m_pNetwork, body, notice::kFirstText + i * notice::kTextSize, notice::kTextSize)
-                     .empty())
+        for (std::size_t i = 0; i < notice::kFieldCount; ++i)
+            if (!readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize).empty())
                 ++announced;
         nv::log("ReadCB: notice board with %zu addresses passed over", announced);
     }

@@ -35,7 +35,6 @@ namespace start = wire::battleStart;
 namespace result = wire::battleResult;
 namespace levelup = wire::accountLevelUp;
 
-constexpr std::size_t kPairSize = 8;   // card number and a value, in 15 to 16
 
 using handlers::redrawLobby;
 
@@ -165,10 +164,11 @@ void onCardExp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const std::size_t pairs = body.fitCount(0, kPairSize, packet.header.nParam);
+    namespace answer = wire::cardPairs;
+    const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
     for (std::size_t i = 0; i < pairs; ++i)
-        if (CardInfo* card = firstCard(app, body.i32(kPairSize * i)))
-            card->nExp = body.i32(kPairSize * i + 4);
+        if (CardInfo* card = firstCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
+            card->nExp = body.i32(answer::pairAt(i) + answer::kValue);
     if (GameMain* battle = app.m_pGameMain)
         battle->levelupCheck();
 }
@@ -179,12 +179,13 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const std::size_t pairs = body.fitCount(0, kPairSize, packet.header.nParam);
+    namespace answer = wire::cardPairs;
+    const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
     std::array<int, GameMain::kCrewPerSide> cardNos{};
     std::array<int, GameMain::kCrewPerSide> groups{};
     for (std::size_t i = 0; i < pairs; ++i) {
-        const int cardNo = body.i32(kPairSize * i);
-        const int group = body.i32(kPairSize * i + 4);
+        const int cardNo = body.i32(answer::pairAt(i) + answer::kCardNo);
+        const int group = body.i32(answer::pairAt(i) + answer::kValue);
         if (i < cardNos.size()) {
             cardNos[i] = cardNo;
             groups[i] = group;

@@ -1,6 +1,7 @@
 #include "net/requests/BattleRequests.hpp"
 
 #include "app/GameApp.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -13,9 +14,9 @@ namespace {
 void sendCardNumbers(GameApp& app, int16_t command, const std::vector<int>& cardNos)
 {
     const std::size_t n = std::min(cardNos.size(), kBattleCardsInBody);
-    wire::BodyWriter body(4 * n);
+    wire::BodyWriter body(wire::cardNumbers::sizeFor(n));
     for (std::size_t i = 0; i < n; ++i)
-        body.i32(4 * i, cardNos[i]);
+        body.i32(wire::cardNumbers::kNumbers + 4 * i, cardNos[i]);
     app.sendRequest(command, body, static_cast<int32_t>(n));
 }
 
@@ -28,9 +29,9 @@ void sendBattleStart(GameApp& app)
 
 void sendBattleResult(GameApp& app, bool win, int damage)
 {
-    wire::BodyWriter body(8);
-    body.i32(0, 0);
-    body.i32(4, damage);
+    wire::BodyWriter body(wire::battleResultRequest::kSize);
+    body.i32(wire::battleResultRequest::kSkip, 0);
+    body.i32(wire::battleResultRequest::kDamage, damage);
     app.sendRequest(CMD_BATTLE_RESULT, body, win ? 1 : 0);
 }
 

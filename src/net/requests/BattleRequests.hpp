@@ -3,13 +3,15 @@
 // follows inside the battle scene (15 to 19). All go on the shared header; the callers show the
 // waiting dialog where their screen waits for the answer.
 
+#include "net/wire/Bodies.hpp"
+
 #include <cstddef>
 #include <vector>
 
 class GameApp;
 
 // Command 15 and 16 bodies hold this many card numbers.
-inline constexpr std::size_t kBattleCardsInBody = 15;
+inline constexpr std::size_t kBattleCardsInBody = wire::cardNumbers::kMax;
 
 // 13: nParam = the league, empty body.
 void sendBattleStart(GameApp& app);

@@ -241,4 +241,52 @@ inline constexpr std::size_t sizeFor(std::size_t cards, std::size_t ships) noexc
 }
 } // namespace draw
 
+// ---- Starter answers, battle requests, crew experience (10, 30, 14, 15, 16) ----
+
+// Answer 10: the serving crew, always fifteen card records (a missing one stays zero).
+namespace starterCards {
+inline constexpr std::size_t kCount = 15;
+inline constexpr std::size_t kSize = kCount * CardRecord::kSize;
+} // namespace starterCards
+
+// Answer 30: the ship in use, one ship record.
+namespace starterShip {
+inline constexpr std::size_t kSize = ShipRecord::kSize;
+} // namespace starterShip
+
+// Request 14: whether the battle was skipped, and the damage dealt (the win goes in the header).
+namespace battleResultRequest {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kSkip = 0;
+inline constexpr std::size_t kDamage = 4;
+} // namespace battleResultRequest
+
+// Requests 15 and 16: up to fifteen card numbers, 4 bytes each.
+namespace cardNumbers {
+inline constexpr std::size_t kMax = 15;
+inline constexpr std::size_t kNumbers = 0;
+inline constexpr std::size_t sizeFor(std::size_t count) noexcept { return kNumbers + 4 * count; }
+} // namespace cardNumbers
+
+// Answers 15 and 16: (card number, value) pairs, the value the experience (15) or the stat group
+// raised (16); the header's nParam says how many.
+namespace cardPairs {
+inline constexpr std::size_t kPairSize = 8;
+inline constexpr std::size_t kCardNo = 0;
+inline constexpr std::size_t kValue = 4;
+inline constexpr std::size_t pairAt(std::size_t i) noexcept { return kPairSize * i; }
+} // namespace cardPairs
+
+// Answer 3: the notice board. Whether it shows, then six UTF-16 fields of 200 bytes in the order
+// link 1, picture 1, link 2, picture 2, link 3, picture 3.
+namespace notice {
+inline constexpr std::size_t kFieldCount = 6, kFieldSize = 200;
+inline constexpr std::size_t kSize = 4 + kFieldCount * kFieldSize;
+inline constexpr std::size_t kFlag = 0;
+inline constexpr std::size_t kFields = 4;
+inline constexpr std::size_t fieldAt(std::size_t i) noexcept { return kFields + i * kFieldSize; }
+inline constexpr std::size_t linkAt(std::size_t i) noexcept { return fieldAt(2 * i); }
+inline constexpr std::size_t pictureAt(std::size_t i) noexcept { return fieldAt(2 * i + 1); }
+} // namespace notice
+
 } // namespace wire
