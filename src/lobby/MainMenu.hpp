@@ -321,6 +321,22 @@ public:
     static constexpr int kResultSheetTag = 72;
     static constexpr int kResultShipTag = 42;
 
+    // ---- First-visit guides (MainMenuTutorial.cpp) ---------------------------------------------
+    // The guide of currentMenu over the screen just opened (menuCallBack asks
+    // GameApp::tutorialMode first). The overlay stays until a step handler or hideTutoLayer.
+    void showTutorial();
+    // The overlay at z 90000000 with its touch blockers, unless one is up.
+    void newTutoLayer();
+    // Removes the overlay and saves the first-visit flags.
+    void hideTutoLayer(nv::Node* sender);
+    void tutoLeagueCallback(nv::Node* sender);
+    void tutoShipCallback(nv::Node* sender);
+    void tutoShipChangeCallback(nv::Node* sender);
+    void tutoCrewCallback(nv::Node* sender);
+    void tutoCardCallback(nv::Node* sender);
+    void tutoChangeCardCallback(nv::Node* sender);
+    void tutoRepairCallback(nv::Node* sender);
+
     // ---- Battle return ------------------------------------------------------------------------
     // (what the lobby does when the battle scene closes)
     // The battle scene closed (battle/GameMainLobbyReturn.cpp): the resource bar is redrawn and
@@ -434,6 +450,8 @@ protected:
 
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
+    void removeTutoLayer();
+    void markGuideSeen(int GameApp::*flag);
     int resultCardNo() const;
     nv::Layer* replaceDrawLayer();
     void addResultOk(nv::Layer& layer);

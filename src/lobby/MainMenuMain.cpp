@@ -7,6 +7,7 @@
 #include "lobby/AuctionLayer.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
+#include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "net/wire/Commands.hpp"
@@ -357,6 +358,8 @@ void MainMenu::menuCallBack(nv::Node* sender)
         break;
     }
     chageRepairLabel();
+    if (app && app->tutorialMode(0))
+        showTutorial();
 }
 
 void MainMenu::optionLayerCall(nv::Node* /*sender*/)
@@ -371,6 +374,13 @@ void MainMenu::optionLayerCall(nv::Node* /*sender*/)
         if (label)
             label->setVisible(false);
     currentMenu = kMenuOption;
+    auto screen = OptionLayer::create(app);
+    optionLayer = screen;
+    if (auto* container = menuLayer.get())
+        container->addChild(screen);
+    // Asked like every menu; it answers no for the option screen, whose guide is never shown.
+    if (app && app->tutorialMode(0))
+        showTutorial();
 }
 
 // ---- One-second timer ---------------------------------------------------------------------------

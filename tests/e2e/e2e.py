@@ -667,8 +667,9 @@ def read_png(path):
     return width, height, rows
 
 
-SESSION_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "05-main-screen", "06-battle",
-                   "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair", "13-shop-draw"]
+SESSION_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", "06-battle",
+                   "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair", "13-shop-draw",
+                   "16-option"]
 # The second session's (play-return.script).
 KEY_MOMENTS = SESSION_MOMENTS + ["14-enchant-result", "15-battleship"]
 
@@ -706,8 +707,9 @@ def test_play_script(ctx):
     expect_in_order(requests(events), [1, 28, 1, 27, 2, 10, 30, 80, 49], "the session's join chain")
     # After the battle: a crew change, the sale of the won card, the ranking and the repair.
     expect_in_order(requests(events), [19, 80, 25, 26, 32, 37, 33, 50, 40], "the session's lobby screens")
-    expect_in_order(toasts(events), ["선원 교체 완료!", "판매가 완료 되었습니다.", "즉시 수리 완료!"],
-                    "the lobby screens' toasts")
+    expect_in_order(toasts(events), ["선원 교체 완료", "선원 교체 완료!", "판매가 완료 되었습니다.", "즉시 수리 완료",
+                                     "즉시 수리 완료!"],
+                    "the lobby screens' toasts, each first-visit guide's before the screen's own")
     row = account_row(ctx.server, account)
     expect(row["cards"] == 16, "the won card sold, one drawn in the shop: %s" % row)
     expect_no_secret(folder, password)

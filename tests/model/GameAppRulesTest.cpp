@@ -88,6 +88,7 @@ TEST_F(GameAppRulesTest, ShipHpFollowsTheServersRate)
 
 TEST_F(GameAppRulesTest, FirstVisitGuideOfTheCurrentMenu)
 {
+    guidesSeen = false;
     GameApp& app = gameApp();
     auto& store = nv::SettingsStore::instance();
     store.setIntegerForKey("crew", 1);     // the crew screen's guide was seen

@@ -69,6 +69,8 @@ protected:
     {
         GameApp& a = gameApp();
         a.run();
+        if (guidesSeen)
+            markGuidesSeen();
         frame(0.0f);
         MainMenu* lobby = MainMenu::fromScene(runningScene());
         if (!lobby) {
@@ -78,6 +80,19 @@ protected:
         return *lobby;
     }
 
+    // Every first-visit guide stored as seen, so the screens open without one over them.
+    void markGuidesSeen()
+    {
+        GameApp& a = gameApp();
+        for (int GameApp::*flag : {&GameApp::m_nFirstLeague, &GameApp::m_nFirstShip, &GameApp::m_nFirstCrew,
+                                   &GameApp::m_nFirstRepair, &GameApp::m_nFirstTraining, &GameApp::m_nFirstRank,
+                                   &GameApp::m_nFirstShop, &GameApp::m_nFirstOption})
+            a.*flag = 1;
+        a.SaveFirstFile();
+    }
+
+    // Set to false before launch() for a new player's first visits (the guides show).
+    bool guidesSeen = true;
     std::shared_ptr<ScriptedJavaSide> side;
     std::array<unsigned char, wire::KeyTable::kSize> keyBytes{};
 
