@@ -222,6 +222,9 @@ void GameApp::showNetworkError()
         nv::log("showNetworkError: no scene to show the network error on");
         return;
     }
+    // A first-visit guide would sit above the popup and take its touches; it comes back on the
+    // next visit unless it was already marked seen.
+    lobby->hideTutoLayer(nullptr);
     lobby->popup->genericPopup(
         kNetworkErrorTitle, kNetworkErrorText, [lobby](nv::MenuItem* sender) { lobby->networkErrorCallBack(sender); },
         {}, 1);

@@ -451,6 +451,7 @@ protected:
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
     void removeTutoLayer();
+    bool guideDue();
     void markGuideSeen(int GameApp::*flag);
     int resultCardNo() const;
     nv::Layer* replaceDrawLayer();

@@ -60,6 +60,9 @@ void MainMenu::keyBackClicked()
     if (!scene)
         return;
     exitDialogScene = scene;
+    // A first-visit guide would keep the dialog's buttons out of reach; it comes back on the next
+    // visit unless it was already marked seen.
+    hideTutoLayer(nullptr);
 
     auto dialog = nv::Layer::create();
     scene->addChild(dialog, kExitDialogZ);

@@ -358,7 +358,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         break;
     }
     chageRepairLabel();
-    if (app && app->tutorialMode(0))
+    if (guideDue())
         showTutorial();
 }
 
@@ -379,7 +379,7 @@ void MainMenu::optionLayerCall(nv::Node* /*sender*/)
     if (auto* container = menuLayer.get())
         container->addChild(screen);
     // Asked like every menu; it answers no for the option screen, whose guide is never shown.
-    if (app && app->tutorialMode(0))
+    if (guideDue())
         showTutorial();
 }
 

@@ -15,7 +15,6 @@
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "ui/GenericP.hpp"
-#include "ui/PriorityMenu.hpp"
 
 namespace {
 
@@ -23,6 +22,10 @@ constexpr int kTutoZ = 90000000;
 // Plain menus that take every touch that reaches them, so the screen below cannot be used while
 // the guide is up.
 constexpr int kTouchBlockers = 11;
+// Above every screen's menus, popup menus (-129) included; the guide's own buttons above its
+// blockers.
+constexpr int kBlockerPriority = -130;
+constexpr int kGuideButtonPriority = -131;
 // Where the copies of the real buttons sit (the same places as on the screens themselves).
 constexpr float kLeagueStartRight = 150, kLeagueStartY = 135;
 constexpr float kActionRight = 140, kActionY = 70;          // battleship change, crew put-in
@@ -38,12 +41,21 @@ void removeNode(nv::Node* node)
 
 nv::RefPtr<nv::Menu> buttonAt(nv::RefPtr<nv::MenuItem> item, nv::Vec2 at)
 {
-    auto menu = PriorityMenu::createWithItem(item);
+    auto menu = nv::Menu::createWithPriority({item}, kGuideButtonPriority);
     menu->setPosition(at);
     return menu;
 }
 
 } // namespace
+
+bool MainMenu::guideDue()
+{
+    // Not over a popup (the network error's retry would be out of reach); the guide then comes on
+    // the next visit.
+    if (popup && popup->isGenericShown())
+        return false;
+    return app && app->tutorialMode(0);
+}
 
 void MainMenu::newTutoLayer()
 {
@@ -55,7 +67,7 @@ void MainMenu::newTutoLayer()
     for (int i = 0; i < kTouchBlockers; ++i) {
         auto shadow = nv::MenuItemImage::create("image/popup/shadow.png", "image/popup/shadow.png");
         shadow->setOpacity(0);
-        auto blocker = nv::Menu::createWithItem(shadow);
+        auto blocker = nv::Menu::createWithPriority({shadow}, kBlockerPriority);
         blocker->setPosition({winSize.width / 2, winSize.height / 2});
         layer->addChild(blocker);
     }
@@ -148,8 +160,8 @@ void MainMenu::showTutorial()
         };
         for (const auto& s : kSeenAtOnce)
             if (s.menu == currentMenu) {
-                if (app)
-                    app->*s.flag = 1;
+                // Saved at once: the next tutorialMode reloads the flags from the store.
+                markGuideSeen(s.flag);
                 fullScreen(s.picture, &MainMenu::hideTutoLayer);
             }
         break;
