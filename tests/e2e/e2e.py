@@ -436,6 +436,22 @@ MAIN_SCREEN = [
 LOADING_CHAIN = [1, 11, 31, 3, 53, 48, 80, 49]
 
 
+GUIDE_KEYS = ["league", "ship", "crew", "repair", "training", "rank", "shop", "option"]
+
+
+def guides_seen(ctx, name):
+    """A client folder whose player has seen every first-visit guide (the settings store the
+    client keeps in its data folder), for tests that go straight past the league screen."""
+    import sqlite3
+    folder = os.path.join(ctx.folder, name)
+    os.makedirs(folder, exist_ok=True)
+    db = sqlite3.connect(os.path.join(folder, "settings.db"))
+    with db:
+        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")
+        db.executemany("INSERT OR REPLACE INTO settings (key, value) VALUES (?, 1)", [(k,) for k in GUIDE_KEYS])
+    db.close()
+
+
 def new_client(ctx, name="client", extra=()):
     c = Client(ctx.args.client_exe, os.path.join(ctx.folder, name), ctx.args.address, ctx.server.keys,
                ctx.args.source, extra)
@@ -1087,6 +1103,9 @@ def test_auction_trade(ctx):
     seller, seller_password, seller_captain = fresh_names(ctx.rng)
     buyer, buyer_password, buyer_captain = fresh_names(ctx.rng)
     price = 23
+    # The guide over a new player's league screen would stand between them and the auction.
+    guides_seen(ctx, "seller")
+    guides_seen(ctx, "buyer")
     first = new_client(ctx, "seller")
     first.run(join_lines(seller, seller_password, seller_captain))
     first.finish()
