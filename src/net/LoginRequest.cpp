@@ -6,6 +6,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/HVUtil.hpp"
@@ -13,10 +14,8 @@
 
 namespace {
 
-constexpr int kLoginBodySize = 180;
-constexpr std::size_t kIdOffset = 0, kPwOffset = 20, kCredentialBytes = 20;
-constexpr std::size_t kUdidOffset = 40, kUdidBytes = 100;
-constexpr std::size_t kModelOffset = 140, kModelBytes = 40;
+namespace body = wire::loginRequest;
+constexpr int kLoginBodySize = static_cast<int>(body::kSize);
 
 } // namespace
 
@@ -43,10 +42,10 @@ void GameApp::startLogin()
     header.encode(headerBytes);
 
     wire::BodyWriter body(kLoginBodySize);
-    body.raw(kIdOffset, kCredentialBytes, m_szLoginId, sizeof m_szLoginId);
-    body.raw(kPwOffset, kCredentialBytes, m_szLoginPw, sizeof m_szLoginPw);
-    writeScrambledField(*m_pXOR, body, kUdidOffset, kUdidBytes, m_pNetwork->getDeviceUdid());
-    writeTextField(*m_pNetwork, body, kModelOffset, kModelBytes, m_pNetwork->getDeviceName());
+    body.raw(body::kId, body::kCredentialSize, m_szLoginId, sizeof m_szLoginId);
+    body.raw(body::kPassword, body::kCredentialSize, m_szLoginPw, sizeof m_szLoginPw);
+    writeScrambledField(*m_pXOR, body, body::kUdid, body::kUdidSize, m_pNetwork->getDeviceUdid());
+    writeTextField(*m_pNetwork, body, body::kModel, body::kModelSize, m_pNetwork->getDeviceName());
 
     m_pNetwork->send(headerBytes, static_cast<int>(sizeof headerBytes), body.data(), kLoginBodySize);
 }

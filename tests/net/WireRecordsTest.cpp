@@ -323,6 +323,28 @@ TEST(WireRecords, BodyLayoutsSitAtTheirOffsets)
         {"notice::pictureAt(0)", wire::notice::pictureAt(0), 204},
         {"notice::linkAt(2)", wire::notice::linkAt(2), 804},
         {"notice::pictureAt(2)", wire::notice::pictureAt(2), 1004},
+        // 1, 28, 27, 2, 4 (requests)
+        {"loginRequest::kSize", wire::loginRequest::kSize, 180},
+        {"loginRequest::kId", wire::loginRequest::kId, 0},
+        {"loginRequest::kPassword", wire::loginRequest::kPassword, 20},
+        {"loginRequest::kCredentialSize", wire::loginRequest::kCredentialSize, 20},
+        {"loginRequest::kUdid", wire::loginRequest::kUdid, 40},
+        {"loginRequest::kUdidSize", wire::loginRequest::kUdidSize, 100},
+        {"loginRequest::kModel", wire::loginRequest::kModel, 140},
+        {"loginRequest::kModelSize", wire::loginRequest::kModelSize, 40},
+        {"joinRequest::kSize", wire::joinRequest::kSize, 40},
+        {"joinRequest::kId", wire::joinRequest::kId, 0},
+        {"joinRequest::kPassword", wire::joinRequest::kPassword, 20},
+        {"nameCheckRequest::kSize", wire::nameCheckRequest::kSize, 20},
+        {"nameCheckRequest::kName", wire::nameCheckRequest::kName, 0},
+        {"captainRequest::kSize", wire::captainRequest::kSize, 28},
+        {"captainRequest::kCaptainNo", wire::captainRequest::kCaptainNo, 4},
+        {"captainRequest::kName", wire::captainRequest::kName, 8},
+        {"captainRequest::kNameSize", wire::captainRequest::kNameSize, 20},
+        {"pushKeyRequest::kSize", wire::pushKeyRequest::kSize, 404},
+        {"pushKeyRequest::kLength", wire::pushKeyRequest::kLength, 0},
+        {"pushKeyRequest::kKey", wire::pushKeyRequest::kKey, 4},
+        {"pushKeyRequest::kKeySize", wire::pushKeyRequest::kKeySize, 400},
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.actual, f.expected) << f.name;

@@ -61,10 +61,11 @@ std::vector<unsigned char> Server::loginBody(const Account& a, bool pushKeyKnown
 
 Outcome Server::onLogin(Request& req)
 {
-    std::string id = unscramble(req.body, 0, 20);
-    std::string password = unscramble(req.body, 20, 20);
-    std::string udid = unscramble(req.body, 40, 100);
-    std::string model = req.body.text(140, 40);
+    namespace body = wire::loginRequest;
+    std::string id = unscramble(req.body, body::kId, body::kCredentialSize);
+    std::string password = unscramble(req.body, body::kPassword, body::kCredentialSize);
+    std::string udid = unscramble(req.body, body::kUdid, body::kUdidSize);
+    std::string model = req.body.text(body::kModel, body::kModelSize);
 
     if (id.empty() && password.empty()) {
         // The first step of a join carries no credentials; the client only waits for an answer.
@@ -169,8 +170,9 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
 
 Outcome Server::onJoin(Request& req)
 {
-    std::string id = unscramble(req.body, 0, 20);
-    std::string password = unscramble(req.body, 20, 20);
+    namespace body = wire::joinRequest;
+    std::string id = unscramble(req.body, body::kId, body::kCredentialSize);
+    std::string password = unscramble(req.body, body::kPassword, body::kCredentialSize);
     if (!validLoginId(id) || !validPassword(password)) {
         wipe(password);
         logf(LogLevel::Info, "connection %llu: join refused (id or password outside the rules)",
@@ -252,12 +254,14 @@ Outcome Server::onPushKey(Request& req)
         logf(LogLevel::Warn, "connection %llu: push key before a login ignored", static_cast<unsigned long long>(req.session.id));
         return {};
     }
-    int32_t length = req.body.i32(0);
-    if (length < 0 || length > 400 || length % 2 != 0 || !req.body.has(4, static_cast<std::size_t>(length))) {
+    namespace body = wire::pushKeyRequest;
+    int32_t length = req.body.i32(body::kLength);
+    if (length < 0 || length > static_cast<int32_t>(body::kKeySize) || length % 2 != 0 ||
+        !req.body.has(body::kKey, static_cast<std::size_t>(length))) {
         logf(LogLevel::Warn, "connection %llu: malformed push key ignored", static_cast<unsigned long long>(req.session.id));
         return {};
     }
-    std::string key = req.body.text(4, static_cast<std::size_t>(length));
+    std::string key = req.body.text(body::kKey, static_cast<std::size_t>(length));
     std::string udid = req.session.deviceUdid.empty() ? "account:" + std::to_string(req.session.accountId) : req.session.deviceUdid;
     auto q = m_db.query("INSERT INTO devices (udid, push_key, account, updated_at) VALUES (?1, ?2, ?3, ?4) "
                         "ON CONFLICT(udid) DO UPDATE SET push_key = excluded.push_key, account = excluded.account, "
@@ -269,7 +273,7 @@ Outcome Server::onPushKey(Request& req)
 
 Outcome Server::onNameCheck(Request& req)
 {
-    std::string name = req.body.text(0, 20);
+    std::string name = req.body.text(wire::nameCheckRequest::kName, wire::nameCheckRequest::kNameSize);
     bool free = !req.account->hasCaptain() && validCaptainName(name) && !accounts::captainNameTaken(m_db, name);
     return reply(CMD_NAME_CHECK, free ? 0 : 1);
 }
@@ -279,7 +283,7 @@ Outcome Server::onCaptainCreate(Request& req)
     Account& a = *req.account;
     if (a.hasCaptain())
         return refuse(req, "the account already has a captain");
-    std::string name = req.body.text(8, 20);
+    std::string name = req.body.text(wire::captainRequest::kName, wire::captainRequest::kNameSize);
     if (!validCaptainName(name))
         return refuse(req, "captain name outside the rules");
     if (!accounts::setCaptain(m_db, a.id, name))

@@ -7,6 +7,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -16,50 +17,48 @@
 namespace request {
 
 namespace {
-constexpr std::size_t kPushKeyBodySize = 404;
-constexpr std::size_t kPushKeyLimit = 400;   // UTF-16 bytes of a key of at most 200 bytes
-constexpr std::size_t kJoinBodySize = 40;
-constexpr std::size_t kCredentialBytes = 20;
-constexpr std::size_t kNameBytes = 20;
-constexpr std::size_t kCaptainBodySize = 28;
+namespace pushKeyBody = wire::pushKeyRequest;
+namespace joinBody = wire::joinRequest;
+namespace nameBody = wire::nameCheckRequest;
+namespace captainBody = wire::captainRequest;
 } // namespace
 
 void pushKey(GameApp& app)
 {
     HVNetworkBrg& bridge = *app.m_pNetwork;
-    wire::BodyWriter body(kPushKeyBodySize);
+    wire::BodyWriter body(pushKeyBody::kSize);
     const std::string key = bridge.getDevicePushKey();
     std::size_t length = 0;
     if (const unsigned char* utf16 = bridge.UTF16Encoding(key)) {
         // A longer key than the field holds is cut at a whole UTF-16 unit, never past the body.
-        length = wire::utf16CutLength(utf16, bridge.encodedLength(), kPushKeyLimit);
-        body.raw(4, kPushKeyLimit, utf16, length);
+        length = wire::utf16CutLength(utf16, bridge.encodedLength(), pushKeyBody::kKeySize);
+        body.raw(pushKeyBody::kKey, pushKeyBody::kKeySize, utf16, length);
     }
-    body.i32(0, static_cast<int32_t>(length));
+    body.i32(pushKeyBody::kLength, static_cast<int32_t>(length));
     app.sendRequest(CMD_PUSH_KEY, body);
 }
 
 void join(GameApp& app, const std::string& id, const std::string& password)
 {
-    wire::BodyWriter body(kJoinBodySize);
-    writeScrambledField(*app.m_pXOR, body, 0, kCredentialBytes, id);
-    writeScrambledField(*app.m_pXOR, body, kCredentialBytes, kCredentialBytes, password);
+    wire::BodyWriter body(joinBody::kSize);
+    writeScrambledField(*app.m_pXOR, body, joinBody::kId, joinBody::kCredentialSize, id);
+    writeScrambledField(*app.m_pXOR, body, joinBody::kPassword, joinBody::kCredentialSize, password);
     app.sendRequest(CMD_JOIN, body);
 }
 
 void nameCheck(GameApp& app, const std::string& name)
 {
-    wire::BodyWriter body(kNameBytes);
-    writeTextField(*app.m_pNetwork, body, 0, kNameBytes, name);
+    wire::BodyWriter body(nameBody::kSize);
+    writeTextField(*app.m_pNetwork, body, nameBody::kName, nameBody::kNameSize, name);
     app.sendRequest(CMD_NAME_CHECK, body);
 }
 
 void captainCreate(GameApp& app)
 {
-    wire::BodyWriter body(kCaptainBodySize);
-    body.i32(0, 0);
-    body.i32(4, app.m_nCaptainNo);
-    writeTextField(*app.m_pNetwork, body, 8, kNameBytes, app.m_strCaptainName);
+    wire::BodyWriter body(captainBody::kSize);
+    body.i32(captainBody::kReserved, 0);
+    body.i32(captainBody::kCaptainNo, app.m_nCaptainNo);
+    writeTextField(*app.m_pNetwork, body, captainBody::kName, captainBody::kNameSize, app.m_strCaptainName);
     app.sendRequest(CMD_CAPTAIN_CREATE, body);
 }
 

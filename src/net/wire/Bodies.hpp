@@ -289,4 +289,45 @@ inline constexpr std::size_t linkAt(std::size_t i) noexcept { return fieldAt(2 *
 inline constexpr std::size_t pictureAt(std::size_t i) noexcept { return fieldAt(2 * i + 1); }
 } // namespace notice
 
+// ---- Sign-in requests (1, 4, 27, 28, 2) ----
+
+// Request 1: scrambled id and password, the scrambled device identity, the device's model name.
+namespace loginRequest {
+inline constexpr std::size_t kSize = 180;
+inline constexpr std::size_t kCredentialSize = 20;
+inline constexpr std::size_t kId = 0;
+inline constexpr std::size_t kPassword = 20;
+inline constexpr std::size_t kUdid = 40, kUdidSize = 100;
+inline constexpr std::size_t kModel = 140, kModelSize = 40;
+} // namespace loginRequest
+
+// Request 28: the new account's scrambled id and password.
+namespace joinRequest {
+inline constexpr std::size_t kSize = 40;
+inline constexpr std::size_t kCredentialSize = 20;
+inline constexpr std::size_t kId = 0;
+inline constexpr std::size_t kPassword = 20;
+} // namespace joinRequest
+
+// Request 27: the captain name to check, UTF-16.
+namespace nameCheckRequest {
+inline constexpr std::size_t kSize = 20;
+inline constexpr std::size_t kName = 0, kNameSize = 20;
+} // namespace nameCheckRequest
+
+// Request 2: the captain's number and name, UTF-16.
+namespace captainRequest {
+inline constexpr std::size_t kSize = 28;
+inline constexpr std::size_t kReserved = 0;
+inline constexpr std::size_t kCaptainNo = 4;
+inline constexpr std::size_t kName = 8, kNameSize = 20;
+} // namespace captainRequest
+
+// Request 4: the push key's length in bytes, then the key, UTF-16, at most 400 bytes.
+namespace pushKeyRequest {
+inline constexpr std::size_t kSize = 404;
+inline constexpr std::size_t kLength = 0;
+inline constexpr std::size_t kKey = 4, kKeySize = 400;
+} // namespace pushKeyRequest
+
 } // namespace wire
