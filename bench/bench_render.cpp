@@ -9,7 +9,7 @@
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "net/JavaSide.hpp"
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 #include "platform/Engine.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/Paths.hpp"

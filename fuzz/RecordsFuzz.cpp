@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     default: {
         nv::RefPtr<BattleShipInfo> ship = record::readShip(packet, offset);
         FUZZ_CHECK(ship != nullptr);
-        (void)ship->getMaxHp();
+        (void)ship->getMaxHp(BattleShipInfo::kDefaultHpRate);
         (void)ship->getMaxHp(1.5f);
         (void)ship->getBlockChance(0.5f);
         (void)ship->getTotalStat();

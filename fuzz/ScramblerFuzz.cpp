@@ -8,7 +8,7 @@
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/JavaSide.hpp"
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/wire/KeyTable.hpp"

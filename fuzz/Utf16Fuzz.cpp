@@ -10,7 +10,7 @@
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/JavaSide.hpp"
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 #include "net/TextField.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/PacketReader.hpp"

@@ -7,7 +7,7 @@
 #include "app/GameApp.hpp"
 #include "app/Startup.hpp"
 #include "battle/Rand48.hpp"
-#include "net/DesktopJavaSide.hpp"
+#include "DesktopJavaSide.hpp"
 #include "net/JavaSide.hpp"
 #include "platform/Content.hpp"
 #include "platform/Director.hpp"

@@ -230,7 +230,7 @@ bool toastOnScreen(const std::string& text)
 nv::EditBox* findEditBox(const std::string& name)
 {
     if (GameApp* app = GameApp::shared(); app && app->m_pMainMenu) {
-        MainMenu& lobby = *app->m_pMainMenu;
+        MainMenu& lobby = *app->m_pMainMenu.get();
         nv::EditBox* named = nullptr;
         if (name == "idBox")
             named = lobby.idBox.get();

@@ -29,6 +29,9 @@ endfunction()
 # The game library as the app loads it.
 file(GLOB _jni_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/net/jni/*.cpp)
 novaren_jni_library(novaren_jni ${_jni_srcs})
+# The app's library carries no desktop transport.
+add_test(NAME novaren_jni_links_no_asio
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:novaren_jni> -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoAsio.cmake)
 
 file(GLOB _java_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/com/hv/lib/*.java)
 set(CMAKE_JAVA_COMPILE_FLAGS -encoding UTF-8 -Xlint:all -Werror)

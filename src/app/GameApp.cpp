@@ -4,17 +4,18 @@
 #include "app/GameApp.hpp"
 
 #include "app/AppConfig.hpp"
+#include "battle/GameMain.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/LeagueInfo.hpp"
 #include "model/ShopInfoList.hpp"
-#include "net/DesktopJavaSide.hpp"
 #include "net/Dispatcher.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/JavaSide.hpp"
 #include "net/XOREncrypt.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/HVUtil.hpp"
@@ -29,9 +30,6 @@
 namespace {
 
 GameApp* g_app = nullptr;
-// The Java side this object selected itself because the host chose none; deselected again by
-// the destructor so it never outlives the session that uses it.
-std::shared_ptr<JavaSide> g_defaultSide;
 
 constexpr const char* kNetworkErrorTitle = "네트워크 에러";
 constexpr const char* kNetworkErrorText = "네트워크 상태를 확인해 주세요.";
@@ -51,15 +49,10 @@ GameApp::GameApp()
     // 2 and 3: the settings mirrors and the account start from the member initialisers.
 
     // 4. The bridge. A phone or desktop JVM selected the JNI side when the library was loaded,
-    // the desktop runner and the tests select theirs before the application is built; without
-    // any, the desktop host's own TCP side stands in.
-    if (!javaSide()) {
-        DesktopJavaSide::Options options;
-        options.device = DesktopDevice::fromConfig(AppConfig::instance());
-        g_defaultSide = std::make_shared<DesktopJavaSide>(options);
-        setJavaSide(g_defaultSide);
-        nv::log("GameApp: no Java side selected; using the desktop TCP side");
-    }
+    // the desktop runner and the tests select theirs before the application is built. Without
+    // one every call of the bridge fails and says so in the log.
+    if (!javaSide())
+        nv::log("GameApp: no Java side selected; the bridge cannot reach a server");
     m_pNetwork = std::make_unique<HVNetworkBrg>();
     m_pNetwork->SetNetworkLib([this](bool ok) { ConnectCB(ok); }, [this](bool result) { DisconnectCB(result); },
                               [this](const ReceivedPacket& packet) { ReadCB(packet); },
@@ -103,11 +96,6 @@ GameApp::~GameApp()
     m_pNetwork.reset();
     m_pHandlers.reset();
 
-    if (g_defaultSide) {
-        if (javaSide() == g_defaultSide)
-            setJavaSide(nullptr);
-        g_defaultSide.reset();
-    }
     if (g_app == this)
         g_app = nullptr;
 }
@@ -214,10 +202,10 @@ void GameApp::showNetworkError()
 {
     hideNetworkDialog();
     if (m_pGameMain) {
-        showBattleNetworkError(*m_pGameMain);
+        showBattleNetworkError(*m_pGameMain.get());
         return;
     }
-    MainMenu* lobby = m_pMainMenu;
+    MainMenu* lobby = m_pMainMenu.get();
     if (!lobby || !lobby->popup) {
         nv::log("showNetworkError: no scene to show the network error on");
         return;
@@ -252,7 +240,7 @@ void GameApp::WriteCB(int /*written*/) {}
 void GameApp::closeNoticeCB()
 {
     showNetworkDialog();
-    sendRequest(CMD_GIFT_CHECK);
+    request::giftCheck(*this);
 }
 
 // ---- Requests on the shared header ---------------------------------------------------------------

@@ -4,16 +4,14 @@
 //   GameApp.cpp          construction, launch, lifecycle, sound, waiting dialog, network error
 //   GameAppSettings.cpp  local settings and the saved login
 //   GameAppRules.cpp     name tables and small game rules
-//   net/Dispatcher.cpp   ReadCB: the response dispatcher (handler families register there)
-//   net/LoginRequest.cpp startLogin (command 1)
-//   net/...              the other request senders and the handler families
+//   GameAppNetwork.cpp   ReadCB (the response dispatcher) and startLogin (command 1)
+//   GameAppShop.cpp      showItemBuy (the shop purchases)
 //
-// Sending a request on the shared header (every sender does it this way):
-//   app.showNetworkDialog();                       // where the command's screen waits for it
-//   wire::BodyWriter body(8);
-//   body.i32(0, amount);
-//   app.sendRequest(CMD_GIFT_ACCEPT, body, itemNo);   // writes nLength, nCommand, nParam; sends
-//   app.sendRequest(CMD_STATUS);                   // empty body; nParam keeps its earlier value
+// Requests are sent by the request:: functions of net/requests/, one file per message family;
+// screens call those and never name a command code:
+//   app.showNetworkDialog();          // where the command's screen waits for it
+//   request::takeGift(app, *gift);    // writes nLength, nCommand, nParam on the shared header; sends
+// Responses are handled by the families of net/handlers/, registered in net/Dispatcher.cpp.
 
 #include "platform/Application.hpp"
 #include "platform/Node.hpp"
@@ -70,7 +68,7 @@ public:
     // ---- Bridge callbacks (registered with HVNetworkBrg at construction) ----------------------
     void ConnectCB(bool ok);           // ok: connected, logs in; else the network-error popup
     void DisconnectCB(bool result);    // always the network-error popup
-    void ReadCB(const ReceivedPacket& packet);   // the response dispatcher (net/Dispatcher.cpp)
+    void ReadCB(const ReceivedPacket& packet);   // the response dispatcher (GameAppNetwork.cpp)
     void WriteCB(int written);         // registered, does nothing
     // The handler table ReadCB consults; built with every family at construction. Tests may add
     // or replace handlers on it.
@@ -80,6 +78,7 @@ public:
     void closeNoticeCB();
 
     // ---- Requests on the shared header --------------------------------------------------------
+    // The bottom of every request:: function (net/requests/Senders.hpp); nothing else calls it.
     // Writes nLength = length and nCommand = command into m_header (every other header byte
     // keeps what earlier requests left there) and hands header and body to the bridge. A body of
     // length 0 goes out as no body. Returns false when nothing was sent.
@@ -88,10 +87,10 @@ public:
     bool sendRequest(int16_t command, const unsigned char* body, int length, int32_t nParam);
     bool sendRequest(int16_t command, const wire::BodyWriter& body);
     bool sendRequest(int16_t command, const wire::BodyWriter& body, int32_t nParam);
-    // Command 1 with its own complete header (net/LoginRequest.cpp).
+    // Command 1 with its own complete header (request::login).
     void startLogin();
 
-    // ---- Shop purchases (net/requests/ShopRequests.cpp) ---------------------------------------
+    // ---- Shop purchases (GameAppShop.cpp) -----------------------------------------------------
     // Buys the catalogue item with this code: closes the lobby's popup layer, shows the waiting
     // dialog and sends 40, 41, 44 or 45 (amount and price in the body), after the mineral check
     // where the item is paid in minerals. A refused or unknown purchase hides the dialog again.
@@ -166,8 +165,11 @@ public:
     nv::RefPtr<nv::RefArray<ShopInfoList>> m_pShopList;
 
     // ---- Links and transient state ------------------------------------------------------------
-    MainMenu* m_pMainMenu = nullptr;   // the lobby scene; it lives for the whole run (owned by the director)
-    GameMain* m_pGameMain = nullptr;   // the battle scene while one exists; cleared by its destructor
+    // The lobby scene (it lives for the whole run) and the battle scene while one exists. Both are
+    // owned by the director; these weak links read null once their scene is gone, whoever took it
+    // down.
+    nv::WeakRef<MainMenu> m_pMainMenu;
+    nv::WeakRef<GameMain> m_pGameMain;
     nv::RefPtr<ShopInfoList> m_pShopItem;
     bool m_bShipUpgraded = false;
     bool m_bCrewChanged = false;
@@ -194,7 +196,7 @@ public:
     bool strCheck(const std::string& text, int mode) const;
     int tutorialMode(int unused);
     // The lobby's current menu number (MainMenu::currentMenu; -1 none, 1 league ... 9 option),
-    // -1 while there is no lobby. Defined with the lobby scene.
+    // -1 while there is no lobby.
     int currentLobbyMenu() const;
     std::string trim_left(const std::string& s) const;
     std::string trim_right(const std::string& s) const;

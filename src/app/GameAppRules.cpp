@@ -2,6 +2,7 @@
 // The rules themselves live in model/GameRules and the names in the content tables.
 #include "app/GameApp.hpp"
 
+#include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/GameRules.hpp"
@@ -73,4 +74,11 @@ std::string GameApp::trim_left(const std::string& s) const
 std::string GameApp::trim_right(const std::string& s) const
 {
     return rules::trimRight(s);
+}
+
+// The guide rule asks the lobby which menu is current.
+int GameApp::currentLobbyMenu() const
+{
+    const MainMenu* lobby = m_pMainMenu.get();
+    return lobby ? lobby->currentMenu : MainMenu::kMenuNone;
 }

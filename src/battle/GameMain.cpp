@@ -314,7 +314,7 @@ void GameMain::initSide(Side side)
     // 2. The ship and its battle values; without a ship in use the side keeps 0 HP.
     nv::RefPtr<BattleShipInfo> ship = BattleShipInfo::firstInUse(mine ? *m_pMyShips : *m_pEnemyShips);
     if (ship) {
-        int max = ship->getMaxHp();
+        int max = ship->getMaxHp(m_pApp->m_fBattleConst[2]);
         if (mine) {
             max = battle::reducedMaxHp(max, m_pApp->m_nWeaponHp[0]);
             m_nMyMaxHp = m_nMyHp = max;

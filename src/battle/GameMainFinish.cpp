@@ -84,7 +84,7 @@ void GameMain::gameFinish()
     const int damage = battle::reportedDamage(win, m_nEnemyMaxHp, m_nEnemyHp);
     nv::log("GameMain: battle over, %s, HP %d/%d against %d/%d, damage %d, %zu turns, seed %u", win ? "won" : "lost",
             m_nMyHp, m_nMyMaxHp, m_nEnemyHp, m_nEnemyMaxHp, damage, m_turns.size(), m_seed);
-    sendBattleResult(*m_pApp, win, damage);
+    request::battleResult(*m_pApp, win, damage);
 }
 
 // ---- Result popup and crew experience -----------------------------------------------------------
@@ -136,11 +136,11 @@ void GameMain::expCheck()
     for (const auto& card : *m_pApp->m_pCardList)
         if (card && card->nFormation > 0)
             deployed.push_back(card->nCardNo);
-    if (deployed.size() > kBattleCardsInBody)
+    if (deployed.size() > request::kBattleCardsInBody)
         nv::log("GameMain: %zu cards deployed; the experience check names the first %zu", deployed.size(),
-                kBattleCardsInBody);
+                request::kBattleCardsInBody);
     m_pApp->showNetworkDialog();
-    sendCardExp(*m_pApp, deployed);
+    request::cardExp(*m_pApp, deployed);
 }
 
 void GameMain::levelupCheck()
@@ -168,7 +168,7 @@ void GameMain::levelupCheck()
         for (const auto& card : *m_pLevelUpCards)
             cardNos.push_back(card->nCardNo);
         m_pApp->showNetworkDialog();
-        sendCardLevelUp(*m_pApp, cardNos);
+        request::cardLevelUp(*m_pApp, cardNos);
     } else if (layer) {
         auto none = nv::Label::create(" 레벨업한 선원이 없습니다. ", "Helvetica", 20);
         none->setPosition(cx, cy - 95);
@@ -262,7 +262,7 @@ void GameMain::gameCloseCallBack(nv::MenuItem* sender)
     switch (tag) {
     case kCloseResult:
         m_pApp->showNetworkDialog();
-        sendAccountExpCheck(*m_pApp);
+        request::accountExpCheck(*m_pApp);
         break;
     case kCloseLevelUp:
         openBoxDrawOrNotice();

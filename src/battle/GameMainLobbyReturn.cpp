@@ -6,7 +6,7 @@
 #include "app/GameApp.hpp"
 #include "lobby/LeagueLayer.hpp"
 #include "lobby/MainMenu.hpp"
-#include "net/wire/Commands.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
 
@@ -17,7 +17,7 @@ void GameMain::returnToLobby()
     GameApp* app = m_pApp;
     leaveForLobby();
     // The lobby reloads the repair countdown and the weapons' state.
-    app->sendRequest(CMD_STATUS);
+    request::status(*app);
 }
 
 void GameMain::leaveForLobby()
@@ -43,7 +43,7 @@ void GameMain::leaveForLobby()
         removeFromParentAndCleanup(true);
     if (app->m_pGameMain == this)
         app->m_pGameMain = nullptr;
-    if (MainMenu* lobby = app->m_pMainMenu)
+    if (MainMenu* lobby = app->m_pMainMenu.get())
         lobby->battleReturn();
 }
 

@@ -119,7 +119,7 @@ void GameMain::cardFlipCallBack(nv::MenuItem* sender)
     m_nChosenBox = sender->getTag();
     // Which box was chosen is not sent: the server alone decides what is inside.
     m_pApp->showNetworkDialog();
-    sendCardFlip(*m_pApp);
+    request::cardFlip(*m_pApp);
 }
 
 void GameMain::getCardOK()
@@ -277,7 +277,7 @@ void GameMain::crewFullPopup()
             cards.erase(std::next(it).base());
             break;
         }
-    if (MainMenu* lobby = m_pApp->m_pMainMenu)
+    if (MainMenu* lobby = m_pApp->m_pMainMenu.get())
         lobby->reDrawLabelAtlas();
 
     nv::Layer* layer = newPopupLayer(0);

@@ -74,7 +74,7 @@ AuctionLayer::AuctionLayer()
 
 AuctionLayer::~AuctionLayer() = default;
 
-MainMenu* AuctionLayer::lobby() const { return app ? app->m_pMainMenu : nullptr; }
+MainMenu* AuctionLayer::lobby() const { return app ? app->m_pMainMenu.get() : nullptr; }
 
 void AuctionLayer::toast(const char* text) const
 {

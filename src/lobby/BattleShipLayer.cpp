@@ -159,7 +159,7 @@ BattleShipLayer::~BattleShipLayer() = default;
 
 MainMenu* BattleShipLayer::lobby() const
 {
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 nv::MenuItemImage* BattleShipLayer::tabButton(int tab) const

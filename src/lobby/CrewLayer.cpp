@@ -136,7 +136,7 @@ CrewLayer::~CrewLayer() = default;
 
 MainMenu* CrewLayer::lobby() const
 {
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 nv::MenuItemImage* CrewLayer::tabButton(int tab) const

@@ -6,7 +6,7 @@
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "net/wire/Commands.hpp"
+#include "net/requests/BattleRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
@@ -68,7 +68,7 @@ LeagueLayer::~LeagueLayer() = default;
 
 MainMenu* LeagueLayer::lobby() const
 {
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 LeagueLayer::Bonuses LeagueLayer::formationBonuses(const GameApp& app)
@@ -201,7 +201,7 @@ void LeagueLayer::battleStartCallBack(nv::Node* /*sender*/)
     if (app->m_nFuel > 8) {
         // The answer opens the battle.
         app->showNetworkDialog();
-        app->sendRequest(CMD_BATTLE_START, nullptr, 0, app->m_nLeague);
+        request::battleStart(*app);
     } else if (app->m_nFuelCan >= 1) {
         oilPopup();
     } else {

@@ -6,7 +6,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
-#include "net/requests/StateRequests.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Log.hpp"
 #include "platform/Menu.hpp"

@@ -162,9 +162,3 @@ void MainMenu::removeHidepopup2(nv::Node* /*sender*/)
             rerunTab(ships->tabButton(BattleShipLayer::kEvolveTab), battleShipLayer, &BattleShipLayer::battleShipCallBack);
     }
 }
-
-// The guide rule asks the lobby which menu is current.
-int GameApp::currentLobbyMenu() const
-{
-    return m_pMainMenu ? m_pMainMenu->currentMenu : MainMenu::kMenuNone;
-}

@@ -7,9 +7,7 @@
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/ShopInfoList.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/requests/StateRequests.hpp"
-#include "net/wire/Commands.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
@@ -40,31 +38,22 @@ void MainMenu::closeGift(int kind)
     }
 
     // 2 to 4. Cards and ships need room; a refusal leaves the gift on the server.
-    int16_t command = CMD_GIFT_ACCEPT;
-    if (kind == kCardGift) {
-        if (static_cast<int>(countOf(app->m_pCardList)) >= app->m_nCrewMax) {
-            popup->genericPopup("선원 보유공간 부족",
-                                "선원이 머무를 공간아 부족합니다.\n판매를 통해 공간을 확보하신 뒤에 다시 접속해 주세요.",
-                                [this](nv::MenuItem* sender) { closeGiftCallBack(sender); }, {}, 1);
-            return;
-        }
-        command = CMD_GIFT_CARD;
-    } else if (kind == kShipGift) {
-        if (static_cast<int>(countOf(app->m_pShipList)) >= app->m_nShipMax) {
-            popup->genericPopup("함선 보유공간 부족",
-                                "함선이 머무를 공간이 부족합니다.\n판매를 통해 공간을 확보하신 뒤에 다시 접속해 주세요.",
-                                [this](nv::MenuItem* sender) { closeGiftCallBack(sender); }, {}, 1);
-            return;
-        }
-        command = CMD_GIFT_SHIP;
+    if (kind == kCardGift && static_cast<int>(countOf(app->m_pCardList)) >= app->m_nCrewMax) {
+        popup->genericPopup("선원 보유공간 부족",
+                            "선원이 머무를 공간아 부족합니다.\n판매를 통해 공간을 확보하신 뒤에 다시 접속해 주세요.",
+                            [this](nv::MenuItem* sender) { closeGiftCallBack(sender); }, {}, 1);
+        return;
+    }
+    if (kind == kShipGift && static_cast<int>(countOf(app->m_pShipList)) >= app->m_nShipMax) {
+        popup->genericPopup("함선 보유공간 부족",
+                            "함선이 머무를 공간이 부족합니다.\n판매를 통해 공간을 확보하신 뒤에 다시 접속해 주세요.",
+                            [this](nv::MenuItem* sender) { closeGiftCallBack(sender); }, {}, 1);
+        return;
     }
 
     // 5. The gift is named by its kind, amount and second price.
     app->showNetworkDialog();
-    wire::BodyWriter body(8);
-    body.i32(0, gift->nAmount);
-    body.i32(4, gift->nPrice2);
-    app->sendRequest(command, body, gift->nItemNo);
+    request::takeGift(*app, *gift);
 }
 
 void MainMenu::closeGiftCallBack(nv::Node* /*sender*/)

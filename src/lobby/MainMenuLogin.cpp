@@ -8,7 +8,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
-#include "net/requests/StateRequests.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "ui/GenericP.hpp"

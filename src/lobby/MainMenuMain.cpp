@@ -10,7 +10,9 @@
 #include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
-#include "net/wire/Commands.hpp"
+#include "net/requests/BattleRequests.hpp"
+#include "net/requests/InventoryRequests.hpp"
+#include "net/requests/ShopRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
@@ -234,7 +236,7 @@ void MainMenu::initMainMenuBG()
 void MainMenu::initGameStart()
 {
     if (app)
-        app->sendRequest(CMD_STATUS);
+        request::status(*app);
 }
 
 // ---- Menu switch --------------------------------------------------------------------------------
@@ -335,7 +337,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         // The ranking screen is built by the response.
         if (app) {
             app->showNetworkDialog();
-            app->sendRequest(CMD_LEAGUE_RANK);
+            request::leagueRank(*app);
         }
         break;
     case kMenuShop:
@@ -344,7 +346,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         // The shop screen is built by the response.
         if (app) {
             app->showNetworkDialog();
-            app->sendRequest(CMD_SHOP_LIST);
+            request::shopList(*app);
         }
         break;
     case kMenuAuction:
@@ -401,12 +403,12 @@ void MainMenu::checkProduct(float /*elapsed*/)
     if (repairTimer < 0) {
         repairTimer = 0;
         if (app)
-            app->sendRequest(CMD_REPAIR_TICK);
+            request::repairTick(*app);
     }
     if (fuelTimer < 0) {
         fuelTimer = 0;
         if (app)
-            app->sendRequest(CMD_FUEL_TICK);
+            request::fuelTick(*app);
     }
     const std::string repair = std::to_string(repairTimer);
     if (auto* l = leagueTimerLabel.get())

@@ -115,7 +115,7 @@ ShopLayer::~ShopLayer() = default;
 
 MainMenu* ShopLayer::lobby() const
 {
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 void ShopLayer::toast(const char* text) const

@@ -99,7 +99,7 @@ TrainingLayer::~TrainingLayer() = default;
 
 MainMenu* TrainingLayer::lobby() const
 {
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 nv::MenuItemImage* TrainingLayer::tabButton(int tab) const

@@ -48,10 +48,9 @@ public:
     // when no ship of the list is in use.
     static nv::RefPtr<BattleShipInfo> firstInUse(const nv::RefArray<BattleShipInfo>& ships);
 
-    // Battle HP with the application's current ship HP rate (the default rate when there is no
-    // application object).
-    int getMaxHp() const;
-    // k * hull 1 + k * hull 2 + k * hull 3 in single precision, truncated toward zero.
+    // Battle HP at ship HP rate k (the session's m_fBattleConst[2], kDefaultHpRate until the
+    // server sends one): k * hull 1 + k * hull 2 + k * hull 3 in single precision, truncated
+    // toward zero.
     int getMaxHp(float hpRate) const;
     // Chance in percent (1 to 100) to block an incoming shot at the given evasion rate.
     float getBlockChance(float evadeRate) const;

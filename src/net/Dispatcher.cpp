@@ -1,21 +1,16 @@
-// The response dispatcher: one table lookup per received packet. The command code the transport
-// passed alone selects the handler; the handler hides the waiting dialog where its message says
-// so, which is why an unknown command leaves the dialog on screen.
+// The response dispatcher's table (GameApp::ReadCB consults it): command code -> handler.
 
 #include "net/Dispatcher.hpp"
 
-#include "app/GameApp.hpp"
-#include "net/HVNetworkBrg.hpp"
-#include "platform/Log.hpp"
-#include "net/wire/Commands.hpp"
+#include <algorithm>
 
-void HandlerTable::add(int command, Handler handler)
+void HandlerTable::add(int command, Handler handler, const char* file)
 {
     if (!handler) {
         remove(command);
         return;
     }
-    m_handlers[command] = std::move(handler);
+    m_handlers[command] = Entry{std::move(handler), file ? file : ""};
 }
 
 void HandlerTable::remove(int command)
@@ -26,7 +21,23 @@ void HandlerTable::remove(int command)
 const Handler* HandlerTable::find(int command) const
 {
     auto it = m_handlers.find(command);
-    return it == m_handlers.end() ? nullptr : &it->second;
+    return it == m_handlers.end() ? nullptr : &it->second.handler;
+}
+
+std::vector<int> HandlerTable::commands() const
+{
+    std::vector<int> out;
+    out.reserve(m_handlers.size());
+    for (const auto& [command, entry] : m_handlers)
+        out.push_back(command);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string HandlerTable::registeredIn(int command) const
+{
+    auto it = m_handlers.find(command);
+    return it == m_handlers.end() ? std::string() : it->second.file;
 }
 
 HandlerTable buildHandlerTable()
@@ -40,16 +51,4 @@ HandlerTable buildHandlerTable()
     registerShopHandlers(table);
     registerAuctionHandlers(table);
     return table;
-}
-
-void GameApp::ReadCB(const ReceivedPacket& packet)
-{
-    const Handler* handler = m_pHandlers ? m_pHandlers->find(packet.command) : nullptr;
-    if (!handler) {
-        nv::log("ReadCB: no handler for command %d (%s), ignored", packet.command, wire::commandName(packet.command));
-        return;
-    }
-    // A copy: a handler may replace entries of the table (tests do) while it runs.
-    Handler run = *handler;
-    run(*this, packet);
 }

@@ -2,21 +2,23 @@
 // The response dispatcher's table: command code -> handler. GameApp::ReadCB looks the packet's
 // command up here; a command without a handler changes nothing (a waiting dialog stays up).
 //
-// Handlers are grouped in families, one file per message family. A family registers its
-// handlers through one function, called from buildHandlerTable() in Dispatcher.cpp:
+// Handlers are grouped in families, one file per message family under net/handlers/. A family
+// registers its handlers through one function, called from buildHandlerTable() in Dispatcher.cpp:
 //
-//   // net/InventoryHandlers.cpp
-//   static void onCardList(GameApp& app, const ReceivedPacket& packet)
+//   // net/handlers/InventoryHandlers.cpp
+//   void onCardList(GameApp& app, const ReceivedPacket& packet)
 //   {
 //       app.hideNetworkDialog();
 //       auto body = packet.bodyReader();
-//       std::size_t n = body.fitCount(0, wire::kCardRecordSize, packet.header.nParam);
+//       std::size_t n = body.fitCount(0, record::kCardSize, packet.header.nParam);
 //       ...
 //   }
 //   void registerInventoryHandlers(HandlerTable& table) { table.add(CMD_CARD_LIST, onCardList); ... }
 //
 // The list in Dispatcher.cpp is explicit on purpose: registration objects that construct
-// themselves would be dropped by the linker from a static library.
+// themselves would be dropped by the linker from a static library. Every command a request
+// function sends (net/requests/Senders.hpp) has a handler here, except the push key, which the
+// server never answers; the handler-coverage test holds the two together.
 //
 // Reading a packet: packet.header (decoded nParam, cFlag, cVersion), packet.bodyReader() (bounds-
 // checked over the bytes that arrived; past the end reads zeros). Record counts from nParam go
@@ -25,7 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 class GameApp;
 struct ReceivedPacket;
@@ -34,22 +38,32 @@ using Handler = std::function<void(GameApp& app, const ReceivedPacket& packet)>;
 
 class HandlerTable {
 public:
-    // Registers (or replaces) the handler of a command.
-    void add(int command, Handler handler);
+    // Registers (or replaces) the handler of a command; the table keeps the source file that
+    // registered it, which docs/protocol.md names.
+    void add(int command, Handler handler, const char* file = __builtin_FILE());
     void remove(int command);
     // The handler of a command, or null.
     const Handler* find(int command) const;
     bool contains(int command) const { return find(command) != nullptr; }
     std::size_t size() const { return m_handlers.size(); }
+    // The commands with a handler, ascending.
+    std::vector<int> commands() const;
+    // The source file that registered the command's handler, as the compiler named it; empty
+    // when the command has none.
+    std::string registeredIn(int command) const;
 
 private:
-    std::unordered_map<int, Handler> m_handlers;
+    struct Entry {
+        Handler handler;
+        std::string file;
+    };
+    std::unordered_map<int, Entry> m_handlers;
 };
 
 // A table with every family below registered.
 HandlerTable buildHandlerTable();
 
-// ---- Families (each defined in its own file under net/) ---------------------------------------
+// ---- Families (each defined in net/handlers/<Family>Handlers.cpp) ------------------------------
 void registerAccountHandlers(HandlerTable& table);     // login, join, naming, starter crew, notice
 void registerInventoryHandlers(HandlerTable& table);   // card/ship lists, gifts, constants, timers
 void registerBattleHandlers(HandlerTable& table);      // battle, league and ranking

@@ -1,8 +1,10 @@
 #pragma once
 // The app's Java part as the library sees it: the static methods of com/hv/lib/HVNetwork.
-// Three implementations exist: the real JNI calls (net/jni, phone and desktop JVM), the desktop
-// runner's own TCP client (DesktopJavaSide) and a scripted one for tests (ScriptedJavaSide).
-// The host selects one at start with setJavaSide(); HVNetworkBrg asks for it on every call.
+// Three implementations exist: the real JNI calls (net/jni, phone and desktop JVM; JNI_OnLoad
+// selects it), the desktop runner's own TCP client (host/DesktopJavaSide) and a scripted one for
+// tests (tests/support/ScriptedJavaSide). Only the first ships in the library; whoever runs the
+// game selects its own with setJavaSide() before building GameApp, and HVNetworkBrg asks for it
+// on every call.
 //
 // Every operation can fail the way a JNI call fails when the Java method is missing or throws:
 // an empty optional. HVNetworkBrg turns that into the bridge's failure rules (send sends

@@ -4,6 +4,7 @@
 #include "support/GameAppFixture.hpp"
 
 #include "app/Startup.hpp"
+#include "battle/GameMain.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -73,8 +74,8 @@ TEST_F(GameAppLifecycleTest, FirstStartDefaults)
     EXPECT_EQ(app.m_nLevel, 0);
     EXPECT_FALSE(app.m_bConnected);
     EXPECT_FALSE(app.m_bLoggedIn);
-    EXPECT_EQ(app.m_pMainMenu, nullptr);
-    EXPECT_EQ(app.m_pGameMain, nullptr);
+    EXPECT_EQ(app.m_pMainMenu.get(), nullptr);
+    EXPECT_EQ(app.m_pGameMain.get(), nullptr);
     EXPECT_FALSE(app.isNetworkDialogShown());
 
     for (unsigned char b : app.m_szLoginId)
@@ -130,7 +131,7 @@ TEST_F(GameAppLifecycleTest, LaunchSetsTheScreenAndRunsTheLobby)
     EXPECT_TRUE(logContains("winSize1 X : 1280.000000 // Y : 720.000000"));
     EXPECT_TRUE(logContains("winSize2 X : 800.000000 // Y : 480.000000"));
 
-    EXPECT_EQ(gameApp().m_pMainMenu, &lobby);
+    EXPECT_EQ(gameApp().m_pMainMenu.get(), &lobby);
     EXPECT_EQ(lobby.app, &gameApp());
     // The lobby loaded the configuration group on its way in.
     EXPECT_EQ(gameApp().m_nSkipInfo, 0);
@@ -363,7 +364,7 @@ TEST_F(GameAppLifecycleTest, ASecondRendererStartKeepsTheSameApplicationAndSessi
     EXPECT_EQ(first->m_nGold, 1234);
     EXPECT_TRUE(first->m_bLoggedIn);
     novarenStepFrame(1.0 / 60);
-    EXPECT_EQ(first->m_pMainMenu, MainMenu::fromScene(runningScene()));
+    EXPECT_EQ(first->m_pMainMenu.get(), MainMenu::fromScene(runningScene()));
 
     novarenShutdownApplication();
     EXPECT_EQ(GameApp::shared(), nullptr);

@@ -274,7 +274,7 @@ protected:
         return true;
     }
 
-    GameMain* battleScene() { return gameApp().m_pGameMain; }
+    GameMain* battleScene() { return gameApp().m_pGameMain.get(); }
 
     battletest::ShipFields myShip{};
 };

@@ -52,7 +52,7 @@ TEST_F(BattleFlowTest, StartResponseFillsTheSceneAndWaitsForATouch)
     opponent.crew[0].stats[0] = 1001;   // basic ability 1001: cost 33
     GameMain& battle = startBattle(opponent);
 
-    EXPECT_EQ(app.m_pGameMain, &battle);
+    EXPECT_EQ(app.m_pGameMain.get(), &battle);
     EXPECT_EQ(app.m_nFuel, 35);
     EXPECT_EQ(app.m_strEnemyName, "상대선장");
     EXPECT_EQ(battle.m_nMyRank, 12);
@@ -357,6 +357,28 @@ TEST_F(BattleFlowTest, SunkShipEndsTheBattleAfterTheShotAndItsPause)
     const auto* sent = side->lastSent(CMD_BATTLE_RESULT);
     EXPECT_EQ(sent->header.nParam, 1);
     EXPECT_EQ(ints(sent->body), (std::vector<int>{0, 2}));
+}
+
+TEST_F(BattleFlowTest, ABattleSceneTakenDownElsewhereLeavesNoLinkBehind)
+{
+    account();
+    GameMain& battle = startBattle();
+    ASSERT_EQ(gameApp().m_pGameMain.get(), &battle);
+    director().popScene();   // not the way back through returnToLobby
+    frame(0.0f);
+    EXPECT_EQ(gameApp().m_pGameMain.get(), nullptr);
+    // The next opponent opens a new battle instead of being dropped as a second one.
+    GameMain& next = startBattle();
+    EXPECT_EQ(gameApp().m_pGameMain.get(), &next);
+}
+
+TEST_F(BattleFlowTest, ShipHpFollowsTheServersRate)
+{
+    account();
+    gameApp().m_fBattleConst[2] = 1.5f;
+    GameMain& battle = startBattle();
+    EXPECT_EQ(battle.m_nMyMaxHp, 450);   // 100 + 100 + 100 hull at 1.5
+    EXPECT_EQ(battle.m_nEnemyMaxHp, 450);
 }
 
 TEST_F(BattleFlowTest, PlayersShipStartsReducedByTheFirstWeaponCondition)

@@ -58,7 +58,7 @@ protected:
     void expectBackInLobby()
     {
         frame(0.0f);
-        EXPECT_EQ(gameApp().m_pGameMain, nullptr);
+        EXPECT_EQ(gameApp().m_pGameMain.get(), nullptr);
         EXPECT_NE(MainMenu::fromScene(runningScene()), nullptr);
         EXPECT_EQ(side->countSent(CMD_STATUS), statusBefore + 1);
         EXPECT_EQ(nv::SoundEngine::instance().backgroundMusic(), "sound/bgm_main.mp3");
@@ -461,7 +461,7 @@ TEST_F(PostBattleTest, BattleStartWhileABattleExistsIsDropped)
     const std::size_t scenes = nv::Director::instance().getSceneStack().size();
     side->deliverResponse(CMD_BATTLE_START, 0, battleStartBody({}));
     frame(0.0f);
-    EXPECT_EQ(app.m_pGameMain, &battle);
+    EXPECT_EQ(app.m_pGameMain.get(), &battle);
     EXPECT_EQ(app.m_nFuel, fuel);
     EXPECT_EQ(nv::Director::instance().getSceneStack().size(), scenes);
 }
@@ -477,7 +477,7 @@ TEST_F(PostBattleTest, BattleStartWithoutAnOpponentAsksAgainAtOnce)
     EXPECT_EQ(again->header.nParam, 3);
     EXPECT_TRUE(again->body.empty());
     EXPECT_TRUE(app.isNetworkDialogShown());
-    EXPECT_EQ(app.m_pGameMain, nullptr);
+    EXPECT_EQ(app.m_pGameMain.get(), nullptr);
     EXPECT_EQ(app.m_nFuel, 40);
 }
 

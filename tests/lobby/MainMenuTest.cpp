@@ -414,10 +414,10 @@ TEST_F(MainMenuTest, SharedCloseCallbacks)
 TEST_F(MainMenuTest, TheLobbyUnlinksItselfWhenDestroyed)
 {
     launch();
-    EXPECT_NE(gameApp().m_pMainMenu, nullptr);
+    EXPECT_NE(gameApp().m_pMainMenu.get(), nullptr);
     EXPECT_EQ(gameApp().currentLobbyMenu(), -1);
     director().replaceScene(nv::Scene::create());
     frame(0);
-    EXPECT_EQ(gameApp().m_pMainMenu, nullptr);
+    EXPECT_EQ(gameApp().m_pMainMenu.get(), nullptr);
     EXPECT_EQ(gameApp().currentLobbyMenu(), -1);
 }

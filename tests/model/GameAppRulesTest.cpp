@@ -76,16 +76,6 @@ TEST_F(GameAppRulesTest, RulesThroughTheApplication)
     EXPECT_EQ(app.checkBuffPoint(nullptr, crews), 0);
 }
 
-TEST_F(GameAppRulesTest, ShipHpFollowsTheServersRate)
-{
-    BattleShipInfo ship(1, 2, "", 1, {100, 100, 100}, {0, 0, 0}, 0, 0, 0, 0);
-    EXPECT_EQ(ship.getMaxHp(), 603);   // no application: the default rate
-    GameApp& app = gameApp();
-    EXPECT_EQ(ship.getMaxHp(), 603);
-    app.m_fBattleConst[2] = 1.5f;
-    EXPECT_EQ(ship.getMaxHp(), 450);
-}
-
 TEST_F(GameAppRulesTest, FirstVisitGuideOfTheCurrentMenu)
 {
     guidesSeen = false;

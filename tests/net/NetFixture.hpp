@@ -5,7 +5,7 @@
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/JavaSide.hpp"
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/Paths.hpp"

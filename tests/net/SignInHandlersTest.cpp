@@ -6,7 +6,7 @@
 
 #include "model/ShopInfoList.hpp"
 #include "net/requests/AccountRequests.hpp"
-#include "net/requests/StateRequests.hpp"
+#include "net/requests/InventoryRequests.hpp"
 
 #include <limits>
 
@@ -167,6 +167,17 @@ TEST_F(SignInHandlers, TheBattleConstantsAreTheFourFloatsInOrder)
     EXPECT_FALSE(lobby->giftItem);
     EXPECT_TRUE(lobby->mainScreenLayer);
     EXPECT_EQ(side->countSent(CMD_STATUS), 1u);
+}
+
+TEST_F(SignInHandlers, ACutConstantsAnswerKeepsTheEarlierConstantsAndStillOpensTheMainScreen)
+{
+    const std::array<float, 4> before = app->m_fBattleConst;
+    Bytes body(12, 0);   // the ship HP rate, the last four bytes, did not arrive
+    signin::putF32(body, 0, 0.5f);
+    respond(CMD_GAME_CONSTANTS, 0, body);
+    EXPECT_EQ(app->m_fBattleConst, before);
+    EXPECT_TRUE(logContains("battle constants arrived short (12 of 16 bytes)"));
+    EXPECT_TRUE(lobby->mainScreenLayer);
 }
 
 // ---- Countdowns -----------------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "app/Startup.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/JavaSide.hpp"
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 #include "net/wire/KeyTable.hpp"
 
 #include <array>

@@ -249,7 +249,7 @@ TEST_F(PopupTest, TimedOutBoxReconnectsAndTheLoginFollows)
     ASSERT_TRUE(app.m_pNetworkDialog->isTimedOut());
     // By now the title shows its login form; its text boxes are drawn above every layer and would
     // take the tap, so they step aside as they do whenever a request is in flight.
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->moveEditBoxes(MainMenu::kBoxesAway);
     ASSERT_TRUE(tapImage("image/common/btn_confirm_off.png"));
     EXPECT_FALSE(app.isNetworkDialogShown());

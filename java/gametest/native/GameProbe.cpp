@@ -43,7 +43,7 @@ std::string fromJava(JNIEnv* env, jstring s)
 MainMenu* lobby()
 {
     GameApp* app = GameApp::shared();
-    return app ? app->m_pMainMenu : nullptr;
+    return app ? app->m_pMainMenu.get() : nullptr;
 }
 
 bool sceneShowsText(const std::string& text)

@@ -37,7 +37,7 @@ namespace login = wire::login;
 void onLogin(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (!lobby) {
         nv::log("ReadCB: login answer without a lobby, ignored");
         return;
@@ -101,7 +101,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
 void onJoin(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (!lobby)
         return;
     if (packet.header.nParam != 0) {
@@ -138,7 +138,7 @@ void onNameCheck(GameApp& app, const ReceivedPacket& packet)
         request::captainCreate(app);
         return;
     }
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->placeEditBox(lobby->idBox.get(), MainMenu::kNameBoxAt);
     toast(app, "이미 사용중인 닉네임 입니다.");
 }
@@ -149,7 +149,7 @@ void onCaptainCreate(GameApp& app, const ReceivedPacket& /*packet*/)
 {
     app.hideNetworkDialog();
     toast(app, "노바렌에 오신것을 환영합니다.");
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->hideTitle();
     app.showNetworkDialog();
     app.saveIdPass();
@@ -169,13 +169,6 @@ void onStarterCards(GameApp& app, const ReceivedPacket& packet)
     const std::size_t n = body.fitCount(0, record::kCardSize, kStarterCrew);
     if (n < kStarterCrew)
         nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
-    app.m_pCardList->clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        nv::RefPtr<CardInfo> card = record::readCard(body, i * record::kCardSize);
-        card->nCost = app.getCost(card.get());
-        card->receivedMark = false;
-        app.m_pCardList->add(card);
-    }
     request::starterShip(app);
 }
 
@@ -193,7 +186,7 @@ void onStarterShip(GameApp& app, const ReceivedPacket& packet)
         nv::log("ReadCB: starter ship answer without a whole ship record (%zu bytes)", body.size());
     }
     toast(app, "함선 생성 완료");
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->showFirstPopup();
 }
 

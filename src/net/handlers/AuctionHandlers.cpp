@@ -52,7 +52,7 @@ nv::RefPtr<CardInfo> cardAt(GameApp& app, const wire::PacketReader& body, std::s
 // The lobby shows its list of the current kind again: made when there is none, else reloaded.
 void showList(GameApp& app)
 {
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (!lobby)
         return;
     if (lobby->tableView)
@@ -94,7 +94,7 @@ void onSearch(GameApp& app, const ReceivedPacket& packet)
         row->strName = app.getCardName(r.character);
         list->add(row);
     }
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->hidePopup2();
     showList(app);
 }
@@ -112,7 +112,7 @@ void onDetail(GameApp& app, const ReceivedPacket& packet)
 void onBuy(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (lobby)
         lobby->hidePopup2();
     if (packet.header.cFlag == kFlagCheating) {
@@ -155,7 +155,7 @@ void onRegister(GameApp& app, const ReceivedPacket& packet)
             }
     rules::addTo(app.m_nMineral, -int64_t{fee});
     redrawLobby(app);
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->hidePopup2();
     toast(app, "수수료 " + std::to_string(fee) + " 미네랄이 차감 되었습니다.");
     rerunTab(app, AuctionLayer::kSellTab);
@@ -180,7 +180,7 @@ void onMyList(GameApp& app, const ReceivedPacket& packet)
         toast(app, "경매 목록이 없습니다.");
         return;
     }
-    if (MainMenu* lobby = app.m_pMainMenu) {
+    if (MainMenu* lobby = app.m_pMainMenu.get()) {
         lobby->removeTableView();
         lobby->createTableAuction();
     }

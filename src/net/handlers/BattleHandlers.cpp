@@ -58,7 +58,7 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
 {
     // No opponent now: ask again at once (the waiting dialog stays).
     if (packet.header.cFlag != 0) {
-        sendBattleStart(app);
+        request::battleStart(app);
         return;
     }
     app.hideNetworkDialog();
@@ -89,10 +89,8 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
     battle->m_nEnemyLevel = body.i32(start::kEnemyLevel);
 
     // The opponent's fifteen crews and its ship, as far as they arrived.
-    battle->m_pEnemyCards->clear();
-    const std::size_t cards = body.fitCount(start::kEnemyCards, record::kCardSize, GameMain::kCrewPerSide);
-    for (std::size_t i = 0; i < cards; ++i)
-        battle->m_pEnemyCards->add(record::readCard(body, start::kEnemyCards + i * record::kCardSize));
+    const std::size_t cards =
+        handlers::readCardList(*battle->m_pEnemyCards, body, start::kEnemyCards, GameMain::kCrewPerSide);
     battle->m_pEnemyShips->clear();
     if (body.fitCount(start::kEnemyShip, record::kShipSize, 1) == 1)
         battle->m_pEnemyShips->add(record::readShip(body, start::kEnemyShip));
@@ -147,7 +145,7 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nGold, gold);
     redrawLobby(app);
 
-    GameMain* battle = app.m_pGameMain;
+    GameMain* battle = app.m_pGameMain.get();
     if (!battle) {
         nv::log("CMD_BATTLE_RESULT: no battle scene; the result is kept without its popup");
         return;
@@ -169,7 +167,7 @@ void onCardExp(GameApp& app, const ReceivedPacket& packet)
     for (std::size_t i = 0; i < pairs; ++i)
         if (CardInfo* card = firstCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
             card->nExp = body.i32(answer::pairAt(i) + answer::kValue);
-    if (GameMain* battle = app.m_pGameMain)
+    if (GameMain* battle = app.m_pGameMain.get())
         battle->levelupCheck();
 }
 
@@ -198,7 +196,7 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
             card->nExp = 0;
         }
     }
-    if (GameMain* battle = app.m_pGameMain)
+    if (GameMain* battle = app.m_pGameMain.get())
         battle->levelupCards(static_cast<int>(std::min(pairs, cardNos.size())), cardNos, groups);
 }
 
@@ -209,7 +207,7 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const int server = packet.header.nParam;
     const int64_t expected = int64_t{app.m_nExp} + app.m_nBattleExp;
-    GameMain* battle = app.m_pGameMain;
+    GameMain* battle = app.m_pGameMain.get();
     if (expected != server) {
         // The marker line stands alone so log readers can match it exactly; the values follow.
         nv::log("경험치오류 CMD_ACCOUNT_GET_EXP");
@@ -221,7 +219,7 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
     app.m_nExp = server;
     if (app.getAccountEXP() <= app.m_nExp && app.m_nLevel <= 99) {
         app.showNetworkDialog();
-        sendAccountLevelUp(app);
+        request::accountLevelUp(app);
         return;
     }
     if (battle)
@@ -243,7 +241,7 @@ void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nGold, gold);
     rules::addTo(app.m_nMineral, minerals);
     rules::addTo(app.m_nCrewCostMax, increase);
-    if (GameMain* battle = app.m_pGameMain)
+    if (GameMain* battle = app.m_pGameMain.get())
         battle->accountLevelUp(minerals, gold, increase);
     redrawLobby(app);
 }
@@ -253,7 +251,7 @@ void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
 void onCardFlip(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    GameMain* battle = app.m_pGameMain;
+    GameMain* battle = app.m_pGameMain.get();
     const wire::PacketReader body = packet.bodyReader();
     if (packet.header.nParam != 0 && body.fitCount(0, record::kCardSize, 1) != 1)
         nv::log("CMD_CARD_FLIP: a won card without its record (%zu bytes); counted as no card", packet.bodyLength);
@@ -295,7 +293,7 @@ void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
             row.rank, row.score));
     }
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (!lobby)
         return;
     auto screen = RankLayer::create();

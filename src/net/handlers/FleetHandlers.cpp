@@ -80,7 +80,7 @@ void removeCards(GameApp& app, const std::vector<int>& cardNos)
             app.m_pCardList->remove(card);
 }
 
-MainMenu* lobby(GameApp& app) { return app.m_pMainMenu; }
+MainMenu* lobby(GameApp& app) { return app.m_pMainMenu.get(); }
 
 BattleShipLayer* shipScreen(GameApp& app)
 {

@@ -3,6 +3,11 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
+#include "model/CardInfo.hpp"
+#include "model/Records.hpp"
+#include "net/HVNetworkBrg.hpp"
+#include "net/wire/Commands.hpp"
+#include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
 
 #include <string>
@@ -19,8 +24,22 @@ inline void toast(GameApp& app, const std::string& text)
 // The lobby's counters show the account values again, if a lobby is up.
 inline void redrawLobby(GameApp& app)
 {
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->reDrawLabelAtlas();
+}
+
+// Replaces `list` with the card records from `offset` on: `announced` of them, as far as whole
+// records arrived. A decoded card carries its crew cost and no received mark. Returns how many
+// cards the list holds now. The card list (11), the starter crew (10) and the opponent's crew
+// (13) are read here.
+inline std::size_t readCardList(nv::RefArray<CardInfo>& list, const wire::PacketReader& body, std::size_t offset,
+                                int64_t announced)
+{
+    const std::size_t n = body.fitCount(offset, record::kCardSize, announced);
+    list.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        list.add(record::readCard(body, offset + i * record::kCardSize));
+    return n;
 }
 
 } // namespace handlers

@@ -29,7 +29,7 @@ namespace shop = wire::shop;
 
 void rerunShopTab(GameApp& app, int tab)
 {
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     ShopLayer* screen = lobby ? lobby->shopLayer.get() : nullptr;
     if (screen)
         screen->shopMenuCallback(screen->tabButton(tab));
@@ -53,7 +53,7 @@ void onShopList(GameApp& app, const ReceivedPacket& packet)
         item->strItemCaption = text(ShopItemRecord::kCaption, ShopItemRecord::kCaptionSize);
         app.m_pShopList->add(item);
     }
-    if (MainMenu* lobby = app.m_pMainMenu) {
+    if (MainMenu* lobby = app.m_pMainMenu.get()) {
         auto screen = ShopLayer::create();
         lobby->shopLayer = screen;
         lobby->createMenuLayer();
@@ -99,7 +99,7 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
     for (const auto& ship : *app.m_pDrawShipList)
         app.m_pShipList->add(ship->clone());
 
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->setDrawAni();
     redrawLobby(app);
 }

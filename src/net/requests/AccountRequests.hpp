@@ -1,13 +1,19 @@
 #pragma once
-// Requests of the sign-in messages, all on GameApp's shared header (nParam keeps its earlier
-// value). The login itself (command 1) has a header of its own: GameApp::startLogin.
-// None of these shows the waiting dialog; the callers do where the player waits for the answer.
+// Requests of the sign-in messages. All but the login go on GameApp's shared header (nParam
+// keeps its earlier value). None of these shows the waiting dialog; the callers do where the
+// player waits for the answer.
 
 #include <string>
 
 class GameApp;
 
 namespace request {
+
+// Command 1 with a complete header of its own (device id, version 11, cFlag 1 after a first
+// successful login, nParam 1); the body carries the scrambled id and password, the scrambled
+// device identity and the device model. It also stamps version 11 into the shared header, so
+// every later request carries it. Sent through GameApp::startLogin.
+void login(GameApp& app);
 
 // Command 4: the device's push key, as its UTF-16 length and bytes in a 404-byte body. The server
 // never answers it.

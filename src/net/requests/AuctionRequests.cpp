@@ -1,21 +1,39 @@
 #include "net/requests/AuctionRequests.hpp"
 
 #include "app/GameApp.hpp"
+#include "net/requests/Senders.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
+namespace request {
+
 namespace {
 
-void sendOne(GameApp& app, int16_t command, int nParam, int value)
+constexpr const char* kFile = "src/net/requests/AuctionRequests.cpp";
+constexpr Sender kSenders[] = {
+    {CMD_AUCTION_LIST, "auctionSearch", kFile},
+    {CMD_AUCTION_DETAIL, "auctionDetail", kFile},
+    {CMD_AUCTION_BUY, "auctionBuy", kFile},
+    {CMD_AUCTION_REGISTER, "auctionRegister", kFile},
+    {CMD_AUCTION_MY_LIST, "auctionMyList", kFile},
+    {CMD_AUCTION_CANCEL, "auctionCancel", kFile},
+    {CMD_AUCTION_PROCEEDS, "auctionProceeds", kFile},
+    {CMD_AUCTION_RECEIVE, "auctionReceive", kFile},
+};
+
+void sendOne(GameApp& app, int16_t command, int nParam, int value, CallSite caller)
 {
     wire::BodyWriter body(4);
     body.i32(0, value);
-    app.sendRequest(command, body, nParam);
+    send(app, command, body, nParam, caller);
 }
 
 } // namespace
 
-namespace request {
+std::span<const Sender> auctionSenders()
+{
+    return kSenders;
+}
 
 void auctionSearch(GameApp& app, const AuctionSearch& search)
 {
@@ -28,15 +46,18 @@ void auctionSearch(GameApp& app, const AuctionSearch& search)
     body.i32(20, search.cannon);
     body.i32(24, search.page);
     // nParam keeps its earlier value: the server reads only the body.
-    app.sendRequest(CMD_AUCTION_LIST, body);
+    send(app, CMD_AUCTION_LIST, body);
 }
 
-void auctionDetail(GameApp& app, int cardNo) { app.sendRequest(CMD_AUCTION_DETAIL, nullptr, 0, cardNo); }
-void auctionBuy(GameApp& app, int price, int cardNo) { sendOne(app, CMD_AUCTION_BUY, price, cardNo); }
-void auctionRegister(GameApp& app, int price, int cardNo) { sendOne(app, CMD_AUCTION_REGISTER, price, cardNo); }
-void auctionMyList(GameApp& app) { app.sendRequest(CMD_AUCTION_MY_LIST); }
-void auctionCancel(GameApp& app, int cardNo) { app.sendRequest(CMD_AUCTION_CANCEL, nullptr, 0, cardNo); }
-void auctionProceeds(GameApp& app, int cardNo) { app.sendRequest(CMD_AUCTION_PROCEEDS, nullptr, 0, cardNo); }
-void auctionReceive(GameApp& app, int cardNo) { app.sendRequest(CMD_AUCTION_RECEIVE, nullptr, 0, cardNo); }
+void auctionDetail(GameApp& app, int cardNo) { send(app, CMD_AUCTION_DETAIL, nullptr, cardNo); }
+void auctionBuy(GameApp& app, int price, int cardNo) { sendOne(app, CMD_AUCTION_BUY, price, cardNo, CallSite::current()); }
+void auctionRegister(GameApp& app, int price, int cardNo)
+{
+    sendOne(app, CMD_AUCTION_REGISTER, price, cardNo, CallSite::current());
+}
+void auctionMyList(GameApp& app) { send(app, CMD_AUCTION_MY_LIST); }
+void auctionCancel(GameApp& app, int cardNo) { send(app, CMD_AUCTION_CANCEL, nullptr, cardNo); }
+void auctionProceeds(GameApp& app, int cardNo) { send(app, CMD_AUCTION_PROCEEDS, nullptr, cardNo); }
+void auctionReceive(GameApp& app, int cardNo) { send(app, CMD_AUCTION_RECEIVE, nullptr, cardNo); }
 
 } // namespace request

@@ -1,61 +1,72 @@
 #include "net/requests/BattleRequests.hpp"
 
 #include "app/GameApp.hpp"
-#include "net/wire/Bodies.hpp"
+#include "net/requests/Senders.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
 #include <algorithm>
 
+namespace request {
+
 namespace {
+
+constexpr const char* kFile = "src/net/requests/BattleRequests.cpp";
+constexpr Sender kSenders[] = {
+    {CMD_BATTLE_START, "battleStart", kFile},
+    {CMD_BATTLE_RESULT, "battleResult", kFile},
+    {CMD_CARD_EXP, "cardExp", kFile},
+    {CMD_CARD_LEVELUP, "cardLevelUp", kFile},
+    {CMD_ACCOUNT_GET_EXP, "accountExpCheck", kFile},
+    {CMD_ACCOUNT_LEVELUP, "accountLevelUp", kFile},
+    {CMD_CARD_FLIP, "cardFlip", kFile},
+    {CMD_LEAGUE_RANK, "leagueRank", kFile},
+};
 
 // Card numbers, 4 bytes each. The body holds at most 15, and nParam says how many it holds,
 // however many the caller offers.
-void sendCardNumbers(GameApp& app, int16_t command, const std::vector<int>& cardNos)
+void sendCardNumbers(GameApp& app, int16_t command, const std::vector<int>& cardNos, CallSite caller)
 {
     const std::size_t n = std::min(cardNos.size(), kBattleCardsInBody);
-    wire::BodyWriter body(wire::cardNumbers::sizeFor(n));
+    wire::BodyWriter body(4 * n);
     for (std::size_t i = 0; i < n; ++i)
-        body.i32(wire::cardNumbers::kNumbers + 4 * i, cardNos[i]);
-    app.sendRequest(command, body, static_cast<int32_t>(n));
+        body.i32(4 * i, cardNos[i]);
+    send(app, command, body, static_cast<int32_t>(n), caller);
 }
 
 } // namespace
 
-void sendBattleStart(GameApp& app)
+std::span<const Sender> battleSenders()
 {
-    app.sendRequest(CMD_BATTLE_START, nullptr, 0, app.m_nLeague);
+    return kSenders;
 }
 
-void sendBattleResult(GameApp& app, bool win, int damage)
+void battleStart(GameApp& app)
 {
-    wire::BodyWriter body(wire::battleResultRequest::kSize);
-    body.i32(wire::battleResultRequest::kSkip, 0);
-    body.i32(wire::battleResultRequest::kDamage, damage);
-    app.sendRequest(CMD_BATTLE_RESULT, body, win ? 1 : 0);
+    send(app, CMD_BATTLE_START, nullptr, app.m_nLeague);
 }
 
-void sendCardExp(GameApp& app, const std::vector<int>& cardNos)
+void battleResult(GameApp& app, bool win, int damage)
 {
-    sendCardNumbers(app, CMD_CARD_EXP, cardNos);
+    wire::BodyWriter body(8);
+    body.i32(0, 0);
+    body.i32(4, damage);
+    send(app, CMD_BATTLE_RESULT, body, win ? 1 : 0);
 }
 
-void sendCardLevelUp(GameApp& app, const std::vector<int>& cardNos)
+void cardExp(GameApp& app, const std::vector<int>& cardNos)
 {
-    sendCardNumbers(app, CMD_CARD_LEVELUP, cardNos);
+    sendCardNumbers(app, CMD_CARD_EXP, cardNos, CallSite::current());
 }
 
-void sendAccountExpCheck(GameApp& app)
+void cardLevelUp(GameApp& app, const std::vector<int>& cardNos)
 {
-    app.sendRequest(CMD_ACCOUNT_GET_EXP);
+    sendCardNumbers(app, CMD_CARD_LEVELUP, cardNos, CallSite::current());
 }
 
-void sendAccountLevelUp(GameApp& app)
-{
-    app.sendRequest(CMD_ACCOUNT_LEVELUP);
-}
+void accountExpCheck(GameApp& app) { send(app, CMD_ACCOUNT_GET_EXP); }
+void accountLevelUp(GameApp& app) { send(app, CMD_ACCOUNT_LEVELUP); }
+void cardFlip(GameApp& app) { send(app, CMD_CARD_FLIP); }
+void leagueRank(GameApp& app) { send(app, CMD_LEAGUE_RANK); }
 
-void sendCardFlip(GameApp& app)
-{
-    app.sendRequest(CMD_CARD_FLIP);
-}
+} // namespace request

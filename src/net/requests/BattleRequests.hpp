@@ -1,7 +1,7 @@
 #pragma once
 // Requests of the league battle: the opponent (13), the outcome (14) and the settlement that
-// follows inside the battle scene (15 to 19). All go on the shared header; the callers show the
-// waiting dialog where their screen waits for the answer.
+// follows inside the battle scene (15 to 19), and the league ranking (37). All go on the shared
+// header; the callers show the waiting dialog where their screen waits for the answer.
 
 #include "net/wire/Bodies.hpp"
 
@@ -10,18 +10,25 @@
 
 class GameApp;
 
+namespace request {
+
 // Command 15 and 16 bodies hold this many card numbers.
 inline constexpr std::size_t kBattleCardsInBody = wire::cardNumbers::kMax;
 
-// 13: nParam = the league, empty body.
-void sendBattleStart(GameApp& app);
+// 13: nParam = the league, empty body. The one place that asks for an opponent: the league
+// screen, the tutorial and the retry of a refused start all come here.
+void battleStart(GameApp& app);
 // 14: nParam 1 for a win, 0 for a loss; body: 0 (no skip) and the damage dealt.
-void sendBattleResult(GameApp& app, bool win, int damage);
+void battleResult(GameApp& app, bool win, int damage);
 // 15: the deployed cards' numbers, at most 15; nParam = how many the body names.
-void sendCardExp(GameApp& app, const std::vector<int>& cardNos);
+void cardExp(GameApp& app, const std::vector<int>& cardNos);
 // 16: the numbers of the cards that reached a level-up, at most 15; nParam = how many.
-void sendCardLevelUp(GameApp& app, const std::vector<int>& cardNos);
+void cardLevelUp(GameApp& app, const std::vector<int>& cardNos);
 // 17, 18, 19: empty bodies, nParam unchanged.
-void sendAccountExpCheck(GameApp& app);
-void sendAccountLevelUp(GameApp& app);
-void sendCardFlip(GameApp& app);
+void accountExpCheck(GameApp& app);
+void accountLevelUp(GameApp& app);
+void cardFlip(GameApp& app);
+// 37: the league ranking, empty body.
+void leagueRank(GameApp& app);
+
+} // namespace request

@@ -1,4 +1,4 @@
-#include "net/DesktopJavaSide.hpp"
+#include "DesktopJavaSide.hpp"
 
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"

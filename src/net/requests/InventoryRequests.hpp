@@ -14,10 +14,10 @@ void shipList(GameApp& app);        // 31
 void notice(GameApp& app);          // 3
 void giftCheck(GameApp& app);       // 53
 void gameConstants(GameApp& app);   // 48
-void status(GameApp& app);          // 80
+void status(GameApp& app);          // 80: the lobby's main screen starts, the battle scene closes
 void fuelTimer(GameApp& app);       // 49
-void repairTick(GameApp& app);      // 81
-void fuelTick(GameApp& app);        // 51
+void repairTick(GameApp& app);      // 81: the lobby's repair countdown ran out
+void fuelTick(GameApp& app);        // 51: the lobby's fuel countdown ran out
 void useFuelCan(GameApp& app);      // 47
 
 // Taking a gift: 55 for a card (item number 3), 56 for a ship (4), 54 for anything else. nParam is

@@ -1,9 +1,9 @@
 // The desktop Java side against a loopback peer: framing by the length field however the bytes
 // arrive, hand-over to the main thread, disconnects, malformed frames and what it sends.
 
-#include "NetFixture.hpp"
+#include "net/NetFixture.hpp"
 
-#include "net/DesktopJavaSide.hpp"
+#include "DesktopJavaSide.hpp"
 #include "net/wire/Commands.hpp"
 
 #include <asio.hpp>

@@ -1,4 +1,4 @@
-#include "net/ScriptedJavaSide.hpp"
+#include "support/ScriptedJavaSide.hpp"
 
 #include "net/HVNetworkBrg.hpp"
 #include "net/wire/Utf16.hpp"

@@ -13,7 +13,7 @@
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
-#include "net/requests/StateRequests.hpp"
+#include "net/requests/InventoryRequests.hpp"
 #include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "platform/Log.hpp"
@@ -21,9 +21,11 @@
 #include "ui/GenericP.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -36,16 +38,9 @@ void onCardList(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const std::size_t n = body.fitCount(0, record::kCardSize, packet.header.nParam);
+    const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, packet.header.nParam);
     if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
         nv::log("ReadCB: card list announced %d cards, %zu arrived", packet.header.nParam, n);
-    app.m_pCardList->clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        nv::RefPtr<CardInfo> card = record::readCard(body, i * record::kCardSize);
-        card->nCost = app.getCost(card.get());
-        card->receivedMark = false;
-        app.m_pCardList->add(card);
-    }
     app.showNetworkDialog();
     request::shipList(app);
 }
@@ -91,7 +86,7 @@ void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
     auto item = nv::makeRef<ShopInfoList>(gift.kind, gift.amount, gift.price,
                                           readTextField(bridge, body, Gift::kName, Gift::kNameSize),
                                           readTextField(bridge, body, Gift::kText, Gift::kTextSize));
-    if (MainMenu* lobby = app.m_pMainMenu)
+    if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->getItemWindow(item.get());
 }
 
@@ -105,7 +100,7 @@ void onGiftCard(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (body.fitCount(0, record::kCardSize, 1) != 1 || !lobby) {
         // No card to show: the gift round goes on without its popup.
         nv::log("ReadCB: card gift answer without a whole card record (%zu bytes)", body.size());
@@ -113,7 +108,6 @@ void onGiftCard(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     nv::RefPtr<CardInfo> card = record::readCard(body, 0);
-    card->nCost = app.getCost(card.get());
     app.m_pCardList->add(card);
     lobby->recvCardPopup(card.get());
 }
@@ -122,7 +116,7 @@ void onGiftShip(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (body.fitCount(0, record::kShipSize, 1) != 1 || !lobby) {
         nv::log("ReadCB: ship gift answer without a whole ship record (%zu bytes)", body.size());
         askForNextGift(app);
@@ -139,9 +133,16 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    for (std::size_t i = 0; i < app.m_fBattleConst.size() && i < wire::gameConstants::kCount; ++i)
-        app.m_fBattleConst[i] = body.f32(wire::gameConstants::kValue + 4 * i);
-    if (MainMenu* lobby = app.m_pMainMenu) {
+    std::array<float, 4> constants = app.m_fBattleConst;
+    for (std::size_t i = 0; i < constants.size() && i < wire::gameConstants::kCount; ++i)
+        constants[i] = body.f32(wire::gameConstants::kValue + 4 * i);
+    // A cut answer would set the missing rates to 0 (ships without hit points, shots that never
+    // miss); the constants the client already holds are the better guess.
+    if (body.wasShort())
+        nv::log("ReadCB: battle constants arrived short (%zu of 16 bytes); the earlier ones stay", body.size());
+    else
+        app.m_fBattleConst = constants;
+    if (MainMenu* lobby = app.m_pMainMenu.get()) {
         lobby->giftItem.reset();
         lobby->startMain();
     }
@@ -152,7 +153,7 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
 void onStatus(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    if (MainMenu* lobby = app.m_pMainMenu) {
+    if (MainMenu* lobby = app.m_pMainMenu.get()) {
         lobby->repairTimer = rules::countdown(packet.bodyReader().i32(wire::status::kRepairCountdown));
         lobby->chageRepairLabel();
         lobby->setWeaponDamage();
@@ -163,7 +164,7 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
 void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    if (MainMenu* lobby = app.m_pMainMenu) {
+    if (MainMenu* lobby = app.m_pMainMenu.get()) {
         lobby->fuelTimer = rules::countdown(packet.bodyReader().i32(wire::fuelTimer::kCountdown));
         // Scheduled once per lobby: a later answer only sets the countdown.
         lobby->startProductTimer();
@@ -176,7 +177,7 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
     namespace tick = wire::repairTick;
     if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (lobby) {
         lobby->repairTimer = rules::countdown(body.i32(tick::kCountdown));
         lobby->chageRepairLabel();
@@ -195,7 +196,7 @@ void onFuelTick(GameApp& app, const ReceivedPacket& packet)
     namespace tick = wire::fuelTick;
     if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
-    MainMenu* lobby = app.m_pMainMenu;
+    MainMenu* lobby = app.m_pMainMenu.get();
     if (lobby)
         lobby->fuelTimer = rules::countdown(body.i32(tick::kCountdown));
     // Lowered to the maximum first, then raised to 0.

@@ -1,0 +1,46 @@
+// Buying a shop item: the catalogue record, the mineral check, then the purchase request.
+
+#include "app/GameApp.hpp"
+
+#include "lobby/MainMenu.hpp"
+#include "model/ShopInfoList.hpp"
+#include "net/requests/ShopRequests.hpp"
+#include "platform/Log.hpp"
+#include "ui/GenericP.hpp"
+
+void GameApp::showItemBuy(int code)
+{
+    // 1. The catalogue record of the code; without one the record bought last stays.
+    if (m_pShopList)
+        for (const auto& item : *m_pShopList)
+            if (item && item->nItemNo == code) {
+                m_pShopItem = item;
+                break;
+            }
+
+    // 2.
+    if (m_pMainMenu)
+        m_pMainMenu->hidePopup2();
+    showNetworkDialog();
+
+    // 3. Nothing to send leaves nothing to wait for.
+    const std::optional<request::Purchase> purchase = request::purchaseFor(code);
+    if (!purchase) {
+        nv::log("showItemBuy: item %d is not sold; nothing sent", code);
+        hideNetworkDialog();
+        return;
+    }
+    nv::RefPtr<ShopInfoList> item = m_pShopItem;
+    if (!item) {
+        nv::log("showItemBuy: no catalogue record for item %d; nothing sent", code);
+        hideNetworkDialog();
+        return;
+    }
+    if (purchase->paidInMinerals && m_nMineral < item->nPrice) {
+        if (m_pMainMenu && m_pMainMenu->popup)
+            m_pMainMenu->popup->showToast("미네랄이 부족 합니다.");
+        hideNetworkDialog();
+        return;
+    }
+    request::buyItem(*this, *item, *purchase);
+}

@@ -1,0 +1,70 @@
+// Senders of the account-state messages. Apart from the gifts they carry no body.
+
+#include "net/requests/InventoryRequests.hpp"
+
+#include "app/GameApp.hpp"
+#include "model/ShopInfoList.hpp"
+#include "net/requests/Senders.hpp"
+#include "net/wire/Bodies.hpp"
+#include "net/wire/BodyWriter.hpp"
+#include "net/wire/Commands.hpp"
+#include "net/wire/Records.hpp"
+
+namespace request {
+
+namespace {
+constexpr const char* kFile = "src/net/requests/InventoryRequests.cpp";
+constexpr Sender kSenders[] = {
+    {CMD_CARD_LIST, "cardList", kFile},
+    {CMD_SHIP_LIST, "shipList", kFile},
+    {CMD_NOTICE, "notice", kFile},
+    {CMD_GIFT_CHECK, "giftCheck", kFile},
+    {CMD_GAME_CONSTANTS, "gameConstants", kFile},
+    {CMD_STATUS, "status", kFile},
+    {CMD_FUEL_TIMER, "fuelTimer", kFile},
+    {CMD_REPAIR_TICK, "repairTick", kFile},
+    {CMD_FUEL_TICK, "fuelTick", kFile},
+    {CMD_USE_FUEL_CAN, "useFuelCan", kFile},
+    {CMD_GIFT_ACCEPT, "takeGift", kFile},
+    {CMD_GIFT_CARD, "takeGift", kFile},
+    {CMD_GIFT_SHIP, "takeGift", kFile},
+};
+
+using wire::kGiftCard;
+using wire::kGiftShip;
+} // namespace
+
+std::span<const Sender> inventorySenders()
+{
+    return kSenders;
+}
+
+void cardList(GameApp& app) { send(app, CMD_CARD_LIST); }
+void shipList(GameApp& app) { send(app, CMD_SHIP_LIST); }
+void notice(GameApp& app) { send(app, CMD_NOTICE); }
+void giftCheck(GameApp& app) { send(app, CMD_GIFT_CHECK); }
+void gameConstants(GameApp& app) { send(app, CMD_GAME_CONSTANTS); }
+void status(GameApp& app) { send(app, CMD_STATUS); }
+void fuelTimer(GameApp& app) { send(app, CMD_FUEL_TIMER); }
+void repairTick(GameApp& app) { send(app, CMD_REPAIR_TICK); }
+void fuelTick(GameApp& app) { send(app, CMD_FUEL_TICK); }
+void useFuelCan(GameApp& app) { send(app, CMD_USE_FUEL_CAN); }
+
+int giftCommand(int itemNo)
+{
+    switch (itemNo) {
+    case kGiftCard: return CMD_GIFT_CARD;
+    case kGiftShip: return CMD_GIFT_SHIP;
+    default: return CMD_GIFT_ACCEPT;
+    }
+}
+
+void takeGift(GameApp& app, const ShopInfoList& gift)
+{
+    wire::BodyWriter body(wire::giftTake::kSize);
+    body.i32(wire::giftTake::kAmount, gift.nAmount);
+    body.i32(wire::giftTake::kNumber, gift.nPrice2);
+    send(app, static_cast<int16_t>(giftCommand(gift.nItemNo)), body, gift.nItemNo);
+}
+
+} // namespace request
