@@ -180,7 +180,7 @@ void MainMenu::tutoLeagueCallback(nv::Node* /*sender*/)
     markGuideSeen(&GameApp::m_nFirstLeague);
     // As the league screen's start button with enough fuel: the guide's battle asks no fuel.
     app->showNetworkDialog();
-    sendBattleStart(*app);
+    request::battleStart(*app);
 }
 
 void MainMenu::tutoShipCallback(nv::Node* /*sender*/)

@@ -166,7 +166,7 @@ void onStarterCards(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     // Always fifteen records; only those that arrived whole become cards.
     constexpr std::size_t kStarterCrew = wire::starterCards::kCount;
-    const std::size_t n = body.fitCount(0, record::kCardSize, kStarterCrew);
+    const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, kStarterCrew);
     if (n < kStarterCrew)
         nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
     request::starterShip(app);
