@@ -345,6 +345,20 @@ TEST(WireRecords, BodyLayoutsSitAtTheirOffsets)
         {"pushKeyRequest::kLength", wire::pushKeyRequest::kLength, 0},
         {"pushKeyRequest::kKey", wire::pushKeyRequest::kKey, 4},
         {"pushKeyRequest::kKeySize", wire::pushKeyRequest::kKeySize, 400},
+        // 57 (request), 58 and 59 (requests, answer 59), 62 (answer)
+        {"auctionSearch::kSize", wire::auctionSearch::kSize, 28},
+        {"auctionSearch::kNameId", wire::auctionSearch::kNameId, 0},
+        {"auctionSearch::kSortKey", wire::auctionSearch::kSortKey, 4},
+        {"auctionSearch::kSortOrder", wire::auctionSearch::kSortOrder, 8},
+        {"auctionSearch::kMaxPrice", wire::auctionSearch::kMaxPrice, 12},
+        {"auctionSearch::kMinPrice", wire::auctionSearch::kMinPrice, 16},
+        {"auctionSearch::kCannon", wire::auctionSearch::kCannon, 20},
+        {"auctionSearch::kPage", wire::auctionSearch::kPage, 24},
+        {"auctionCard::kSize", wire::auctionCard::kSize, 4},
+        {"auctionCard::kCardNo", wire::auctionCard::kCardNo, 0},
+        {"auctionProceeds::kSize", wire::auctionProceeds::kSize, 8},
+        {"auctionProceeds::kPrice", wire::auctionProceeds::kPrice, 0},
+        {"auctionProceeds::kFee", wire::auctionProceeds::kFee, 4},
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.actual, f.expected) << f.name;

@@ -8,6 +8,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "rules/Saturate.hpp"
@@ -120,13 +121,14 @@ const char* orderBy(int key, int order)
 Outcome Server::onAuctionList(Request& req)
 {
     const auto& rules = m_config.auction;
-    int nameId = req.body.i32(0);
-    int sortKey = req.body.i32(4);
-    int sortOrder = req.body.i32(8);
-    int maxPrice = std::clamp(req.body.i32(12), rules.minPrice, rules.maxPrice);
-    int minPrice = std::clamp(req.body.i32(16), rules.minPrice, rules.maxPrice);
-    int cannon = req.body.i32(20);
-    int page = std::clamp(req.body.i32(24), 1, 1'000'000);
+    namespace f = wire::auctionSearch;
+    int nameId = req.body.i32(f::kNameId);
+    int sortKey = req.body.i32(f::kSortKey);
+    int sortOrder = req.body.i32(f::kSortOrder);
+    int maxPrice = std::clamp(req.body.i32(f::kMaxPrice), rules.minPrice, rules.maxPrice);
+    int minPrice = std::clamp(req.body.i32(f::kMinPrice), rules.minPrice, rules.maxPrice);
+    int cannon = req.body.i32(f::kCannon);
+    int page = std::clamp(req.body.i32(f::kPage), 1, 1'000'000);
     if (cannon < 1 || cannon > 15)
         cannon = 0;
     if (nameId < 0)
@@ -172,7 +174,7 @@ Outcome Server::onAuctionDetail(Request& req)
 Outcome Server::onAuctionBuy(Request& req)
 {
     Account& a = *req.account;
-    int64_t cardNo = req.body.i32(0);
+    int64_t cardNo = req.body.i32(wire::auctionCard::kCardNo);
     std::optional<Listing> l = latestListing(m_db, cardNo);
     if (!l || l->state != kOnSale || l->price != req.header.nParam)
         return reply(CMD_AUCTION_BUY, 0, {}, kBuySoldOut);
@@ -204,7 +206,7 @@ Outcome Server::onAuctionRegister(Request& req)
     int price = req.header.nParam;
     if (price < rules.minPrice || price > rules.maxPrice)
         return refuse(req, "price outside the auction's range");
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(0));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::auctionCard::kCardNo));
     if (!card)
         return refuse(req, "not the player's card");
     if (card->deployed())
@@ -225,8 +227,8 @@ Outcome Server::onAuctionRegister(Request& req)
     auto q = m_db.query("INSERT INTO listings (card_no, seller, price, state, listed_at) VALUES (?1, ?2, ?3, 0, ?4)");
     q.bind(1, card->cardNo).bind(2, a.id).bind(3, price).bind(4, req.now);
     q.run();
-    wire::BodyWriter b(4);
-    b.i32(0, static_cast<int32_t>(card->cardNo));
+    wire::BodyWriter b(wire::auctionCard::kSize);
+    b.i32(wire::auctionCard::kCardNo, static_cast<int32_t>(card->cardNo));
     return reply(CMD_AUCTION_REGISTER, fee, b.take());
 }
 
@@ -295,9 +297,9 @@ Outcome Server::onAuctionProceeds(Request& req)
     save(req);
     l->proceedsTaken = true;
     updateListing(m_db, *l, req.now);
-    wire::BodyWriter b(8);
-    b.i32(0, l->price);
-    b.i32(4, fee);
+    wire::BodyWriter b(wire::auctionProceeds::kSize);
+    b.i32(wire::auctionProceeds::kPrice, l->price);
+    b.i32(wire::auctionProceeds::kFee, fee);
     return reply(CMD_AUCTION_PROCEEDS, static_cast<int32_t>(cardNo), b.take());
 }
 

@@ -13,6 +13,7 @@
 #include "model/CardInfo.hpp"
 #include "model/Records.hpp"
 #include "net/HVNetworkBrg.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Log.hpp"
@@ -146,7 +147,7 @@ void onRegister(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const int fee = packet.header.nParam;
-    const int cardNo = packet.bodyReader().i32(0);
+    const int cardNo = packet.bodyReader().i32(wire::auctionCard::kCardNo);
     if (app.m_pCardList)
         for (const auto& card : *app.m_pCardList)
             if (card && card->nCardNo == cardNo) {
@@ -202,7 +203,7 @@ void onProceeds(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    const int price = body.i32(0), fee = body.i32(4);
+    const int price = body.i32(wire::auctionProceeds::kPrice), fee = body.i32(wire::auctionProceeds::kFee);
     rules::addTo(app.m_nMineral, int64_t{price} - int64_t{fee});
     redrawLobby(app);
     if (AuctionLayer* auction = screen(app))

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.hpp"
 #include "net/requests/Senders.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -23,8 +24,8 @@ constexpr Sender kSenders[] = {
 
 void sendOne(GameApp& app, int16_t command, int nParam, int value, CallSite caller)
 {
-    wire::BodyWriter body(4);
-    body.i32(0, value);
+    wire::BodyWriter body(wire::auctionCard::kSize);
+    body.i32(wire::auctionCard::kCardNo, value);
     send(app, command, body, nParam, caller);
 }
 
@@ -37,14 +38,15 @@ std::span<const Sender> auctionSenders()
 
 void auctionSearch(GameApp& app, const AuctionSearch& search)
 {
-    wire::BodyWriter body(28);
-    body.i32(0, search.nameId);
-    body.i32(4, search.sortKey);
-    body.i32(8, search.sortOrder);
-    body.i32(12, search.maxPrice);
-    body.i32(16, search.minPrice);
-    body.i32(20, search.cannon);
-    body.i32(24, search.page);
+    namespace f = wire::auctionSearch;
+    wire::BodyWriter body(f::kSize);
+    body.i32(f::kNameId, search.nameId);
+    body.i32(f::kSortKey, search.sortKey);
+    body.i32(f::kSortOrder, search.sortOrder);
+    body.i32(f::kMaxPrice, search.maxPrice);
+    body.i32(f::kMinPrice, search.minPrice);
+    body.i32(f::kCannon, search.cannon);
+    body.i32(f::kPage, search.page);
     // nParam keeps its earlier value: the server reads only the body.
     send(app, CMD_AUCTION_LIST, body);
 }

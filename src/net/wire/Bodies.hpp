@@ -330,4 +330,33 @@ inline constexpr std::size_t kLength = 0;
 inline constexpr std::size_t kKey = 4, kKeySize = 400;
 } // namespace pushKeyRequest
 
+// ---- Auction house (57 to 62) ----
+
+// Request 57: the search. The card name, the sort key and order, the price range, the gun
+// position and the page.
+namespace auctionSearch {
+inline constexpr std::size_t kSize = 28;
+inline constexpr std::size_t kNameId = 0;
+inline constexpr std::size_t kSortKey = 4;
+inline constexpr std::size_t kSortOrder = 8;
+inline constexpr std::size_t kMaxPrice = 12;
+inline constexpr std::size_t kMinPrice = 16;
+inline constexpr std::size_t kCannon = 20;
+inline constexpr std::size_t kPage = 24;
+} // namespace auctionSearch
+
+// Requests 58 and 59 (the price goes in the header) and answer 59 (the fee goes in the header):
+// the card's number.
+namespace auctionCard {
+inline constexpr std::size_t kSize = 4;
+inline constexpr std::size_t kCardNo = 0;
+} // namespace auctionCard
+
+// Answer 62: the sale's price and the fee kept from it.
+namespace auctionProceeds {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kPrice = 0;
+inline constexpr std::size_t kFee = 4;
+} // namespace auctionProceeds
+
 } // namespace wire
