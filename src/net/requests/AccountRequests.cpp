@@ -8,6 +8,7 @@
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/Senders.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/HVUtil.hpp"
@@ -30,16 +31,12 @@ constexpr Sender kSenders[] = {
     {CMD_STARTER_SHIP, "starterShip", kFile},
 };
 
-constexpr int kLoginBodySize = 180;
-constexpr std::size_t kLoginIdOffset = 0, kLoginPwOffset = 20;
-constexpr std::size_t kUdidOffset = 40, kUdidBytes = 100;
-constexpr std::size_t kModelOffset = 140, kModelBytes = 40;
-constexpr std::size_t kPushKeyBodySize = 404;
-constexpr std::size_t kPushKeyLimit = 400;   // UTF-16 bytes of a key of at most 200 bytes
-constexpr std::size_t kJoinBodySize = 40;
-constexpr std::size_t kCredentialBytes = 20;
-constexpr std::size_t kNameBytes = 20;
-constexpr std::size_t kCaptainBodySize = 28;
+namespace loginBody = wire::loginRequest;
+namespace pushKeyBody = wire::pushKeyRequest;
+namespace joinBody = wire::joinRequest;
+namespace nameBody = wire::nameCheckRequest;
+namespace captainBody = wire::captainRequest;
+constexpr int kLoginBodySize = static_cast<int>(loginBody::kSize);
 } // namespace
 
 std::span<const Sender> accountSenders()
@@ -64,10 +61,10 @@ void login(GameApp& app)
     header.encode(headerBytes);
 
     wire::BodyWriter body(kLoginBodySize);
-    body.raw(kLoginIdOffset, kCredentialBytes, app.m_szLoginId, sizeof app.m_szLoginId);
-    body.raw(kLoginPwOffset, kCredentialBytes, app.m_szLoginPw, sizeof app.m_szLoginPw);
-    writeScrambledField(*app.m_pXOR, body, kUdidOffset, kUdidBytes, app.m_pNetwork->getDeviceUdid());
-    writeTextField(*app.m_pNetwork, body, kModelOffset, kModelBytes, app.m_pNetwork->getDeviceName());
+    body.raw(loginBody::kId, loginBody::kCredentialSize, app.m_szLoginId, sizeof app.m_szLoginId);
+    body.raw(loginBody::kPassword, loginBody::kCredentialSize, app.m_szLoginPw, sizeof app.m_szLoginPw);
+    writeScrambledField(*app.m_pXOR, body, loginBody::kUdid, loginBody::kUdidSize, app.m_pNetwork->getDeviceUdid());
+    writeTextField(*app.m_pNetwork, body, loginBody::kModel, loginBody::kModelSize, app.m_pNetwork->getDeviceName());
 
     sendWithHeader(app, CMD_LOGIN, headerBytes, static_cast<int>(sizeof headerBytes), body);
 }
@@ -75,39 +72,39 @@ void login(GameApp& app)
 void pushKey(GameApp& app)
 {
     HVNetworkBrg& bridge = *app.m_pNetwork;
-    wire::BodyWriter body(kPushKeyBodySize);
+    wire::BodyWriter body(pushKeyBody::kSize);
     const std::string key = bridge.getDevicePushKey();
     std::size_t length = 0;
     if (const unsigned char* utf16 = bridge.UTF16Encoding(key)) {
         // A longer key than the field holds is cut at a whole UTF-16 unit, never past the body.
-        length = wire::utf16CutLength(utf16, bridge.encodedLength(), kPushKeyLimit);
-        body.raw(4, kPushKeyLimit, utf16, length);
+        length = wire::utf16CutLength(utf16, bridge.encodedLength(), pushKeyBody::kKeySize);
+        body.raw(pushKeyBody::kKey, pushKeyBody::kKeySize, utf16, length);
     }
-    body.i32(0, static_cast<int32_t>(length));
+    body.i32(pushKeyBody::kLength, static_cast<int32_t>(length));
     send(app, CMD_PUSH_KEY, body);
 }
 
 void join(GameApp& app, const std::string& id, const std::string& password)
 {
-    wire::BodyWriter body(kJoinBodySize);
-    writeScrambledField(*app.m_pXOR, body, 0, kCredentialBytes, id);
-    writeScrambledField(*app.m_pXOR, body, kCredentialBytes, kCredentialBytes, password);
+    wire::BodyWriter body(joinBody::kSize);
+    writeScrambledField(*app.m_pXOR, body, joinBody::kId, joinBody::kCredentialSize, id);
+    writeScrambledField(*app.m_pXOR, body, joinBody::kPassword, joinBody::kCredentialSize, password);
     send(app, CMD_JOIN, body);
 }
 
 void nameCheck(GameApp& app, const std::string& name)
 {
-    wire::BodyWriter body(kNameBytes);
-    writeTextField(*app.m_pNetwork, body, 0, kNameBytes, name);
+    wire::BodyWriter body(nameBody::kSize);
+    writeTextField(*app.m_pNetwork, body, nameBody::kName, nameBody::kNameSize, name);
     send(app, CMD_NAME_CHECK, body);
 }
 
 void captainCreate(GameApp& app)
 {
-    wire::BodyWriter body(kCaptainBodySize);
-    body.i32(0, 0);
-    body.i32(4, app.m_nCaptainNo);
-    writeTextField(*app.m_pNetwork, body, 8, kNameBytes, app.m_strCaptainName);
+    wire::BodyWriter body(captainBody::kSize);
+    body.i32(captainBody::kReserved, 0);
+    body.i32(captainBody::kCaptainNo, app.m_nCaptainNo);
+    writeTextField(*app.m_pNetwork, body, captainBody::kName, captainBody::kNameSize, app.m_strCaptainName);
     send(app, CMD_CAPTAIN_CREATE, body);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.hpp"
 #include "net/requests/Senders.hpp"
+#include "net/wire/Bodies.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 
@@ -28,9 +29,9 @@ constexpr Sender kSenders[] = {
 void sendCardNumbers(GameApp& app, int16_t command, const std::vector<int>& cardNos, CallSite caller)
 {
     const std::size_t n = std::min(cardNos.size(), kBattleCardsInBody);
-    wire::BodyWriter body(4 * n);
+    wire::BodyWriter body(wire::cardNumbers::sizeFor(n));
     for (std::size_t i = 0; i < n; ++i)
-        body.i32(4 * i, cardNos[i]);
+        body.i32(wire::cardNumbers::kNumbers + 4 * i, cardNos[i]);
     send(app, command, body, static_cast<int32_t>(n), caller);
 }
 
@@ -48,9 +49,9 @@ void battleStart(GameApp& app)
 
 void battleResult(GameApp& app, bool win, int damage)
 {
-    wire::BodyWriter body(8);
-    body.i32(0, 0);
-    body.i32(4, damage);
+    wire::BodyWriter body(wire::battleResultRequest::kSize);
+    body.i32(wire::battleResultRequest::kSkip, 0);
+    body.i32(wire::battleResultRequest::kDamage, damage);
     send(app, CMD_BATTLE_RESULT, body, win ? 1 : 0);
 }
 
