@@ -1,5 +1,6 @@
 #include "platform/Content.hpp"
 
+#include "platform/Image.hpp"
 #include "platform/Log.hpp"
 #include "platform/Paths.hpp"
 
@@ -27,6 +28,7 @@ struct ContentState {
     bool tableLoaded = false;
     std::unordered_map<std::string, Size> table;
     std::unordered_map<std::string, Size> cache;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> pictures;
 };
 
 ContentState& state()
@@ -112,6 +114,8 @@ Size Content::imageSize(const std::string& path)
     ContentState& s = state();
     {
         std::lock_guard lock(s.mutex);
+        if (auto it = s.pictures.find(path); it != s.pictures.end())
+            return Size(static_cast<float>(it->second->width()), static_cast<float>(it->second->height()));
         if (auto it = s.cache.find(path); it != s.cache.end())
             return it->second;
     }
@@ -150,10 +154,33 @@ std::optional<std::vector<unsigned char>> Content::readBytes(const std::string& 
     return readFile(Paths::assetPath(path));
 }
 
+void Content::addPicture(const std::string& name, const Image& image)
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.pictures[name] = std::make_shared<const Image>(image);
+}
+
+void Content::removePicture(const std::string& name)
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.pictures.erase(name);
+}
+
+std::shared_ptr<const Image> Content::picture(const std::string& name)
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.pictures.find(name);
+    return it == s.pictures.end() ? nullptr : it->second;
+}
+
 void Content::reset()
 {
     ContentState& s = state();
     std::lock_guard lock(s.mutex);
+    s.pictures.clear();
     s.tableLoaded = false;
     s.table.clear();
     s.cache.clear();

@@ -6,11 +6,14 @@
 
 #include "platform/Geometry.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace nv {
+
+class Image;
 
 class Content {
 public:
@@ -21,7 +24,12 @@ public:
     // Whole text file from the asset folder ("agreement.txt"), or nothing when missing.
     static std::optional<std::string> readText(const std::string& path);
     static std::optional<std::vector<unsigned char>> readBytes(const std::string& path);
-    // Forgets cached sizes and the loaded table (tests switch asset folders).
+    // Pictures that arrived at run time (notice pictures over HTTP), under a name no file has.
+    // imageSize answers their size and the renderer draws their pixels.
+    static void addPicture(const std::string& name, const Image& image);
+    static void removePicture(const std::string& name);
+    static std::shared_ptr<const Image> picture(const std::string& name);
+    // Forgets cached sizes, the loaded table and the received pictures (tests switch asset folders).
     static void reset();
 
     static constexpr Size kDefaultImageSize{32, 32};

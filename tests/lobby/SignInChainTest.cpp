@@ -10,6 +10,9 @@
 #include "model/ShopInfoList.hpp"
 #include "platform/SettingsStore.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class SignInChain : public SignInTest {
@@ -238,13 +241,25 @@ TEST_F(SignInChain, ExistingAccountLoadsTakesThreeGiftsAndReachesTheMainScreen)
     ASSERT_EQ(app.m_pShipList->count(), 2u);
     EXPECT_TRUE(waiting());
 
-    // A notice board is announced; the board itself is passed over and the gifts follow.
+    // A notice board is announced: its picture is fetched (from a loopback port nobody listens
+    // on, so the fetch fails and the placeholder stays), and once it is answered the confirm
+    // button closes the board and the gifts follow.
     Bytes notice(1204, 0);
     signin::putI32(notice, 0, 1);
     signin::putText(notice, 4, 200, "https://novaren.example/event");
-    signin::putText(notice, 204, 200, "https://novaren.example/event.png");
+    signin::putText(notice, 204, 200, "http://127.0.0.1:1/event.png");
     respond(CMD_NOTICE, 0, notice);
     EXPECT_EQ(app.m_nNoticeOn, 1);
+    EXPECT_FALSE(waiting());
+    ASSERT_TRUE(findImage("image/common/bg_notice.png"));
+    EXPECT_EQ(side->countSent(CMD_GIFT_CHECK), 0u);
+    for (int i = 0; i < 500 && side->countSent(CMD_GIFT_CHECK) == 0; ++i) {
+        frame();
+        tapImage("image/common/btn_confirm_off.png");
+        if (side->countSent(CMD_GIFT_CHECK) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(findImage("image/common/bg_notice.png"));
     EXPECT_TRUE(waiting());
     EXPECT_EQ(sent(CMD_GIFT_CHECK).header.nLength, 0);
 

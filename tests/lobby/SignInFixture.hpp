@@ -38,8 +38,13 @@ inline void putText(Bytes& b, std::size_t at, std::size_t field, const std::stri
     std::copy_n(units.begin(), std::min(units.size(), field), b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// A body too short (a request that was never sent) fails the test instead of reading past it.
 inline int32_t getI32(const Bytes& b, std::size_t at)
 {
+    if (at + 4 > b.size()) {
+        ADD_FAILURE() << "no 4 bytes at " << at << " of a " << b.size() << "-byte body";
+        return 0;
+    }
     return HVUtil::reverseByte4ToInt(b.data(), static_cast<int>(at));
 }
 

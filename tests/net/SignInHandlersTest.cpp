@@ -438,3 +438,27 @@ TEST_F(SignInHandlers, ANoticeWithoutItsFlagGoesStraightToTheGifts)
     respond(CMD_NOTICE, 0, Bytes(2, 0));
     EXPECT_EQ(side->countSent(CMD_GIFT_CHECK), 2u);
 }
+
+TEST_F(SignInHandlers, ANoticeWithItsFlagShowsTheBoardAndClosingItGoesOnToTheGifts)
+{
+    Bytes body(1204, 0);
+    body[0] = 1;   // the flag, little-endian
+    signin::putText(body, 4, 200, "https://novaren.example/event");
+    respond(CMD_NOTICE, 0, body);
+    EXPECT_EQ(app->m_nNoticeOn, 1);
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(side->countSent(CMD_GIFT_CHECK), 0u);
+
+    // No picture addresses: the board is closable at once; the linked tap opens and closes it.
+    nv::MenuItem* tap = nullptr;
+    runningScene()->visit([&](nv::Node& n, int) {
+        if (auto* item = dynamic_cast<nv::MenuItem*>(&n); item && item->getTag() == 1 && !tap)
+            tap = item;
+        return true;
+    });
+    ASSERT_NE(tap, nullptr);
+    tap->activate();
+    EXPECT_EQ(side->openedUrls, (std::vector<std::string>{"https://novaren.example/event"}));
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(sent(CMD_GIFT_CHECK).header.nLength, 0);
+}

@@ -20,6 +20,9 @@
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
+#include "ui/HVHttpRequest.hpp"
+
+#include <array>
 
 #include <string>
 
@@ -199,16 +202,23 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     app.m_nNoticeOn = body.i32(notice::kFlag);
-    if (app.m_nNoticeOn != 0) {
-        // Links and pictures in the order link 1, picture 1, link 2, ... The board that shows them
-        // is not part of this client yet: the chain goes on as if it had been closed at once.
-        std::size_t announced = 0;
-        for (std::size_t i = 0; i < notice::kFieldCount; ++i)
-            if (!readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize).empty())
-                ++announced;
-        nv::log("ReadCB: notice board with %zu addresses passed over", announced);
+    MainMenu* lobby = app.m_pMainMenu.get();
+    if (app.m_nNoticeOn == 0 || !lobby) {
+        app.closeNoticeCB();
+        return;
     }
-    app.closeNoticeCB();
+    // Links and pictures in the order link 1, picture 1, link 2, ...
+    std::array<std::string, notice::kFieldCount> texts;
+    for (std::size_t i = 0; i < notice::kFieldCount; ++i)
+        texts[i] = readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize);
+    nv::Node* parent = lobby->getParent() ? lobby->getParent() : lobby;
+    auto board = HVHttpRequest::create(parent, true, [] {
+        if (GameApp* a = GameApp::shared())
+            a->closeNoticeCB();
+    });
+    board->setImageUrl(texts[1], texts[3], texts[5]);
+    board->setLinkUrl(texts[0], texts[2], texts[4]);
+    board->showNotice();
 }
 
 } // namespace

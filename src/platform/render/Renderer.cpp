@@ -3,6 +3,7 @@
 #include "platform/render/Fonts.hpp"
 
 #include "platform/Content.hpp"
+#include "platform/Image.hpp"
 #include "platform/Director.hpp"
 #include "platform/EditBox.hpp"
 #include "platform/Label.hpp"
@@ -183,8 +184,31 @@ struct Renderer::Impl {
         return t;
     }
 
+    // A picture received at run time: its own pixels, whatever the art folder holds.
+    static SDL_Surface* loadReceived(const std::string& path)
+    {
+        std::shared_ptr<const Image> image = Content::picture(path);
+        if (!image || image->width() <= 0 || image->height() <= 0)
+            return nullptr;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->width(), image->height(), 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return nullptr;
+        const auto& pixels = image->pixels();
+        const std::size_t row = static_cast<std::size_t>(image->width()) * 4;
+        for (int y = 0; y < image->height(); ++y)
+            std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
+                        pixels.data() + static_cast<std::size_t>(y) * row, row);
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        return converted;
+    }
+
     SDL_Surface* loadArt(const std::string& path, bool& opaque)
     {
+        if (SDL_Surface* received = loadReceived(path)) {
+            opaque = false;
+            return received;
+        }
         if (options.artDir.empty() || path.empty())
             return nullptr;
         const std::filesystem::path file = std::filesystem::path(options.artDir) / path;
