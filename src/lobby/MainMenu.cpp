@@ -4,6 +4,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "ui/HVHttpRequest.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "platform/Actions.hpp"
@@ -36,6 +37,8 @@ MainMenu* MainMenu::fromScene(nv::Scene* scene)
 
 MainMenu::~MainMenu()
 {
+    if (auto board = std::move(noticeBoard))
+        board->abandon();
     if (app && app->m_pMainMenu == this)
         app->m_pMainMenu = nullptr;
 }

@@ -46,6 +46,7 @@ class CardInfo;
 class BattleShipInfo;
 class ShopInfoList;
 class LeagueInfo;
+class HVHttpRequest;
 class AuctionInfo;
 
 class MainMenu : public nv::Layer, public nv::TableViewDataSource, public nv::TableViewDelegate {
@@ -422,6 +423,8 @@ public:
     std::array<nv::WeakRef<nv::Node>, 3> cannonCardSlots;     // left, middle, right
     nv::WeakRef<nv::Label> buffLabel;
     nv::RefPtr<ShopInfoList> giftItem;
+    // The notice board while it is open; a lobby that goes first takes it down.
+    nv::RefPtr<HVHttpRequest> noticeBoard;
 
     // Main-screen nodes that are not named above: the bars and the option button. Kept so a
     // second startMain (after a reconnection) rebuilds the main screen instead of stacking one.

@@ -224,9 +224,28 @@ void HVHttpRequest::removeNotice(nv::MenuItem* /*sender*/)
 {
     if (m_closed || pendingImages > 0)
         return;
-    m_closed = true;
     // This object may go with its last reference below: keep it until the end of the call.
-    nv::RefPtr<HVHttpRequest> keep = std::move(m_self);
+    nv::RefPtr<HVHttpRequest> keep(this);
+    dismantle();
+    if (closeCallback) {
+        CloseCallback done = std::move(closeCallback);
+        done();
+    }
+}
+
+void HVHttpRequest::abandon()
+{
+    if (m_closed)
+        return;
+    nv::RefPtr<HVHttpRequest> keep(this);
+    closeCallback = nullptr;
+    dismantle();
+}
+
+void HVHttpRequest::dismantle()
+{
+    m_closed = true;
+    m_self.reset();
     for (auto& picture : pictures) {
         if (picture)
             picture->removeFromParent();
@@ -235,9 +254,5 @@ void HVHttpRequest::removeNotice(nv::MenuItem* /*sender*/)
     if (boardLayer) {
         boardLayer->removeFromParent();
         boardLayer.reset();
-    }
-    if (closeCallback) {
-        CloseCallback done = std::move(closeCallback);
-        done();
     }
 }

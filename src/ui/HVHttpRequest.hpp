@@ -48,6 +48,9 @@ public:
     void receiveResponse(const nv::HttpResponse* response);
     void clickNotice(nv::MenuItem* sender);
     void removeNotice(nv::MenuItem* sender);
+    // Takes the board down without its close callback, for an owner that goes first (the lobby
+    // torn down with the board still open); otherwise the board would keep itself alive.
+    void abandon();
 
     bool isClosed() const { return m_closed; }
     const std::string& imageUrl(int n) const { return imageUrls.at(static_cast<std::size_t>(n - 1)); }
@@ -71,6 +74,7 @@ public:
 private:
     HVHttpRequest() = default;
     void build();
+    void dismantle();
     std::string pictureName(int n) const;
 
     Fetch m_fetch;

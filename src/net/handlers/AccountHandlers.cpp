@@ -213,9 +213,16 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
         texts[i] = readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize);
     nv::Node* parent = lobby->getParent() ? lobby->getParent() : lobby;
     auto board = HVHttpRequest::create(parent, true, [] {
-        if (GameApp* a = GameApp::shared())
-            a->closeNoticeCB();
+        GameApp* a = GameApp::shared();
+        if (!a)
+            return;
+        if (MainMenu* menu = a->m_pMainMenu.get())
+            menu->noticeBoard.reset();
+        a->closeNoticeCB();
     });
+    if (lobby->noticeBoard)
+        lobby->noticeBoard->abandon();
+    lobby->noticeBoard = board;
     board->setImageUrl(texts[1], texts[3], texts[5]);
     board->setLinkUrl(texts[0], texts[2], texts[4]);
     board->showNotice();
