@@ -1,5 +1,5 @@
 // The game in a desktop window: drawn every frame, the mouse as the finger, Escape as the phone's
-// back key, the keyboard typing into the focused text box. The window starts at 800 x 480 and
+// back key, the keyboard typing into the focused text box (a syllable being composed shows in it). The window starts at 800 x 480 and
 // may be resized; the picture keeps its aspect (bars fill the rest).
 
 #include "Window.hpp"
@@ -75,12 +75,21 @@ bool WindowInput::handle(const SDL_Event& e)
         if (nv::EditBox* box = director.getFocusedEditBox())
             box->insertText(e.text.text);
         break;
+    case SDL_TEXTEDITING:
+        // A Hangul keyboard composes a syllable before typing it: show it while it grows.
+        if (nv::EditBox* box = director.getFocusedEditBox())
+            box->setComposition(e.edit.text);
+        break;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
             // One back per press: a held key repeats, and each back would open or close a dialog.
             if (!e.key.repeat)
                 director.getKeypadDispatcher().dispatchBackClicked();
         } else if (nv::EditBox* box = director.getFocusedEditBox()) {
+            // While a syllable is being composed its keyboard owns backspace and return (they
+            // shorten or finish the syllable): acting on them too would also cut the typed text.
+            if (!box->getComposition().empty())
+                break;
             if (e.key.keysym.sym == SDLK_BACKSPACE)
                 box->deleteBackward();
             else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)

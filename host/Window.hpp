@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop window's events do to the game (Client::runWindow): the left mouse button is
 // the finger (down, moves while held, up), Escape the phone's back key, typed text and the
-// backspace and return keys go to the focused text box. Kept apart from the window itself so a
+// backspace and return keys go to the focused text box, and what a
+// composing keyboard has not typed yet shows in it. Kept apart from the window itself so a
 // test can feed it events without a display.
 
 #include "platform/Geometry.hpp"

@@ -21,6 +21,7 @@ RefPtr<EditBox> EditBox::create(Size size, const std::string& backgroundImage)
 void EditBox::setText(const std::string& text)
 {
     m_text = m_maxLength >= 0 ? utf8::prefix(text, static_cast<std::size_t>(m_maxLength)) : text;
+    m_composition.clear();
 }
 
 std::string EditBox::getDisplayText() const
@@ -70,6 +71,7 @@ bool EditBox::isEditing() const
 
 void EditBox::focusLost()
 {
+    m_composition.clear();
     if (m_onEnd)
         m_onEnd(this);
 }
@@ -88,8 +90,29 @@ bool EditBox::accepts(char32_t cp) const
     }
 }
 
+void EditBox::setComposition(const std::string& utf8Text)
+{
+    m_composition.clear();
+    if (!m_enabled || !isEditing())
+        return;
+    std::size_t length = utf8::length(m_text);
+    for (std::size_t pos = 0; pos < utf8Text.size();) {
+        const std::size_t n = utf8::sequenceLength(utf8Text, pos);
+        const char32_t cp = utf8::decodeAt(utf8Text, pos);
+        const std::size_t at = pos;
+        pos += n;
+        if (!accepts(cp))
+            continue;
+        if (m_maxLength >= 0 && length >= static_cast<std::size_t>(m_maxLength))
+            break;
+        m_composition.append(utf8Text, at, n);
+        ++length;
+    }
+}
+
 std::size_t EditBox::insertText(const std::string& utf8Text)
 {
+    m_composition.clear();   // what was composed arrives as typed text
     if (!m_enabled)
         return 0;
     RefPtr<EditBox> keep(this);
@@ -126,6 +149,7 @@ std::size_t EditBox::insertText(const std::string& utf8Text)
 
 void EditBox::deleteBackward()
 {
+    m_composition.clear();
     if (!m_enabled || m_text.empty())
         return;
     m_text = utf8::dropLast(m_text);

@@ -9,6 +9,8 @@
 // bytes), deleteBackward(), pressReturn(). setText() sets the text as the program wants it (the
 // maximum length is applied there too, so a box never holds more than it allows).
 // Masked boxes (EditBoxInputFlag::Password) show one "*" per character in the inspector.
+// A keyboard that composes characters (Hangul jamo into a syllable) shows the one being composed
+// after the text until it is typed: setComposition(); it is not part of the text.
 
 #include "platform/Node.hpp"
 #include "platform/TouchDispatcher.hpp"
@@ -72,6 +74,11 @@ public:
     void pressReturn();
     // Whether the input mode lets a keyboard type this character.
     bool accepts(char32_t codePoint) const;
+    // What the keyboard is still composing, shown after the text (only the characters the box
+    // would take: allowed by the input mode and within the room left). Typing, setting the text,
+    // deleting and losing the focus end it; empty ends it too.
+    void setComposition(const std::string& utf8);
+    const std::string& getComposition() const { return m_composition; }
 
     void setOnEditingBegin(std::function<void(EditBox*)> fn) { m_onBegin = std::move(fn); }
     void setOnEditingEnd(std::function<void(EditBox*)> fn) { m_onEnd = std::move(fn); }
@@ -90,6 +97,7 @@ protected:
 
 private:
     std::string m_text, m_placeholder, m_background;
+    std::string m_composition;
     std::string m_font = "Helvetica";
     float m_fontSize = 20;
     int m_maxLength = kNoMaxLength;

@@ -99,6 +99,27 @@ TEST_F(WindowInputTest, EscapeIsTheBackKeyAndTheKeyboardTypesIntoTheFocusedBox)
     input.handle(key(SDLK_RETURN));
     EXPECT_FALSE(box->isEditing());
 
+    // A composing keyboard: the syllable shows while it grows; backspace and return belong to the
+    // keyboard meanwhile; the finished syllable arrives as typed text.
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
+    input.handle(mouse(SDL_MOUSEBUTTONUP, 400, 240));
+    ASSERT_TRUE(box->isEditing());
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "한");
+    input.handle(editing);
+    EXPECT_EQ(box->getComposition(), "한");
+    input.handle(key(SDLK_BACKSPACE));
+    input.handle(key(SDLK_RETURN));
+    EXPECT_EQ(box->getText(), "선장a");
+    EXPECT_TRUE(box->isEditing());
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "한");
+    input.handle(text);
+    EXPECT_EQ(box->getText(), "선장a한");
+    EXPECT_EQ(box->getComposition(), "");
+    input.handle(key(SDLK_RETURN));
+    EXPECT_FALSE(box->isEditing());
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(input.handle(quit));

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace {
 
 class EditBoxTest : public EngineTest {
@@ -85,6 +87,59 @@ TEST_F(EditBoxTest, MaskedBoxShowsStarsPerCharacter)
     const std::string dumped = dump();
     EXPECT_THAT(dumped, testing::HasSubstr("text=\"****\""));
     EXPECT_THAT(dumped, testing::Not(testing::HasSubstr("pw가1")));
+}
+
+// A composing keyboard's syllable is shown, never held: it changes nothing the game reads until
+// it is typed, and only what the box would take is shown.
+TEST_F(EditBoxTest, ASyllableBeingComposedIsShownButNotTyped)
+{
+    int changes = 0;
+    nv::EditBox* box = addBox({400, 240}, 3);
+    box->setOnTextChanged([&](nv::EditBox*, const std::string&) { ++changes; });
+    box->setComposition("ㄱ");
+    EXPECT_EQ(box->getComposition(), "") << "no keyboard, nothing composed";
+    box->openKeyboard();
+    box->insertText("가");
+    box->setComposition("ㄴ");
+    box->setComposition("나");
+    EXPECT_EQ(box->getComposition(), "나");
+    EXPECT_EQ(box->getText(), "가");
+    EXPECT_EQ(changes, 1);
+    box->insertText("나");
+    EXPECT_EQ(box->getComposition(), "");
+    EXPECT_EQ(box->getText(), "가나");
+    box->setComposition("다라");
+    EXPECT_EQ(box->getComposition(), "다") << "only the room left";
+    box->insertText("다");
+    box->setComposition("라");
+    EXPECT_EQ(box->getComposition(), "") << "a full box shows nothing more";
+
+    struct Ends {
+        const char* what;
+        std::function<void(nv::EditBox&)> act;
+    };
+    const Ends ends[] = {
+        {"backspace", [](nv::EditBox& b) { b.deleteBackward(); }},
+        {"program text", [](nv::EditBox& b) { b.setText("가"); }},
+        {"focus lost", [](nv::EditBox& b) { b.closeKeyboard(); }},
+        {"empty", [](nv::EditBox& b) { b.setComposition(""); }},
+        {"disabled", [](nv::EditBox& b) { b.setEnabled(false); }},
+    };
+    for (const Ends& e : ends) {
+        nv::EditBox* b = addBox({400, 100});
+        b->openKeyboard();
+        b->setComposition("마");
+        ASSERT_EQ(b->getComposition(), "마") << e.what;
+        e.act(*b);
+        EXPECT_EQ(b->getComposition(), "") << e.what;
+        b->removeFromParent();
+    }
+
+    nv::EditBox* digits = addBox({400, 100});
+    digits->setInputMode(nv::EditBoxInputMode::Numeric);
+    digits->openKeyboard();
+    digits->setComposition("가1");
+    EXPECT_EQ(digits->getComposition(), "1") << "what the input mode refuses is not shown";
 }
 
 TEST_F(EditBoxTest, TapFocusesTheBoxAboveEveryMenuAndReturnCloses)

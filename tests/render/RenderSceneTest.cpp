@@ -515,6 +515,58 @@ TEST_F(TextTest, TheBoxBeingTypedIntoShowsABlinkingCaretInTheWindow)
     }
 }
 
+// A syllable still being composed stands after the typed text, underlined, and takes the
+// placeholder's place in an empty box.
+TEST_F(TextTest, TheSyllableBeingComposedShowsUnderlinedAfterTheText)
+{
+    const nv::Color3B ink{255, 0, 0};
+    const nv::Color3B hint{0, 255, 0};
+    auto rightmost = [&](nv::Color3B c, int fromY, int toY) {
+        int right = -1;
+        for (int x = 300; x < 500; ++x)
+            for (int y = fromY; y < toY; ++y)
+                if (near(at(static_cast<float>(x), static_cast<float>(y)), rgb(c), 40))
+                    right = x;
+        return right;
+    };
+    renderer(true);
+    nv::Scene* scene = runEmptyScene();
+    auto box = nv::EditBox::create({200, 40}, kBlue);   // x 300..500, y 220..260
+    box->setFontColor(ink);
+    box->setFontSize(20);
+    box->setPlaceholderFontColor(hint);
+    box->setPlaceHolder("이름");
+    box->setPosition({400, 240});
+    scene->addChild(box);
+    box->openKeyboard();
+    box->setText("ab");
+    drawn(scene);
+    const int typed = rightmost(ink, 225, 255);
+    ASSERT_GT(typed, 300);
+    box->setComposition("한");
+    drawn(scene);
+    EXPECT_GT(rightmost(ink, 225, 255), typed + 8) << "the syllable after the text";
+    // The underline: one row of ink under the syllable, long enough to be a line.
+    int longest = 0;
+    for (int y = 222; y < 232; ++y) {
+        int run = 0;
+        for (int x = typed + 1; x < 500; ++x) {
+            run = near(at(static_cast<float>(x), static_cast<float>(y)), rgb(ink), 40) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GE(longest, 10);
+
+    box->setText("");
+    box->setComposition("한");
+    drawn(scene);
+    EXPECT_EQ(rightmost(hint, 225, 255), -1) << "no placeholder under a syllable";
+    EXPECT_GT(rightmost(ink, 225, 255), 305);
+    box->setComposition("");
+    drawn(scene);
+    EXPECT_GT(rightmost(hint, 225, 255), 305) << "the placeholder again";
+}
+
 TEST(Placeholder, ColourComesFromThePathAlone)
 {
     // Fixed values, worked out by hand from the path: a colour that came from an address, a

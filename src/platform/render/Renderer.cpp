@@ -553,20 +553,43 @@ struct Renderer::Impl {
         } else {
             shown = box.getText();
         }
+        // A syllable still being composed stands after the text, underlined, in place of the
+        // placeholder (masked boxes show it as a dot too).
+        std::string composing = box.getComposition();
+        if (!composing.empty()) {
+            if (box.getText().empty()) {
+                shown.clear();
+                color = box.getFontColor();
+            }
+            if (box.isMasked()) {
+                const std::size_t n = utf8::length(composing);
+                composing.clear();
+                for (std::size_t i = 0; i < n; ++i)
+                    composing += "\u2022";
+            }
+        }
         // The caret blinks in the box being typed into, after its text (at its start while the
         // placeholder shows): on a desktop nothing else tells which box the keys go to.
         const bool caret = options.caret && box.isEditing() && (frame / kCaretFrames) % 2 == 0;
-        if (shown.empty() && !caret)
+        if (shown.empty() && composing.empty() && !caret)
             return;
         const float fontSize = box.getFontSize() > 0 ? box.getFontSize() : 20.0f;
         const SDL_Rect saved = clip;
         const Vec2 a = t.apply(Vec2{0, 0}), b = t.apply(Vec2{size.width, size.height});
         setClip(intersect(clip, toRect(a.x, a.y, b.x, b.y)));
+        const bool bold = Fonts::isBold(box.getFontName());
         float textWidth = 0;
         if (!shown.empty())
-            textLine(shown, fontSize, Fonts::isBold(box.getFontName()), 6, 0, size.height, t, color, alpha, &textWidth);
+            textLine(shown, fontSize, bold, 6, 0, size.height, t, color, alpha, &textWidth);
+        float composedWidth = 0;
+        if (!composing.empty()) {
+            const float x = 6 + textWidth;
+            textLine(composing, fontSize, bold, x, 0, size.height, t, box.getFontColor(), alpha, &composedWidth);
+            const float under = (size.height - std::min(size.height * 0.7f, fontSize * 1.2f)) / 2;
+            fill(Rect{x, under, composedWidth, 1}, t, box.getFontColor(), alpha);
+        }
         if (caret) {
-            const float x = box.getText().empty() ? 6 : 6 + textWidth + 1;
+            const float x = box.getText().empty() && composing.empty() ? 6 : 6 + textWidth + composedWidth + 1;
             const float h = std::min(size.height * 0.7f, fontSize * 1.2f);
             fill(Rect{x, (size.height - h) / 2, 2, h}, t, box.getFontColor(), alpha);
         }
