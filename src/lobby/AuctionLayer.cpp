@@ -9,7 +9,6 @@
 #include "model/CardInfo.hpp"
 #include "net/requests/AuctionRequests.hpp"
 #include "platform/Actions.hpp"
-#include "platform/Director.hpp"
 #include "platform/Label.hpp"
 #include "ui/GenericP.hpp"
 
@@ -32,16 +31,11 @@ constexpr const char* kFeeLine = "등록시 수수료 : 10 %        판매 완�
 
 std::string img(const char* name) { return std::string(kDir) + name; }
 
-struct Tab {
-    int tag;
-    const char* off;
-    const char* on;
-};
-constexpr std::array<Tab, 3> kTabs{{
+constexpr LobbyScreen::TabLook kTabs[] = {
     {AuctionLayer::kBuyTab, "image/auction/btn_9me_off.png", "image/auction/btn_9me_on.png"},
     {AuctionLayer::kSellTab, "image/crew/btn_crewsell_off.png", "image/crew/btn_crewsell_on.png"},
     {AuctionLayer::kStatusTab, "image/auction/btn_status_off.png", "image/auction/btn_status_on.png"},
-}};
+};
 
 int cardsHeld(const GameApp& app) { return app.m_pCardList ? static_cast<int>(app.m_pCardList->count()) : 0; }
 
@@ -64,23 +58,12 @@ nv::RefPtr<AuctionLayer> AuctionLayer::create()
 
 AuctionLayer::AuctionLayer()
 {
-    setTouchEnabled(true);
-    screenSize = nv::Director::instance().getVisibleSize();
-    app = GameApp::shared();
     defaultSearch();
     if (MainMenu* menu = lobby())
         menu->listKind = kBuyTab;
 }
 
 AuctionLayer::~AuctionLayer() = default;
-
-MainMenu* AuctionLayer::lobby() const { return app ? app->m_pMainMenu.get() : nullptr; }
-
-void AuctionLayer::toast(const char* text) const
-{
-    if (MainMenu* menu = lobby(); menu && menu->popup)
-        menu->popup->showToast(text);
-}
 
 int AuctionLayer::getStarCount(int grade)
 {
@@ -91,14 +74,6 @@ int AuctionLayer::getStarCount(int grade)
 int AuctionLayer::registrationFee(int price)
 {
     return static_cast<int>(static_cast<long long>(price) / 10);
-}
-
-nv::MenuItemImage* AuctionLayer::tabButton(int tab) const
-{
-    for (std::size_t i = 0; i < kTabs.size(); ++i)
-        if (kTabs[i].tag == tab)
-            return tabButtons[i].get();
-    return nullptr;
 }
 
 void AuctionLayer::rerunTabLater(int tab)
@@ -116,16 +91,7 @@ void AuctionLayer::rerunTabLater(int tab)
 void AuctionLayer::initBG()
 {
     const float w = screenSize.width, h = screenSize.height;
-    std::vector<nv::RefPtr<nv::MenuItem>> tabs;
-    for (std::size_t i = 0; i < kTabs.size(); ++i) {
-        auto button = nv::MenuItemImage::create(kTabs[i].off, kTabs[i].on,
-                                                [this](nv::MenuItem* sender) { tradeMenuCallback(sender); });
-        button->setTag(kTabs[i].tag);
-        tabButtons[i] = button;
-        tabs.push_back(button);
-    }
-    auto tabMenu = nv::Menu::create(tabs);
-    tabMenu->alignItemsHorizontallyWithPadding(10);
+    auto tabMenu = makeTabs(kTabs, [this](nv::Node* sender) { tradeMenuCallback(sender); }, 10);
     tabMenu->setPosition({220, h - 110});
     addChild(tabMenu, 2);
 
@@ -149,13 +115,6 @@ void AuctionLayer::initBG()
     tradeMenuCallback(tabButton(kBuyTab));
 }
 
-void AuctionLayer::unselectedMenu()
-{
-    for (const auto& tab : tabButtons)
-        if (auto* button = tab.get())
-            button->unselected();
-}
-
 void AuctionLayer::tradeMenuCallback(nv::Node* sender)
 {
     if (!app)
@@ -167,9 +126,7 @@ void AuctionLayer::tradeMenuCallback(nv::Node* sender)
     MainMenu* menu = lobby();
     if (menu)
         menu->listKind = tab;
-    unselectedMenu();
-    if (auto* button = tabButton(tab))
-        button->selected();
+    selectTab(tab);
     if (menu)
         menu->removeTableView();
 

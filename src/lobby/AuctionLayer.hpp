@@ -7,20 +7,17 @@
 // AuctionLayer.cpp: the screen, the tabs and the trade popup. AuctionSearch.cpp: the search popup,
 // its choice popups and the search checks.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/EditBox.hpp"
-#include "platform/Layer.hpp"
-#include "platform/Menu.hpp"
 #include "platform/Sprite.hpp"
 
 #include <array>
 #include <string>
 #include <vector>
 
-class GameApp;
 class CardInfo;
-class MainMenu;
 
-class AuctionLayer : public nv::Layer {
+class AuctionLayer : public LobbyScreen {
 public:
     static constexpr int kBuyTab = 11;
     static constexpr int kSellTab = 12;
@@ -40,8 +37,6 @@ public:
     // The default conditions and a search for page 1.
     void basicSearchSetting();
     void defaultSearch();
-    void unselectedMenu();
-    nv::MenuItemImage* tabButton(int tab) const;
     // Runs a tab again from an action on its button: the answer or the button that asks is
     // handled completely first.
     void rerunTabLater(int tab);
@@ -87,9 +82,6 @@ public:
     void completeSellPopup(int cardNo, int price, int fee);
     void completeFinishCallback(nv::Node* sender);
 
-    GameApp* app = nullptr;
-    nv::Size screenSize;
-
     // Search conditions (defaultSearch).
     int nameId = 0;
     int sortOrder = 1;
@@ -102,7 +94,6 @@ public:
     int tradeState = 0;
     int tradeCardNo = 0;   // the card of the open trade popup
 
-    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;
     nv::WeakRef<nv::Sprite> columnCaption;
     // The search popup's captions: sort key, sort order, weapon, side.
     std::array<nv::WeakRef<nv::Sprite>, 4> searchCaptions;
@@ -115,8 +106,6 @@ protected:
     AuctionLayer();
 
 private:
-    MainMenu* lobby() const;
-    void toast(const char* text) const;
     // The search popup's boxes step aside while a choice popup covers them.
     void moveBoxesAside(bool aside);
     void openChoicePopup(const std::string& frame, std::vector<nv::RefPtr<nv::MenuItem>> items, float columns,

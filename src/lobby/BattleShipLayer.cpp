@@ -9,7 +9,6 @@
 #include "net/requests/FleetRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
-#include "ui/GenericP.hpp"
 
 #include <cstdio>
 #include <string>
@@ -25,16 +24,12 @@ std::string image(const std::string& name)
     return kDir + name;
 }
 
-struct TabLook {
-    int tag;
-    const char* off;
-    const char* on;
-};
-constexpr TabLook kTabs[] = {
-    {BattleShipLayer::kChangeTab, "btn_bschange_off.png", "btn_bschange_on.png"},
-    {BattleShipLayer::kSaleTab, "btn_bssell_off.png", "btn_bssell_on.png"},
+constexpr LobbyScreen::TabLook kTabs[] = {
+    {BattleShipLayer::kChangeTab, "image/battleship/btn_bschange_off.png", "image/battleship/btn_bschange_on.png"},
+    {BattleShipLayer::kSaleTab, "image/battleship/btn_bssell_off.png", "image/battleship/btn_bssell_on.png"},
     // The file name holds a blank.
-    {BattleShipLayer::kEvolveTab, "btn_bs evolution_off.png", "btn_bs evolution_on.png"},
+    {BattleShipLayer::kEvolveTab, "image/battleship/btn_bs evolution_off.png",
+     "image/battleship/btn_bs evolution_on.png"},
 };
 
 nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
@@ -66,7 +61,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
 {
     nv::RefPtr<BattleShipLayer> layer(new BattleShipLayer());
     auto* self = layer.get();
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = layer->screenSize;
 
     auto panel = nv::Node::create();
     layer->addChild(panel, 1);
@@ -129,16 +124,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
     layer->addChild(actionMenu, 3);
     layer->actionButton = action;
 
-    std::vector<nv::RefPtr<nv::MenuItem>> tabs;
-    for (std::size_t i = 0; i < std::size(kTabs); ++i) {
-        auto item = nv::MenuItemImage::create(image(kTabs[i].off), image(kTabs[i].on),
-                                              [self](nv::MenuItem* sender) { self->battleShipCallBack(sender); });
-        item->setTag(kTabs[i].tag);
-        layer->tabButtons[i] = item;
-        tabs.push_back(item);
-    }
-    auto tabMenu = nv::Menu::create(tabs);
-    tabMenu->alignItemsHorizontallyWithPadding(35);
+    auto tabMenu = layer->makeTabs(kTabs, [self](nv::Node* sender) { self->battleShipCallBack(sender); }, 35);
     tabMenu->setPosition({270, screen.height - 80});
     layer->addChild(tabMenu, 3);
 
@@ -149,32 +135,8 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
     return layer;
 }
 
-BattleShipLayer::BattleShipLayer()
-{
-    setTouchEnabled(true);
-    app = GameApp::shared();
-}
-
+BattleShipLayer::BattleShipLayer() = default;
 BattleShipLayer::~BattleShipLayer() = default;
-
-MainMenu* BattleShipLayer::lobby() const
-{
-    return app ? app->m_pMainMenu.get() : nullptr;
-}
-
-nv::MenuItemImage* BattleShipLayer::tabButton(int tab) const
-{
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (kTabs[i].tag == tab)
-            return tabButtons[i].get();
-    return nullptr;
-}
-
-void BattleShipLayer::toast(const char* text) const
-{
-    if (MainMenu* menu = lobby(); menu && menu->popup)
-        menu->popup->showToast(text);
-}
 
 BattleShipInfo* BattleShipLayer::ship(int shipNo) const
 {
@@ -261,9 +223,7 @@ void BattleShipLayer::menuOtherSetting(int tab)
     MainMenu* menu = lobby();
     if (!menu || !app)
         return;
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (auto* button = tabButtons[i].get())
-            kTabs[i].tag == tab ? button->selected() : button->unselected();
+    selectTab(tab);
     menu->removeTableView();
     menu->vectorShipSort(1);
     if (app->m_bShipUpgraded) {

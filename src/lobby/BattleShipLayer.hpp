@@ -4,18 +4,15 @@
 // and one action button. The lobby's selectedRow is the ship the action button acts on. The
 // server applies every change; the upgrade result is presented by MainMenu::setBattleShipAni.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
-#include "platform/Menu.hpp"
 #include "platform/Sprite.hpp"
 
 #include <array>
 
-class GameApp;
 class BattleShipInfo;
-class MainMenu;
 
-class BattleShipLayer : public nv::Layer {
+class BattleShipLayer : public LobbyScreen {
 public:
     static constexpr int kChangeTab = 1;
     static constexpr int kSaleTab = 2;
@@ -43,14 +40,10 @@ public:
     void showUi();
     void battleShipMoveAction(nv::Sprite* sprite);
 
-    nv::MenuItemImage* tabButton(int tab) const;
-
-    GameApp* app = nullptr;
     int evolveTargetShipNo = -1;     // -1 when none
     int evolveMaterialShipNo = -1;
     bool evolveTargetSet = false;
     bool evolveMaterialSet = false;
-    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;
     nv::WeakRef<nv::MenuItemImage> actionButton;
     nv::WeakRef<nv::Node> shipPanel;
     nv::WeakRef<nv::Sprite> shipPicture;
@@ -70,8 +63,6 @@ protected:
     BattleShipLayer();
 
 private:
-    MainMenu* lobby() const;
-    void toast(const char* text) const;
     BattleShipInfo* ship(int shipNo) const;
     BattleShipInfo* listShip(int shipNo) const;
     void setAction(const char* off, const char* on);

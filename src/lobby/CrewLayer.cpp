@@ -8,7 +8,6 @@
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
 #include "platform/Director.hpp"
-#include "ui/GenericP.hpp"
 
 #include <cstdio>
 #include <string>
@@ -30,15 +29,10 @@ std::string image(const std::string& name)
     return kDir + name;
 }
 
-struct TabLook {
-    int tag;
-    const char* off;
-    const char* on;
-};
-constexpr TabLook kTabs[] = {
-    {CrewLayer::kChangeTab, "btn_crewchange_off.png", "btn_crewchange_on.png"},
-    {CrewLayer::kSaleTab, "btn_crewsell_off.png", "btn_crewsell_on.png"},
-    {CrewLayer::kListTab, "btn_crewlist_off.png", "btn_crewlist_on.png"},
+constexpr LobbyScreen::TabLook kTabs[] = {
+    {CrewLayer::kChangeTab, "image/crew/btn_crewchange_off.png", "image/crew/btn_crewchange_on.png"},
+    {CrewLayer::kSaleTab, "image/crew/btn_crewsell_off.png", "image/crew/btn_crewsell_on.png"},
+    {CrewLayer::kListTab, "image/crew/btn_crewlist_off.png", "image/crew/btn_crewlist_on.png"},
 };
 
 // The cannon buttons in field order (front, upper, lower, left, right) with their tags.
@@ -85,25 +79,15 @@ std::vector<CardInfo*> viewCards(const GameApp& app)
 nv::RefPtr<CrewLayer> CrewLayer::create()
 {
     nv::RefPtr<CrewLayer> layer(new CrewLayer());
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = layer->screenSize;
+    auto* self = layer.get();
 
     // The three tabs in a row at the top left.
-    std::vector<nv::RefPtr<nv::MenuItem>> tabs;
-    for (std::size_t i = 0; i < std::size(kTabs); ++i) {
-        auto* self = layer.get();
-        auto item = nv::MenuItemImage::create(image(kTabs[i].off), image(kTabs[i].on),
-                                              [self](nv::MenuItem* sender) { self->crewMenuCallback(sender); });
-        item->setTag(kTabs[i].tag);
-        layer->tabButtons[i] = item;
-        tabs.push_back(item);
-    }
-    auto tabMenu = nv::Menu::create(tabs);
-    tabMenu->alignItemsHorizontallyWithPadding(kTabSpacing);
+    auto tabMenu = layer->makeTabs(kTabs, [self](nv::Node* sender) { self->crewMenuCallback(sender); }, kTabSpacing);
     tabMenu->setPosition({260, screen.height - 80});
     layer->addChild(tabMenu, 3);
 
     // The action button (put in or sell) under the list, hidden until a tab needs it.
-    auto* self = layer.get();
     auto action = nv::MenuItemImage::create(image("btn_increw_off.png"), image("btn_increw_on.png"),
                                             [self](nv::MenuItem* sender) { self->crewCallBack(sender); });
     auto actionMenu = nv::Menu::createWithItem(action);
@@ -126,26 +110,8 @@ nv::RefPtr<CrewLayer> CrewLayer::create()
     return layer;
 }
 
-CrewLayer::CrewLayer()
-{
-    setTouchEnabled(true);
-    app = GameApp::shared();
-}
-
+CrewLayer::CrewLayer() = default;
 CrewLayer::~CrewLayer() = default;
-
-MainMenu* CrewLayer::lobby() const
-{
-    return app ? app->m_pMainMenu.get() : nullptr;
-}
-
-nv::MenuItemImage* CrewLayer::tabButton(int tab) const
-{
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (kTabs[i].tag == tab)
-            return tabButtons[i].get();
-    return nullptr;
-}
 
 int CrewLayer::chosenFrameCardNo() const
 {
@@ -201,17 +167,14 @@ void CrewLayer::crewMenuCallback(nv::Node* sender)
             for (const auto& card : *app->m_pCardList)
                 bench = bench || (card && card->nFormation == 0);
         if (!bench) {
-            if (menu->popup)
-                menu->popup->showToast(kNoBenchToast);
+            toast(kNoBenchToast);
             tab = kChangeTab;
         }
     }
 
     // 2. The common part.
     menu->listKind = tab;
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (auto* button = tabButtons[i].get())
-            kTabs[i].tag == tab ? button->selected() : button->unselected();
+    selectTab(tab);
     menu->removeTableView();
     if (auto* button = actionButton.get())
         button->setVisible(false);
@@ -428,8 +391,7 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
         const long long after = static_cast<long long>(app->m_nCrewCost) + app->getCost(chosen) -
                                 (serving ? app->getCost(serving) : 0);
         if (app->m_nCrewCostMax < after) {
-            if (menu->popup)
-                menu->popup->showToast(kNoPortToast);
+            toast(kNoPortToast);
             return;
         }
         app->showNetworkDialog();
@@ -443,13 +405,11 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
             if (card->materialMark)
                 marked.push_back(card->nCardNo);
         if (marked.size() > static_cast<std::size_t>(kMaxSale)) {
-            if (menu->popup)
-                menu->popup->showToast(kSellLimitToast);
+            toast(kSellLimitToast);
             return;
         }
         if (marked.empty()) {
-            if (menu->popup)
-                menu->popup->showToast(kNothingChosenToast);
+            toast(kNothingChosenToast);
             return;
         }
         app->showNetworkDialog();

@@ -8,17 +8,13 @@
 // It lives inside the lobby's menuLayer until another menu is chosen; the crew-change and sale
 // answers rerun its tab handler.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
-#include "platform/Menu.hpp"
 #include "platform/Sprite.hpp"
 
 #include <array>
 
-class GameApp;
-class MainMenu;
-
-class CrewLayer : public nv::Layer {
+class CrewLayer : public LobbyScreen {
 public:
     static constexpr int kChangeTab = 4;
     static constexpr int kSaleTab = 5;
@@ -40,16 +36,13 @@ public:
 
     // The card number in the touched crew frame, 0 when the frame is empty.
     int chosenFrameCardNo() const;
-    nv::MenuItemImage* tabButton(int tab) const;
 
-    GameApp* app = nullptr;
     int selectedGun = 5;
     int selectedFrame = 0;
     std::array<int, 3> frameCardNo{};
     nv::WeakRef<nv::Node> subLayer;
     std::array<nv::WeakRef<nv::Sprite>, 3> crewFrames;
     std::array<nv::WeakRef<nv::MenuItemImage>, 5> gunButtons;   // front, upper, lower, left, right
-    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;   // change, sale, list
     nv::WeakRef<nv::MenuItemImage> actionButton;
     nv::WeakRef<nv::LabelAtlas> countLabel;
     nv::WeakRef<nv::Label> buffLabel;
@@ -62,7 +55,6 @@ protected:
     CrewLayer();
 
 private:
-    MainMenu* lobby() const;
     void replaceSubLayer();
     void setActionButton(const char* off, const char* on);
     void showCount(int count);

@@ -8,7 +8,6 @@
 #include "model/CardInfo.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "platform/Actions.hpp"
-#include "platform/Director.hpp"
 #include "platform/Log.hpp"
 #include "platform/Menu.hpp"
 #include "ui/GenericP.hpp"
@@ -58,18 +57,10 @@ nv::RefPtr<LeagueLayer> LeagueLayer::create()
 
 LeagueLayer::LeagueLayer()
 {
-    setTouchEnabled(true);
-    screenSize = nv::Director::instance().getVisibleSize();
-    app = GameApp::shared();
     popup = std::make_unique<GenericP>(this);
 }
 
 LeagueLayer::~LeagueLayer() = default;
-
-MainMenu* LeagueLayer::lobby() const
-{
-    return app ? app->m_pMainMenu.get() : nullptr;
-}
 
 LeagueLayer::Bonuses LeagueLayer::formationBonuses(const GameApp& app)
 {

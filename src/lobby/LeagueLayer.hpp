@@ -10,18 +10,16 @@
 //   LeagueLayer.cpp        screen, formation bonuses, fires, start button
 //   LeagueLayerPopups.cpp  the fuel-can offers (league screen and fuel bar) and the shortage notice
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Geometry.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
 #include "platform/Sprite.hpp"
 
 #include <memory>
 
-class GameApp;
 class GenericP;
-class MainMenu;
 
-class LeagueLayer : public nv::Layer {
+class LeagueLayer : public LobbyScreen {
 public:
     static nv::RefPtr<LeagueLayer> create();
     ~LeagueLayer() override;
@@ -46,8 +44,6 @@ public:
     // Each gun type counts once, through the first placed card of that type in the collection.
     static Bonuses formationBonuses(const GameApp& app);
 
-    GameApp* app = nullptr;
-    nv::Size screenSize;
     std::unique_ptr<GenericP> popup;
     nv::WeakRef<nv::Sprite> flagshipSprite;
     Bonuses bonuses;
@@ -64,7 +60,4 @@ public:
 
 protected:
     LeagueLayer();
-
-private:
-    MainMenu* lobby() const;
 };

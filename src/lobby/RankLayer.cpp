@@ -5,7 +5,6 @@
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/LeagueInfo.hpp"
-#include "platform/Director.hpp"
 #include "platform/Sprite.hpp"
 
 #include <algorithm>
@@ -49,17 +48,12 @@ nv::RefPtr<RankLayer> RankLayer::create()
 {
     nv::RefPtr<RankLayer> layer(new RankLayer());
     layer->initBG();
-    if (layer->app && layer->app->m_pMainMenu)
-        layer->app->m_pMainMenu->createTableRank();
+    if (MainMenu* lobby = layer->lobby())
+        lobby->createTableRank();
     return layer;
 }
 
-RankLayer::RankLayer()
-{
-    setTouchEnabled(true);
-    screenSize = nv::Director::instance().getVisibleSize();
-    app = GameApp::shared();
-}
+RankLayer::RankLayer() = default;
 
 RankLayer::~RankLayer() = default;
 

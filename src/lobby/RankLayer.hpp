@@ -3,14 +3,12 @@
 // player's own place, win rate and score, and the ranking list (lobby list kind 10). The ranking
 // answer builds it; the ranking button only asks.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
 
 #include <string>
 
-class GameApp;
-
-class RankLayer : public nv::Layer {
+class RankLayer : public LobbyScreen {
 public:
     static nv::RefPtr<RankLayer> create();
     ~RankLayer() override;
@@ -26,8 +24,6 @@ public:
     // Colour of the own win rate: green up to 40, yellow up to 60, red above.
     static nv::Color3B winRateColour(float rate);
 
-    GameApp* app = nullptr;
-    nv::Size screenSize;
 
     static constexpr int kLeagueLabelTag = 10;
     static constexpr int kRewardTag = 20;   // + 0 ... 9 for places 1 to 10

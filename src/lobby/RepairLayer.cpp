@@ -5,10 +5,8 @@
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/requests/FleetRequests.hpp"
-#include "platform/Director.hpp"
 #include "platform/Menu.hpp"
 #include "platform/Sprite.hpp"
-#include "ui/GenericP.hpp"
 
 #include <algorithm>
 #include <string>
@@ -40,12 +38,7 @@ nv::RefPtr<RepairLayer> RepairLayer::create()
     return layer;
 }
 
-RepairLayer::RepairLayer()
-{
-    setTouchEnabled(true);
-    screenSize = nv::Director::instance().getVisibleSize();
-    app = GameApp::shared();
-}
+RepairLayer::RepairLayer() = default;
 
 RepairLayer::~RepairLayer() = default;
 
@@ -126,16 +119,13 @@ void RepairLayer::repairCallback(nv::Node* /*sender*/)
     if (!app)
         return;
     app->Sound_Effect_Start("sound/button.mp3");
-    GenericP* popup = app->m_pMainMenu ? app->m_pMainMenu->popup.get() : nullptr;
     if (app->m_nGold < kRepairPrice) {
-        if (popup)
-            popup->showToast(kNoGoldToast);
+        toast(kNoGoldToast);
         return;
     }
     const bool damaged = std::any_of(app->m_nWeaponHp.begin(), app->m_nWeaponHp.end(), [](int c) { return c < 100; });
     if (!damaged) {
-        if (popup)
-            popup->showToast(kNothingDamagedToast);
+        toast(kNothingDamagedToast);
         return;
     }
     request::repairNow(*app, kRepairPrice);

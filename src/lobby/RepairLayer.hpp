@@ -2,14 +2,12 @@
 // The repair screen (menu 4): each weapon's damage (100 minus its condition), the fleet's average
 // damage and the instant repair for 2500 gold.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
 
 #include <array>
 
-class GameApp;
-
-class RepairLayer : public nv::Layer {
+class RepairLayer : public LobbyScreen {
 public:
     static constexpr int kRepairPrice = 2500;
 
@@ -24,8 +22,6 @@ public:
     // The average damage shown: 100 minus the truncated average condition, within 0 to 100.
     static int averageDamage(const std::array<int, 6>& conditions);
 
-    GameApp* app = nullptr;
-    nv::Size screenSize;
     nv::WeakRef<nv::Layer> contentLayer;
     std::array<nv::WeakRef<nv::LabelAtlas>, 6> weaponDamageLabels;
     nv::WeakRef<nv::LabelAtlas> averageDamageLabel;

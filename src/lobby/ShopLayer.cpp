@@ -9,7 +9,6 @@
 #include "model/ShopInfoList.hpp"
 #include "net/wire/Records.hpp"
 #include "platform/Director.hpp"
-#include "ui/GenericP.hpp"
 
 #include <string>
 
@@ -26,15 +25,10 @@ std::string image(const char* name)
     return std::string(kDir) + name;
 }
 
-struct TabLook {
-    int tag;
-    const char* off;
-    const char* on;
-};
-constexpr TabLook kTabs[] = {
-    {ShopLayer::kCrewTab, "btn_sh_off.png", "btn_sh_on.png"},
-    {ShopLayer::kGoldTab, "btn_gh_off.png", "btn_gh_on.png"},
-    {ShopLayer::kOtherTab, "btn_cvg_off.png", "btn_cvg_on.png"},
+constexpr LobbyScreen::TabLook kTabs[] = {
+    {ShopLayer::kCrewTab, "image/shop/btn_sh_off.png", "image/shop/btn_sh_on.png"},
+    {ShopLayer::kGoldTab, "image/shop/btn_gh_off.png", "image/shop/btn_gh_on.png"},
+    {ShopLayer::kOtherTab, "image/shop/btn_cvg_off.png", "image/shop/btn_cvg_on.png"},
 };
 
 struct ItemLook {
@@ -105,32 +99,8 @@ nv::RefPtr<ShopLayer> ShopLayer::create()
     return layer;
 }
 
-ShopLayer::ShopLayer()
-{
-    setTouchEnabled(true);
-    app = GameApp::shared();
-}
-
+ShopLayer::ShopLayer() = default;
 ShopLayer::~ShopLayer() = default;
-
-MainMenu* ShopLayer::lobby() const
-{
-    return app ? app->m_pMainMenu.get() : nullptr;
-}
-
-void ShopLayer::toast(const char* text) const
-{
-    if (MainMenu* menu = lobby(); menu && menu->popup)
-        menu->popup->showToast(text);
-}
-
-nv::MenuItemImage* ShopLayer::tabButton(int tab) const
-{
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (kTabs[i].tag == tab)
-            return tabButtons[i].get();
-    return nullptr;
-}
 
 nv::MenuItemImage* ShopLayer::itemButton(int code) const
 {
@@ -142,17 +112,8 @@ nv::MenuItemImage* ShopLayer::itemButton(int code) const
 
 void ShopLayer::initBG()
 {
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
-    std::vector<nv::RefPtr<nv::MenuItem>> tabs;
-    for (std::size_t i = 0; i < std::size(kTabs); ++i) {
-        auto item = nv::MenuItemImage::create(image(kTabs[i].off), image(kTabs[i].on),
-                                              [this](nv::MenuItem* sender) { shopMenuCallback(sender); });
-        item->setTag(kTabs[i].tag);
-        tabButtons[i] = item;
-        tabs.push_back(item);
-    }
-    auto tabMenu = nv::Menu::create(tabs);
-    tabMenu->alignItemsHorizontallyWithPadding(25);
+    const nv::Size screen = screenSize;
+    auto tabMenu = makeTabs(kTabs, [this](nv::Node* sender) { shopMenuCallback(sender); }, 25);
     tabMenu->setPosition({screen.width / 2, screen.height - 80});
     addChild(tabMenu, 3);
 
@@ -181,15 +142,11 @@ void ShopLayer::shopMenuCallback(nv::Node* sender)
     if (tab != kGoldTab && tab != kOtherTab)
         tab = kCrewTab;
     currentTab = tab;
-    for (const auto& button : tabButtons)
-        if (auto* item = button.get())
-            item->unselected();
+    selectTab(tab);
     if (auto* buy = buyButton.get())
         buy->setVisible(false);
     if (auto* info = infoLabel.get())
         info->setScale(kInfoScale);
-    if (auto* pressed = tabButton(tab))
-        pressed->selected();
     if (auto* old = contentLayer.get())
         old->removeFromParentAndCleanup(true);
     itemButtons.clear();

@@ -4,18 +4,13 @@
 // the catalogue; every purchase ends in GameApp::showItemBuy. A draw comes back as the lobby's
 // draw sequence, which returns here to the crew tab.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
-#include "platform/Menu.hpp"
 #include "platform/Sprite.hpp"
 
-#include <array>
 #include <vector>
 
-class GameApp;
-class MainMenu;
-
-class ShopLayer : public nv::Layer {
+class ShopLayer : public LobbyScreen {
 public:
     static constexpr int kCrewTab = 1;
     static constexpr int kGoldTab = 3;
@@ -47,12 +42,9 @@ public:
     void buyItemCallback(nv::Node* sender);
     void removePopup(nv::Node* sender);
 
-    nv::MenuItemImage* tabButton(int tab) const;
     nv::MenuItemImage* itemButton(int code) const;
 
-    GameApp* app = nullptr;
     int currentTab = kCrewTab;
-    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;   // tabs 1, 3, 4
     std::vector<nv::WeakRef<nv::MenuItemImage>> itemButtons;
     nv::WeakRef<nv::Label> infoLabel;
     nv::WeakRef<nv::MenuItemImage> buyButton;
@@ -63,8 +55,6 @@ protected:
     ShopLayer();
 
 private:
-    MainMenu* lobby() const;
-    void toast(const char* text) const;
     // One item button of a tab with its price and amount from the catalogue.
     nv::MenuItemImage* addItem(nv::Menu& menu, int code, const char* off, const char* on, nv::Vec2 at,
                                void (ShopLayer::*chosen)(nv::Node*));

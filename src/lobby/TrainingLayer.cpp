@@ -8,7 +8,6 @@
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
-#include "platform/Director.hpp"
 #include "ui/GenericP.hpp"
 
 #include <cstdio>
@@ -25,15 +24,10 @@ std::string image(const char* name)
     return std::string(kDir) + name;
 }
 
-struct TabLook {
-    int tag;
-    const char* off;
-    const char* on;
-};
-constexpr TabLook kTabs[] = {
-    {TrainingLayer::kEnchantTab, "btn_evol_off.png", "btn_evol_on.png"},
-    {TrainingLayer::kEvolveTab, "btn_evol2_off.png", "btn_evol2_on.png"},
-    {TrainingLayer::kPositionTab, "btn_location_off.png", "btn_location_on.png"},
+constexpr LobbyScreen::TabLook kTabs[] = {
+    {TrainingLayer::kEnchantTab, "image/training/btn_evol_off.png", "image/training/btn_evol_on.png"},
+    {TrainingLayer::kEvolveTab, "image/training/btn_evol2_off.png", "image/training/btn_evol2_on.png"},
+    {TrainingLayer::kPositionTab, "image/training/btn_location_off.png", "image/training/btn_location_on.png"},
 };
 
 // Where the two frames of the enchant and evolution tabs stand.
@@ -62,22 +56,13 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
 nv::RefPtr<TrainingLayer> TrainingLayer::create()
 {
     nv::RefPtr<TrainingLayer> layer(new TrainingLayer());
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = layer->screenSize;
     auto background = nv::Sprite::create(image("bg_bs.png"));
     background->setPosition({270, screen.height / 2 - 10});
     layer->addChild(background, 0);
 
-    std::vector<nv::RefPtr<nv::MenuItem>> tabs;
     auto* self = layer.get();
-    for (std::size_t i = 0; i < std::size(kTabs); ++i) {
-        auto item = nv::MenuItemImage::create(image(kTabs[i].off), image(kTabs[i].on),
-                                              [self](nv::MenuItem* sender) { self->traniningMenuCallback(sender); });
-        item->setTag(kTabs[i].tag);
-        layer->tabButtons[i] = item;
-        tabs.push_back(item);
-    }
-    auto menu = nv::Menu::create(tabs);
-    menu->alignItemsHorizontallyWithPadding(kTabSpacing);
+    auto menu = layer->makeTabs(kTabs, [self](nv::Node* sender) { self->traniningMenuCallback(sender); }, kTabSpacing);
     menu->setPosition({270, screen.height - 80});
     layer->addChild(menu, 3);
 
@@ -89,32 +74,8 @@ nv::RefPtr<TrainingLayer> TrainingLayer::create()
     return layer;
 }
 
-TrainingLayer::TrainingLayer()
-{
-    setTouchEnabled(true);
-    app = GameApp::shared();
-}
-
+TrainingLayer::TrainingLayer() = default;
 TrainingLayer::~TrainingLayer() = default;
-
-MainMenu* TrainingLayer::lobby() const
-{
-    return app ? app->m_pMainMenu.get() : nullptr;
-}
-
-nv::MenuItemImage* TrainingLayer::tabButton(int tab) const
-{
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (kTabs[i].tag == tab)
-            return tabButtons[i].get();
-    return nullptr;
-}
-
-void TrainingLayer::toast(const char* text) const
-{
-    if (MainMenu* menu = lobby(); menu && menu->popup)
-        menu->popup->showToast(text);
-}
 
 CardInfo* TrainingLayer::card(int cardNo) const
 {
@@ -215,9 +176,7 @@ void TrainingLayer::traniningMenuCallback(nv::Node* sender)
         tab = kPositionTab;
     menu->listKind = tab;
     app->Sound_Effect_Start("sound/button.mp3");
-    for (std::size_t i = 0; i < std::size(kTabs); ++i)
-        if (auto* button = tabButtons[i].get())
-            kTabs[i].tag == tab ? button->selected() : button->unselected();
+    selectTab(tab);
     settingRest();
     menu->vectorSort(1);
     if (auto* old = subLayer.get())

@@ -7,19 +7,14 @@
 // The lobby list reads the choices kept here (the enchant target and step, the evolution target)
 // to build the card lists of kinds 7 to 9.
 
+#include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
-#include "platform/Layer.hpp"
-#include "platform/Menu.hpp"
 #include "platform/Node.hpp"
 #include "platform/Sprite.hpp"
 
-#include <array>
-
-class GameApp;
 class CardInfo;
-class MainMenu;
 
-class TrainingLayer : public nv::Layer {
+class TrainingLayer : public LobbyScreen {
 public:
     static constexpr int kEnchantTab = 7;
     static constexpr int kEvolveTab = 8;
@@ -51,9 +46,6 @@ public:
     // Clears the three card numbers and the evolution and enchant-target flags.
     void settingRest();
 
-    nv::MenuItemImage* tabButton(int tab) const;
-
-    GameApp* app = nullptr;
     int enchantTargetNo = 0;    // 0 when none
     int evolveTargetNo = 0;
     int evolveMaterialNo = 0;
@@ -64,7 +56,6 @@ public:
     bool enchantReady = false;
     nv::WeakRef<nv::Node> subLayer;
     nv::RefPtr<nv::RefArray<CardInfo>> materialCards;
-    std::array<nv::WeakRef<nv::MenuItemImage>, 3> tabButtons;
 
     // Parts of the tabs inside subLayer.
     static constexpr int kPriceLabelTag = 891;      // the enchant price
@@ -76,7 +67,6 @@ protected:
     TrainingLayer();
 
 private:
-    MainMenu* lobby() const;
     void replaceSubLayer();
     // The list panel of a step: information panel, list background, OK button and the count;
     // then the lobby's list view with its first card marked and selected.
@@ -84,7 +74,6 @@ private:
     // A touchable frame (tag) over a display frame that shows `card` when there is one.
     void addFrame(nv::Node& menuParent, int tag, nv::Vec2 at, int displayTag, const CardInfo* card,
                   void (TrainingLayer::*touched)(nv::Node*));
-    void toast(const char* text) const;
     CardInfo* card(int cardNo) const;
     CardInfo* selectedListCard() const;
 };
