@@ -91,6 +91,12 @@ TEST_F(BattleShipScreen, SellingTenIsQuotedElevenAreRefused)
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->header.nParam, 10);
     EXPECT_EQ(sent->body.size(), 40u);
+
+    // The quote counts the ships still marked, not the crew's material marks.
+    side->deliverResponse(CMD_SHIP_SELL_PRICE, 720);
+    EXPECT_NE(findLabel("함선 판매"), nullptr);
+    EXPECT_NE(findTextContaining("함선 10장을 선택하였습니다."), nullptr);
+    EXPECT_NE(findTextContaining("720 골드에 판매하시겠습니까?"), nullptr);
 }
 
 TEST_F(BattleShipScreen, TheEvolutionWantsTheTargetFirstNeverTheTargetAsMaterialAndMinerals)

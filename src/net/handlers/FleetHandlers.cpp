@@ -104,9 +104,16 @@ void resetShipEvolution(GameApp& app)
     }
 }
 
-// The sale quotes: a two-button popup whose OK sends the sale.
-void saleQuote(GameApp& app, const char* title, const char* text)
+// The sale quotes of ships and crew: how many records of the display list carry the sale mark
+// and the server's price, in a two-button popup whose OK sends the sale.
+template <class T, class Mark, class Key>
+void saleQuote(GameApp& app, const ReceivedPacket& packet, const char* title, const char* noun, Mark mark, Key key)
 {
+    app.hideNetworkDialog();
+    const auto count = markedInView<T>(app, mark, key).size();
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", noun,
+                  static_cast<int>(count), packet.header.nParam);
     MainMenu* menu = lobby(app);
     if (!menu || !menu->popup)
         return;
@@ -148,12 +155,7 @@ void onShipChange(GameApp& app, const ReceivedPacket& /*packet*/)
 
 void onShipSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    app.hideNetworkDialog();
-    const auto count = markedInView<BattleShipInfo>(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo).size();
-    char text[160];
-    std::snprintf(text, sizeof text, "함선 %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", static_cast<int>(count),
-                  packet.header.nParam);
-    saleQuote(app, "함선 판매", text);
+    saleQuote<BattleShipInfo>(app, packet, "함선 판매", "함선", &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo);
 }
 
 void onShipSell(GameApp& app, const ReceivedPacket& packet)
@@ -246,12 +248,7 @@ void onCrewChange(GameApp& app, const ReceivedPacket& /*packet*/)
 
 void onCrewSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    app.hideNetworkDialog();
-    const auto count = markedInView<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo).size();
-    char text[160];
-    std::snprintf(text, sizeof text, "선원 %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", static_cast<int>(count),
-                  packet.header.nParam);
-    saleQuote(app, "선원 판매", text);
+    saleQuote<CardInfo>(app, packet, "선원 판매", "선원", &CardInfo::materialMark, &CardInfo::nCardNo);
 }
 
 void onCrewSell(GameApp& app, const ReceivedPacket& packet)
