@@ -72,14 +72,13 @@ protected:
         app().m_nUserKey = kMe;
         openMainScreen(lobby);
         lobby.menuCallBack(lobby.auctionButton.get());
-        AuctionLayer* screen = lobby.auctionLayer.get();
-        EXPECT_NE(screen, nullptr);
+        AuctionLayer& screen = present(lobby.auctionLayer, "auction screen");
         EXPECT_EQ(lobby.listKind, AuctionLayer::kBuyTab);
         EXPECT_NE(side->lastSent(CMD_AUCTION_LIST), nullptr) << "the buy tab searches at once";
         side->deliverResponse(CMD_AUCTION_LIST, static_cast<int>(firstPage.size()), listingRows(firstPage));
         frame();
         side->sent.clear();
-        return *screen;
+        return screen;
     }
 
     static nv::EditBox* findBox(nv::Node* node, const std::string& placeholder)

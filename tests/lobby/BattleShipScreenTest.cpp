@@ -14,16 +14,7 @@ class BattleShipScreen : public LobbyViewTest {
 protected:
     BattleShipLayer& openShips(MainMenu& lobby)
     {
-        openMainScreen(lobby);
-        lobby.menuCallBack(lobby.battleShipButton.get());
-        frame();
-        side->sent.clear();
-        BattleShipLayer* screen = lobby.battleShipLayer.get();
-        if (!screen) {
-            ADD_FAILURE() << "no battleship screen";
-            std::abort();
-        }
-        return *screen;
+        return openMenu(lobby, lobby.battleShipButton, lobby.battleShipLayer, "battleship screen");
     }
 
     nv::RefPtr<nv::Node> sender(int tag)

@@ -21,19 +21,7 @@ protected:
     }
 
     // The lobby on the crew screen's change tab.
-    CrewLayer& openCrew(MainMenu& lobby)
-    {
-        openMainScreen(lobby);
-        lobby.menuCallBack(lobby.crewButton.get());
-        frame();
-        side->sent.clear();
-        CrewLayer* crew = lobby.crewLayer.get();
-        if (!crew) {
-            ADD_FAILURE() << "no crew screen";
-            std::abort();
-        }
-        return *crew;
-    }
+    CrewLayer& openCrew(MainMenu& lobby) { return openMenu(lobby, lobby.crewButton, lobby.crewLayer, "crew screen"); }
 
     // Card numbers shown in the three crew frames (0 for a hidden frame).
     std::vector<int> frameCards(CrewLayer& crew)

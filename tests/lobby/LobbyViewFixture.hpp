@@ -52,6 +52,32 @@ protected:
 
     LeagueLayer* league(MainMenu& lobby) { return lobby.leagueLayer.get(); }
 
+    // The screen a lobby field holds; the test stops when there is none, as all that follows
+    // would only reach through a null screen.
+    template <class Screen>
+    static Screen& present(const nv::WeakRef<Screen>& slot, const char* what)
+    {
+        Screen* screen = slot.get();
+        if (!screen) {
+            ADD_FAILURE() << "no " << what;
+            std::abort();
+        }
+        return *screen;
+    }
+
+    // The main screen, then a bottom menu button tapped and a frame run, the requests sent so far
+    // forgotten: the menu screen as the player first sees it.
+    template <class Screen>
+    Screen& openMenu(MainMenu& lobby, const nv::WeakRef<nv::MenuItemImage>& button, const nv::WeakRef<Screen>& slot,
+                     const char* what)
+    {
+        openMainScreen(lobby);
+        lobby.menuCallBack(button.get());
+        frame();
+        side->sent.clear();
+        return present(slot, what);
+    }
+
     // ---- Records -------------------------------------------------------------------------------
     // A card on a gun port; `ability` goes into the first base component.
     static nv::RefPtr<CardInfo> card(int cardNo, int cannon, int formation, int cls = 5, int ability = 10)

@@ -143,12 +143,7 @@ protected:
         openMainScreen(lobby);
         lobby.menuCallBack(lobby.repairButton.get());
         side->sent.clear();
-        RepairLayer* screen = lobby.repairLayer.get();
-        if (!screen) {
-            ADD_FAILURE() << "no repair screen";
-            std::abort();
-        }
-        return *screen;
+        return present(lobby.repairLayer, "repair screen");
     }
 
     std::vector<std::string> damages(RepairLayer& screen)

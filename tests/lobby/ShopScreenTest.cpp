@@ -69,12 +69,7 @@ protected:
         const auto items = fullCatalogue();
         side->deliverResponse(CMD_SHOP_LIST, static_cast<int>(items.size()), catalogueBody(items));
         side->sent.clear();
-        ShopLayer* screen = lobby.shopLayer.get();
-        if (!screen) {
-            ADD_FAILURE() << "no shop screen";
-            std::abort();
-        }
-        return *screen;
+        return present(lobby.shopLayer, "shop screen");
     }
 
     // A draw answer: unused, price paid, cards (140-byte records), ships (72-byte records).

@@ -16,16 +16,7 @@ class TrainingScreen : public LobbyViewTest {
 protected:
     TrainingLayer& openTraining(MainMenu& lobby)
     {
-        openMainScreen(lobby);
-        lobby.menuCallBack(lobby.trainingButton.get());
-        frame();
-        side->sent.clear();
-        TrainingLayer* screen = lobby.trainingLayer.get();
-        if (!screen) {
-            ADD_FAILURE() << "no training screen";
-            std::abort();
-        }
-        return *screen;
+        return openMenu(lobby, lobby.trainingButton, lobby.trainingLayer, "training screen");
     }
 
     // A stand-in sender carrying a tag, as a frame button would.

@@ -196,12 +196,7 @@ protected:
         lobby.optionLayerCall(lobby.optionButton.get());
         frame();
         clearSoundRequests();
-        OptionLayer* screen = lobby.optionLayer.get();
-        if (!screen) {
-            ADD_FAILURE() << "no option screen";
-            std::abort();
-        }
-        return *screen;
+        return present(lobby.optionLayer, "option screen");
     }
 };
 
