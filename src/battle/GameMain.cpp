@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kDot = "image/blackdot.png";
 constexpr const char* kCountSheet = "tmp/countnum.png";
 constexpr float kCountDigitWidth = 78, kCountDigitHeight = 133;
 // The digit 'n' of the countdown sheet starts at 385 - 116 * n.
@@ -34,16 +33,6 @@ constexpr nv::Vec2 kCardAnchor[2] = {{55, 112}, {745, 112}};
 constexpr nv::Vec2 kWeaponAt[2] = {{125, 72}, {675, 72}};
 constexpr nv::Vec2 kShoutBar[2] = {{165, 25}, {635, 25}};
 constexpr float kHpFillInset = 5;
-
-nv::RefPtr<nv::Sprite> shade(const nv::Size& win, std::uint8_t opacity)
-{
-    auto dot = nv::Sprite::create(kDot);
-    dot->setPosition(win.width / 2, win.height / 2);
-    const nv::Size dotSize = dot->getContentSize();
-    dot->setScale(win.width / (dotSize.width > 0 ? dotSize.width : 1), win.height / (dotSize.height > 0 ? dotSize.height : 1));
-    dot->setOpacity(opacity);
-    return dot;
-}
 
 nv::RefPtr<nv::Label> label(const std::string& text, float size, nv::Vec2 at)
 {
@@ -220,13 +209,8 @@ void GameMain::startBattle()
     m_pApp->Sound_Bgm_Start(kMusic[nextRandom() % 3]);
 
     m_bWaitTouch = true;
-    hidePopup();
-    auto layer = nv::Layer::create();
-    addChild(layer, kPopupLayerZ);
-    m_pPopupLayer = layer.get();
-
+    nv::Layer* layer = newPopupLayer(200);
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
-    layer->addChild(shade(m_winSize, 200));
     auto panel = nv::Sprite::create("image/popup/popup.png");
     panel->setPosition(cx, cy);
     layer->addChild(panel);

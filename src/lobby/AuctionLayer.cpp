@@ -4,6 +4,7 @@
 #include "lobby/AuctionLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -38,14 +39,6 @@ constexpr LobbyScreen::TabLook kTabs[] = {
 };
 
 int cardsHeld(const GameApp& app) { return app.m_pCardList ? static_cast<int>(app.m_pCardList->count()) : 0; }
-
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, float scale)
-{
-    auto label = nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setScale(scale);
-    return label;
-}
 
 } // namespace
 
@@ -234,11 +227,7 @@ void AuctionLayer::initTradePopup(CardInfo* card, int price)
     MainMenu* menu = lobby();
     if (!menu || !card)
         return;
-    menu->hidePopup2();
-    menu->newPopupLayer2();
-    nv::Layer* layer = menu->popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = menu->freshPopupLayer2();
     tradeCardNo = card->nCardNo;
     const float cx = screenSize.width / 2, cy = screenSize.height / 2;
 
@@ -381,11 +370,7 @@ void AuctionLayer::completeSellPopup(int cardNo, int price, int fee)
     MainMenu* menu = lobby();
     if (!menu)
         return;
-    menu->hidePopup2();
-    menu->newPopupLayer2();
-    nv::Layer* layer = menu->popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = menu->freshPopupLayer2();
     const float cx = screenSize.width / 2, cy = screenSize.height / 2;
     auto frame = nv::Sprite::create(img("popup_sm.png"));
     frame->setPosition({cx, cy});
@@ -401,7 +386,8 @@ void AuctionLayer::completeSellPopup(int cardNo, int price, int fee)
     const std::array<long long, 3> values{price, fee, net};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const float y = cy + 55 - 45 * static_cast<float>(i);
-        auto number = numberLabel(std::to_string(values[i]), 1.3f);
+        auto number = lobbyparts::numberLabel(std::to_string(values[i]));
+        number->setScale(1.3f);
         number->setPosition({cx + 50, y});
         layer->addChild(number);
         auto icon = nv::Sprite::create(img("m.png"));

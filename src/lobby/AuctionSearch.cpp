@@ -107,11 +107,7 @@ void AuctionLayer::buildSearchPopup()
     MainMenu* menu = lobby();
     if (!menu)
         return;
-    menu->hidePopup2();
-    menu->newPopupLayer2();
-    nv::Layer* layer = menu->popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = menu->freshPopupLayer2();
     const float cx = screenSize.width / 2, cy = screenSize.height / 2;
 
     auto frame = nv::Sprite::create(img("popup_sm.png"));

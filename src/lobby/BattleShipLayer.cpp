@@ -4,6 +4,7 @@
 #include "lobby/BattleShipLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
@@ -32,21 +33,12 @@ constexpr LobbyScreen::TabLook kTabs[] = {
      "image/battleship/btn_bs evolution_on.png"},
 };
 
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
-{
-    auto label = nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({1.0f, 0.5f});
-    return label;
-}
+using lobbyparts::viewShips;
 
-std::vector<BattleShipInfo*> viewShips(const GameApp& app)
+// The panel's values stand right-aligned.
+nv::RefPtr<nv::LabelAtlas> valueLabel(const std::string& text)
 {
-    std::vector<BattleShipInfo*> ships;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* s = dynamic_cast<BattleShipInfo*>(item.get()))
-                ships.push_back(s);
-    return ships;
+    return lobbyparts::numberLabel(text, {1.0f, 0.5f});
 }
 
 // Ship panel layout (left half of the screen).
@@ -76,8 +68,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
         part->setPosition({270, screen.height - 120});
         panel->addChild(part, 1);
     }
-    auto count = numberLabel("0/0");
-    count->setAnchorPoint({0.5f, 0.5f});
+    auto count = lobbyparts::numberLabel("0/0");
     count->setScale(0.7f);
     count->setPosition({screen.width - 140, screen.height - 95});
     layer->addChild(count, 3);
@@ -99,7 +90,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
     panel->addChild(stars, 2);
     layer->starSheet = stars;
     for (std::size_t i = 0; i < 6; ++i) {
-        auto value = numberLabel("0");
+        auto value = valueLabel("0");
         value->setPosition({kValueRight, kFirstValueY - kValueGap * static_cast<float>(i)});
         panel->addChild(value, 2);
         layer->valueLabels[i] = value;
@@ -111,7 +102,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
         gun->setPosition({320, y});
         panel->addChild(gun, 2);
         layer->bonusNameLabels[i] = gun;
-        auto value = numberLabel("0");
+        auto value = valueLabel("0");
         value->setPosition({kValueRight, y});
         panel->addChild(value, 2);
         layer->bonusValueLabels[i] = value;
@@ -422,8 +413,7 @@ void BattleShipLayer::initUpgradeSetting()
     auto startMenu = nv::Menu::createWithItem(start);
     startMenu->setPosition({screen.width / 2, 70});
     panel->addChild(startMenu, 3);
-    auto cost = numberLabel(std::to_string(kUpgradePrice));
-    cost->setAnchorPoint({0.5f, 0.5f});
+    auto cost = lobbyparts::numberLabel(std::to_string(kUpgradePrice));
     cost->setPosition({screen.width / 2 + 120, 70});
     panel->addChild(cost, 3);
 }

@@ -3,35 +3,12 @@
 
 #include "lobby/MainMenu.hpp"
 
+#include "lobby/LobbyParts.hpp"
+
 #include "app/GameApp.hpp"
 #include "model/CardInfo.hpp"
 
 #include <string>
-
-namespace {
-
-std::string buffText(int kind)
-{
-    switch (kind) {
-    case 1: return "포술 + 2%";
-    case 2: return "포술 + 1%";
-    case 3: return "조준 + 2%";
-    case 4: return "조준 + 1%";
-    case 5: return "회피 + 2%";
-    case 6: return "회피 + 1%";
-    default: return "버프없음";
-    }
-}
-
-CardInfo* deployedAt(const nv::RefArray<CardInfo>& cards, int position)
-{
-    for (const auto& card : cards)
-        if (card && card->nFormation > 0 && card->nCannon == position)
-            return card.get();
-    return nullptr;
-}
-
-} // namespace
 
 void MainMenu::selectCannonCallBack(nv::Node* sender)
 {
@@ -52,7 +29,7 @@ void MainMenu::selectCannonCallBack(nv::Node* sender)
         if (!frame)
             continue;
         const int position = type + 5 * static_cast<int>(side);
-        CardInfo* card = app && app->m_pCardList ? deployedAt(*app->m_pCardList, position) : nullptr;
+        CardInfo* card = app && app->m_pCardList ? lobbyparts::deployedAt(*app->m_pCardList, position) : nullptr;
         frame->setVisible(true);
         // A side without a deployed crew shows an empty frame rather than the crew of the gun
         // type chosen before.
@@ -64,5 +41,5 @@ void MainMenu::selectCannonCallBack(nv::Node* sender)
             buff = app->checkBuffPoint(card, *app->m_pCardList);
     }
     if (auto* label = buffLabel.get())
-        label->setString(buffText(buff));
+        label->setString(lobbyparts::buffText(buff));
 }

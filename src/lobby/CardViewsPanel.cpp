@@ -5,6 +5,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "model/CardInfo.hpp"
 
 #include <cstdio>
@@ -39,10 +40,8 @@ void buildStatTexts(nv::Node& parent, nv::Vec2 origin)
 {
     for (int i = 0; i < CardInfo::kStatCount; ++i) {
         parent.removeChildByTag(MainMenu::kInfoStatTag + i);
-        auto number = nv::LabelAtlas::create("0", MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                             MainMenu::kNumberGlyphH, '.');
+        auto number = lobbyparts::numberLabel("0", {1.0f, 0.5f});
         const int row = i / 3, component = i % 3;
-        number->setAnchorPoint({1.0f, 0.5f});
         number->setPosition({origin.x + kStatColumnRight[component],
                              origin.y + kStatTop - kStatRowGap * static_cast<float>(row)});
         number->setColor(statColour(component));

@@ -3,6 +3,7 @@
 
 #include "lobby/MainMenu.hpp"
 
+#include "lobby/LobbyParts.hpp"
 #include "model/BattleShipInfo.hpp"
 
 #include <string>
@@ -28,12 +29,10 @@ std::string slotName(int kind)
     }
 }
 
+// The values stand right-aligned.
 nv::RefPtr<nv::LabelAtlas> number(int value)
 {
-    auto label = nv::LabelAtlas::create(std::to_string(value), MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                        MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({1.0f, 0.5f});
-    return label;
+    return lobbyparts::numberLabel(std::to_string(value), {1.0f, 0.5f});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "lobby/CrewLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
@@ -42,37 +43,9 @@ struct GunLook {
 };
 constexpr GunLook kGuns[] = {{5, "front"}, {1, "top"}, {2, "bottom"}, {3, "left"}, {4, "right"}};
 
-std::string buffText(int kind)
-{
-    switch (kind) {
-    case 1: return "포술 + 2%";
-    case 2: return "포술 + 1%";
-    case 3: return "조준 + 2%";
-    case 4: return "조준 + 1%";
-    case 5: return "회피 + 2%";
-    case 6: return "회피 + 1%";
-    default: return "버프없음";
-    }
-}
 
-CardInfo* firstDeployedAt(const nv::RefArray<CardInfo>& cards, int position)
-{
-    for (const auto& card : cards)
-        if (card && card->nFormation > 0 && card->nCannon == position)
-            return card.get();
-    return nullptr;
-}
-
-// The display list's cards, in list order.
-std::vector<CardInfo*> viewCards(const GameApp& app)
-{
-    std::vector<CardInfo*> cards;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* card = dynamic_cast<CardInfo*>(item.get()))
-                cards.push_back(card);
-    return cards;
-}
+using lobbyparts::buffText;
+using lobbyparts::viewCards;
 
 } // namespace
 
@@ -96,9 +69,7 @@ nv::RefPtr<CrewLayer> CrewLayer::create()
     action->setVisible(false);
     layer->actionButton = action;
 
-    auto count = nv::LabelAtlas::create("0/0", MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                        MainMenu::kNumberGlyphH, '.');
-    count->setAnchorPoint({0.5f, 0.5f});
+    auto count = lobbyparts::numberLabel("0/0");
     count->setScale(0.7f);
     count->setPosition({screen.width - 140, screen.height - 95});
     count->setVisible(false);
@@ -313,7 +284,7 @@ void CrewLayer::selectCannonCallBack(nv::Node* sender)
     for (int side = 0; side < 3; ++side) {
         const auto s = static_cast<std::size_t>(side);
         const int position = type + 5 * side;
-        CardInfo* card = app->m_pCardList ? firstDeployedAt(*app->m_pCardList, position) : nullptr;
+        CardInfo* card = app->m_pCardList ? lobbyparts::deployedAt(*app->m_pCardList, position) : nullptr;
         frameCardNo[s] = card ? card->nCardNo : 0;
         auto* frame = crewFrames[s].get();
         nv::Node* touch = frameMenu ? frameMenu->getChildByTag(side) : nullptr;

@@ -3,6 +3,7 @@
 #include "lobby/LeagueLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -36,14 +37,6 @@ int firesFor(int condition)
     if (condition <= 79)
         return 1;
     return 0;
-}
-
-nv::RefPtr<nv::LabelAtlas> bonusLabel(int value)
-{
-    auto label = nv::LabelAtlas::create(std::to_string(value), MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                        MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({0.5f, 0.5f});
-    return label;
 }
 
 } // namespace
@@ -153,7 +146,7 @@ void LeagueLayer::initBG()
     const int values[] = {bonuses.gunnery, bonuses.aim, bonuses.evasion};
     const int tags[] = {kGunneryTag, kAimTag, kEvasionTag};
     for (int i = 0; i < 3; ++i) {
-        auto label = bonusLabel(values[i]);
+        auto label = lobbyparts::numberLabel(std::to_string(values[i]));
         label->setPosition({first.x, first.y - kBonusSpacing * static_cast<float>(i)});
         addChild(label, 1, tags[i]);
     }

@@ -31,10 +31,7 @@ constexpr OfferLook kFuelBarOffer{30, 100, 26, 100, 50};
 void buildFuelCanOffer(MainMenu& lobby, const OfferLook& look, nv::MenuItem::Callback confirm,
                        nv::MenuItem::Callback cancel)
 {
-    lobby.newPopupLayer2();
-    nv::Layer* layer = lobby.popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = lobby.newPopupLayer2();
     const nv::Vec2 centre{lobby.winSize.width / 2, lobby.winSize.height / 2};
 
     auto frame = nv::Sprite::create("image/common/popup.png");
@@ -114,10 +111,7 @@ void LeagueLayer::shopPopup()
     MainMenu* menu = lobby();
     if (!menu)
         return;
-    menu->newPopupLayer2();
-    nv::Layer* layer = menu->popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = menu->newPopupLayer2();
     const nv::Vec2 centre{menu->winSize.width / 2, menu->winSize.height / 2};
 
     auto frame = nv::Sprite::create("image/common/popup.png");

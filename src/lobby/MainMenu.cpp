@@ -92,10 +92,10 @@ bool MainMenu::onTouchBegan(const nv::Touch& /*touch*/)
 
 // ---- Second popup layer -------------------------------------------------------------------------
 
-void MainMenu::newPopupLayer2()
+nv::Layer* MainMenu::newPopupLayer2()
 {
-    if (popupLayer2)
-        return;
+    if (nv::Layer* open = popupLayer2.get())
+        return open;
     auto layer = nv::Layer::create();
     addChild(layer, kPopupLayer2Z);
     popupLayer2 = layer;
@@ -108,6 +108,13 @@ void MainMenu::newPopupLayer2()
         menu->setPosition({winSize.width / 2, winSize.height / 2});
         layer->addChild(menu);
     }
+    return layer.get();
+}
+
+nv::Layer* MainMenu::freshPopupLayer2()
+{
+    hidePopup2();
+    return newPopupLayer2();
 }
 
 void MainMenu::hidePopup2()

@@ -91,7 +91,10 @@ public:
     void unSelectedMenu();
     void removeTableView();
     void hidePopup2();
-    void newPopupLayer2();
+    // Popup layer 2 with its shadow, the one already open if any; freshPopupLayer2 empties it
+    // first. Either returns the layer, never null.
+    nv::Layer* newPopupLayer2();
+    nv::Layer* freshPopupLayer2();
     // Close callbacks shared by the popups of many screens.
     void removeHidePopup2(nv::Node* sender);
     void genericCloseCallBack(nv::Node* sender);

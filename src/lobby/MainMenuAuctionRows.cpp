@@ -7,6 +7,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/AuctionLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/CardInfo.hpp"
 
@@ -56,12 +57,7 @@ void buildRow(nv::TableViewCell& cell, const RowValues& v)
         cell.addChild(node, z, tag++);
     };
     auto text = [](const std::string& value, float size) { return nv::Label::create(value, "Helvetica", size); };
-    auto number = [](int value) {
-        auto label = nv::LabelAtlas::create(std::to_string(value), MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                            MainMenu::kNumberGlyphH, '.');
-        label->setAnchorPoint({0.5f, 0.5f});
-        return label;
-    };
+    auto number = [](int value) { return lobbyparts::numberLabel(std::to_string(value)); };
 
     add(nv::Sprite::create("image/auction/bar_nm.png"), 395, 0);
     add(text(std::to_string(v.rowNo), 16), 30);

@@ -33,10 +33,7 @@ void MainMenu::setDrawAni()
 {
     if (!app)
         return;
-    newPopupLayer2();
-    nv::Layer* layer = popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = newPopupLayer2();
     app->Sound_Effect_Start("sound/enchant_draw1.mp3");
     std::vector<std::string> frames;
     for (int n = 1; n <= 8; ++n)

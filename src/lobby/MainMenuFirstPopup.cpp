@@ -25,11 +25,7 @@ nv::RefPtr<nv::MenuItemImage> gunButton(MainMenu& lobby, const char* name, int t
 void MainMenu::showFirstPopup()
 {
     // 1.
-    hidePopup2();
-    newPopupLayer2();
-    nv::Layer* layer = popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = freshPopupLayer2();
     if (app) {
         app->Sound_Effect_Stop();
         app->Sound_Effect_Start("sound/first.m4a");

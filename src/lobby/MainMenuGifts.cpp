@@ -92,12 +92,8 @@ struct ReceivedPopup {
 
 ReceivedPopup openReceivedPopup(MainMenu& lobby)
 {
-    lobby.hidePopup2();
-    lobby.newPopupLayer2();
     ReceivedPopup popup;
-    popup.layer = lobby.popupLayer2.get();
-    if (!popup.layer)
-        return popup;
+    popup.layer = lobby.freshPopupLayer2();
     const nv::Vec2 centre{lobby.winSize.width / 2, lobby.winSize.height / 2};
     auto frame = nv::Sprite::create("image/common/popup.png");
     frame->setPosition(centre);

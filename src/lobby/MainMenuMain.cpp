@@ -7,6 +7,7 @@
 #include "lobby/AuctionLayer.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
@@ -36,10 +37,7 @@ std::string image(const char* name)
     return std::string(kDir) + name;
 }
 
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
-{
-    return nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-}
+using lobbyparts::numberLabel;
 
 struct MenuButton {
     int tag;

@@ -83,11 +83,7 @@ void MainMenu::setMoveupAni()
 {
     if (!app)
         return;
-    hidePopup2();
-    newPopupLayer2();
-    nv::Layer* layer = popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = freshPopupLayer2();
     const bool enchant = listKind == TrainingLayer::kEnchantTab;
     const std::string prefix = std::string("image/training/") + (enchant ? "gh" : "jh");
     const int frameCount = enchant ? 6 : 7;
@@ -152,11 +148,7 @@ void MainMenu::setBattleShipAni()
 {
     if (!app)
         return;
-    hidePopup2();
-    newPopupLayer2();
-    nv::Layer* layer = popupLayer2.get();
-    if (!layer)
-        return;
+    nv::Layer* layer = freshPopupLayer2();
     const BattleShipLayer* screen = battleShipLayer.get();
     const BattleShipInfo* upgraded = screen ? findShip(*app, screen->evolveTargetShipNo) : nullptr;
     const int type = upgraded ? upgraded->nShipType : 1;

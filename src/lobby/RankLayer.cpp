@@ -3,6 +3,7 @@
 #include "lobby/RankLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/LeagueInfo.hpp"
 #include "platform/Sprite.hpp"
@@ -21,10 +22,7 @@ constexpr float kRewardSpacing = 23.0f;
 constexpr float kBoardX = 245;
 constexpr float kRewardPanelX = 640;
 
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
-{
-    return nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-}
+using lobbyparts::numberLabel;
 
 nv::RefPtr<nv::Label> rightAligned(const std::string& text, float size)
 {

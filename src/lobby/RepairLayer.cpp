@@ -3,6 +3,7 @@
 #include "lobby/RepairLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/requests/FleetRequests.hpp"
 #include "platform/Menu.hpp"
@@ -17,12 +18,7 @@ constexpr const char* kDir = "image/repair/";
 constexpr const char* kNoGoldToast = "골드가 부족 합니다.";
 constexpr const char* kNothingDamagedToast = "손상된 무기가 없습니다.";
 
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
-{
-    auto label = nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({0.5f, 0.5f});
-    return label;
-}
+using lobbyparts::numberLabel;
 
 int weaponDamage(int condition)
 {

@@ -4,6 +4,7 @@
 #include "lobby/ShopLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "model/ShopInfoList.hpp"
@@ -79,15 +80,6 @@ const ShopInfoList* catalogue(const GameApp& app, int code)
             if (item && item->nItemNo == code)
                 return item.get();
     return nullptr;
-}
-
-nv::RefPtr<nv::LabelAtlas> numberLabel(int value)
-{
-    auto label = nv::LabelAtlas::create(std::to_string(value), MainMenu::kNumberSheet, MainMenu::kNumberGlyphW,
-                                        MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setScale(0.7f);
-    return label;
 }
 
 } // namespace
@@ -183,7 +175,8 @@ nv::MenuItemImage* ShopLayer::addItem(nv::Menu& menu, int code, const char* off,
     itemButtons.push_back(item);
     if (app) {
         const ShopInfoList* record = catalogue(*app, code);
-        auto price = numberLabel(record ? record->nPrice : 0);
+        auto price = lobbyparts::numberLabel(std::to_string(record ? record->nPrice : 0));
+        price->setScale(0.7f);
         price->setPosition({at.x, at.y - 55});
         contentLayer->addChild(price, 3);
     }
@@ -328,8 +321,7 @@ void ShopLayer::itemPopup(int code)
     MainMenu* menu = lobby();
     if (!app || !menu)
         return;
-    menu->newPopupLayer2();
-    nv::Layer* layer = menu->popupLayer2.get();
+    nv::Layer* layer = menu->newPopupLayer2();
     const ShopInfoList* record = catalogue(*app, code);
     const int price = record ? record->nPrice : 0;
     if (shop::isDrawPaidInGold(code) && app->m_nGold < price) {

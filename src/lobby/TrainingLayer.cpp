@@ -5,6 +5,7 @@
 #include "lobby/TrainingLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
@@ -34,22 +35,8 @@ constexpr LobbyScreen::TabLook kTabs[] = {
 constexpr nv::Vec2 kTargetAt{150, 250};
 constexpr nv::Vec2 kMaterialAt{390, 250};
 
-std::vector<CardInfo*> viewCards(const GameApp& app)
-{
-    std::vector<CardInfo*> cards;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* c = dynamic_cast<CardInfo*>(item.get()))
-                cards.push_back(c);
-    return cards;
-}
-
-nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text)
-{
-    auto label = nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
-    label->setAnchorPoint({0.5f, 0.5f});
-    return label;
-}
+using lobbyparts::numberLabel;
+using lobbyparts::viewCards;
 
 } // namespace
 
