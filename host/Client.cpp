@@ -11,6 +11,7 @@
 #include "net/JavaSide.hpp"
 #include "platform/Content.hpp"
 #include "platform/Director.hpp"
+#include "platform/Http.hpp"
 #include "platform/Inspector.hpp"
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
@@ -151,6 +152,10 @@ bool Client::start()
                                return app && app->isNetworkDialogShown();
                            },
                            [] { return nv::MainQueue::instance().pending(); },
+                           [] {
+                               nv::HttpClient* http = nv::HttpClient::existing();
+                               return http ? http->inFlight() : std::size_t{0};
+                           },
                            // The socket's reader posts what arrives: wake on that, not on a poll.
                            [](std::chrono::milliseconds d) { nv::MainQueue::instance().waitForWork(d); },
                            {}});
@@ -220,6 +225,9 @@ void Client::shutdown()
         nv::Director::destroyInstance();
         nv::SoundEngine::destroyInstance();
         nv::SettingsStore::destroyInstance();
+        // Fetches still in flight are cancelled; their answers go with the queue, not to the
+        // next start's screens.
+        nv::HttpClient::destroyInstance();
         nv::MainQueue::destroyInstance();
     }
     if (m_side) {

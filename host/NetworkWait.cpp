@@ -35,7 +35,8 @@ void NetworkWait::connectionLost()
 NetworkWait::Result NetworkWait::beforeFrame()
 {
     const bool dialog = m_probe.dialogShown && m_probe.dialogShown();
-    if (!dialog && m_outstanding == 0) {
+    const bool fetching = m_probe.fetching && m_probe.fetching() > 0;
+    if (!dialog && m_outstanding == 0 && !fetching) {
         m_gaveUp = false;
         return Result::Idle;
     }

@@ -2,8 +2,9 @@
 // Keeps virtual time honest about the network. In script mode a frame takes no real time, so a
 // reply from a local server would seem to take "seconds" of game time and a waiting dialog could
 // time out (30 s of game time) before the first byte came back. Before each virtual frame the
-// runner asks beforeFrame(): while the waiting dialog is shown or a request is still unanswered,
-// and nothing has arrived yet, it waits in real time until something arrives, up to a limit.
+// runner asks beforeFrame(): while the waiting dialog is shown, a request is still unanswered or
+// a fetch of the engine's HTTP client (the notice pictures) is in flight, and nothing has arrived
+// yet, it waits in real time until something arrives, up to a limit.
 // When the limit runs out it gives up on that wait (the unanswered requests are forgotten) and
 // lets game time run, so a server that truly never answers still leads to the game's own timeout.
 
@@ -20,6 +21,7 @@ public:
     struct Probe {
         std::function<bool()> dialogShown;         // the waiting dialog is on screen
         std::function<std::size_t()> pending;      // results waiting for the main thread
+        std::function<std::size_t()> fetching;     // HTTP fetches not yet answered (may be empty)
         // Waits up to the time given, returning early when something arrives (by default a sleep).
         std::function<void(std::chrono::milliseconds)> sleep;
         std::function<Clock::time_point()> clock;

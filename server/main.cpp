@@ -145,7 +145,11 @@ int main(int argc, char** argv)
         ->expected(3);
     ops->add_flag("--list-accounts", listAccounts, "print every account");
     ops->add_option("--set-notice", setNotice, "on or off: show the notice board after login")->check(CLI::IsMember({"on", "off"}));
-    ops->add_option("--notice-entry", noticeEntry, "N LINK PICTURE: entry 1 to 3 of the notice board")->expected(3);
+    // One value of three parts rather than three values: an empty LINK ("", a picture without a
+    // link) would otherwise end the option's values early.
+    ops->add_option("--notice-entry", noticeEntry, "N LINK PICTURE: entry 1 to 3 of the notice board (\"\" for none)")
+        ->type_size(3)
+        ->expected(1);
     ops->add_option("--ban", ban, "ACCOUNT: refuse its logins");
     ops->add_option("--unban", unban, "ACCOUNT: allow its logins again");
     ops->add_flag("--settle-season", settleSeason, "reward the first ten of every league and reset the scores");

@@ -242,6 +242,11 @@ HttpClient& HttpClient::instance()
     return *slot;
 }
 
+HttpClient* HttpClient::existing()
+{
+    return clientSlot().get();
+}
+
 void HttpClient::destroyInstance()
 {
     clientSlot().reset();

@@ -36,6 +36,8 @@ struct HttpSettings {
 class HttpClient {
 public:
     static HttpClient& instance();
+    // The client if one was made, else nullptr (for observers that must not start a worker).
+    static HttpClient* existing();
     // Cancels what is in flight (each cancelled request is still answered, with an error, through
     // the main queue), joins the worker and frees the client.
     static void destroyInstance();

@@ -354,6 +354,70 @@ class Client:
                 "---- last events ----\n" + "\n".join(tail))
 
 
+
+# ---- Notice pictures ----------------------------------------------------------------------------
+
+def write_png(path, width, height, pixel):
+    """An 8-bit RGB PNG of `pixel(x, y)` -> (r, g, b), stored without compression so that even a
+    plain picture is well above the size the client takes for an error page."""
+    import zlib
+    raw = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 0)) + chunk(b"IEND", b""))
+
+
+class NoticeHost:
+    """A small HTTP server on the test's loopback address for the notice board's pictures: the
+    files of `folder` by name, everything else a 404, and `pages` (path -> bytes) answered as
+    HTML. Every request's path is recorded."""
+
+    def __init__(self, address, folder, pages=None):
+        import http.server
+        host = self
+        self.requests = []
+        self.lock = threading.Lock()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                with host.lock:
+                    host.requests.append(self.path)
+                name = self.path.lstrip("/")
+                path = os.path.join(folder, name)
+                if self.path in (pages or {}):
+                    self.reply(200, "text/html", pages[self.path])
+                elif "/" not in name and os.path.isfile(path):
+                    with open(path, "rb") as f:
+                        self.reply(200, "image/png", f.read())
+                else:
+                    self.reply(404, "text/plain", b"not found\n")
+
+            def reply(self, status, kind, body):
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer((address, 0), Handler)
+        self.base = "http://%s:%d" % (address, self.httpd.server_address[1])
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
 # ---- Checks -------------------------------------------------------------------------------------
 
 def of_kind(events, kind):
@@ -687,7 +751,7 @@ SESSION_MOMENTS = ["01-title", "02-join-form", "03-naming-form", "04-overview", 
                    "07-result", "08-reward-box", "09-lobby", "10-crew", "11-ranking", "12-repair", "13-shop-draw",
                    "16-option"]
 # The second session's (play-return.script).
-KEY_MOMENTS = SESSION_MOMENTS + ["14-enchant-result", "15-battleship"]
+KEY_MOMENTS = SESSION_MOMENTS + ["17-notice", "14-enchant-result", "15-battleship"]
 
 
 def png_size(path):
@@ -732,19 +796,31 @@ def test_play_script(ctx):
 
     # The next day, as scripts/play goes on: a card and a ship as gifts, the card enchants a
     # crew member, the ship is put in use.
+    # And a notice at the login, its picture from the session's picture host.
     ctx.server.operator("--add-gift", account, "3", "1")
     ctx.server.operator("--add-gift", account, "4", "2")
-    args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
-            "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
-            "--script", os.path.join(ctx.args.source, "scripts", "play-return.script"), "--events", "json",
-            "--var", "ID=" + account, "--var", "PW=" + password, "--var", "SHOTS=" + shots]
-    run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
+    host = subprocess.Popen([sys.executable, os.path.join(ctx.args.source, "scripts", "notice-host"),
+                             "--address", ctx.args.address], stdout=subprocess.PIPE, text=True)
+    try:
+        picture = host.stdout.readline().strip().removeprefix("notice picture: ")
+        expect(picture.startswith("http://%s:" % ctx.args.address), "the picture host said %r" % picture)
+        ctx.server.operator("--set-notice", "on")
+        ctx.server.operator("--notice-entry", "1", "https://novaren.example/events/winter", picture)
+        args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
+                "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
+                "--script", os.path.join(ctx.args.source, "scripts", "play-return.script"), "--events", "json",
+                "--var", "ID=" + account, "--var", "PW=" + password, "--var", "SHOTS=" + shots]
+        run = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", timeout=240)
+    finally:
+        host.terminate()
+        served = host.communicate(timeout=10)[0]
     events = [json.loads(l) for l in run.stdout.splitlines() if l.strip()]
     if run.returncode != 0:
         tail = "\n".join(json.dumps(e, ensure_ascii=False) for e in events[-25:] if e.get("event") != "dump")
         raise TestFailure("the return script failed (status %d)\n%s\n---- last events ----\n%s"
                           % (run.returncode, run.stderr[-6000:], tail))
-    expect_in_order(requests(events), [1, 53, 55, 53, 56, 53, 48, 34, 39, 21], "the return session")
+    expect_in_order(requests(events), [1, 11, 31, 3, 53, 55, 53, 56, 53, 48, 34, 39, 21], "the return session")
+    expect('"GET /notice-1.png HTTP/1.1" 200' in served, "the picture host was not asked for the picture:\n" + served)
     expect("함선 교체 완료!" in toasts(events), "the gifted ship was not put in use")
     row = account_row(ctx.server, account)
     expect(row["cards"] == 16 and row["ships"] == 2,
@@ -1211,6 +1287,110 @@ def test_auction_trade(ctx):
     expect(account_row(ctx.server, seller)["cards"] == listed, "the sold card came back to the seller")
 
 
+NOTICE_COLOUR = (23, 161, 148)
+NOTICE_LINK = "https://novaren.example/events/winter"
+
+
+def pixel_at(rows, x, y):
+    """The shot's pixel at design point (x, y): origin bottom-left, the picture's rows top-down."""
+    return rows[len(rows) - 1 - int(y)][int(x)]
+
+
+def board_pictures(screen):
+    """The notice board's three pictures as (image, x, y, width, height), left to right and top
+    down: the sprites drawn over the board (z 2), not the invisible tap items above them."""
+    pictures = [n for n in nodes_of(screen) if n.get("kind") == "Sprite" and n.get("z") == 2 and
+                (n.get("image", "").startswith("notice/") or n.get("image", "").startswith("image/common/notice_"))]
+    return sorted((n["image"], n["x"], n["y"], n["width"], n["height"]) for n in pictures)
+
+
+def test_notice_board(ctx):
+    """The server's notice board at start-up, its pictures fetched from a real HTTP server: one
+    arrives and replaces its placeholder, a 404 and a page that is no picture keep theirs; the
+    confirm button closes the board and the sign-in goes on to the gifts. A second login takes
+    the linked picture instead, which opens its link and closes the board too."""
+    account, password, captain = fresh_names(ctx.rng)
+    pictures = os.path.join(ctx.folder, "pictures")
+    os.makedirs(pictures)
+    # A plain field of one colour with a darker frame: the frame shows the picture's edge in a
+    # shot, the field's colour is what the check looks for.
+    write_png(os.path.join(pictures, "winter.png"), 300, 300,
+              lambda x, y: NOTICE_COLOUR if 10 <= x < 290 and 10 <= y < 290 else (8, 40, 60))
+    page = b"<html><body>" + b"<p>no picture here</p>" * 150 + b"</body></html>"
+    host = NoticeHost(ctx.args.address, pictures, {"/event.png": page})
+    try:
+        first = new_client(ctx)
+        first.run(join_lines(account, password, captain))
+        first.finish()
+        ctx.server.operator("--set-notice", "on")
+        ctx.server.operator("--notice-entry", "1", NOTICE_LINK, host.base + "/winter.png")
+        ctx.server.operator("--notice-entry", "2", "", host.base + "/missing.png")
+        ctx.server.operator("--notice-entry", "3", "", host.base + "/event.png")
+        expect(host.seen() == [], "pictures were fetched before any login showed the board: %s" % host.seen())
+
+        client = new_client(ctx)
+        shot = os.path.join(ctx.folder, "board.png")
+        events = client.run(login_lines(account, password) + [
+            "until image image/common/bg_notice.png 5",
+            "until image notice/1/1 5",
+            "wait 0.5",
+            "shot " + shot,
+        ])
+        sent = requests(events)
+        expect(sent[-4:] == [1, 11, 31, 3], "the board is not up after the notice request: %s" % sent)
+        expect(sorted(host.seen()) == ["/event.png", "/missing.png", "/winter.png"],
+               "the HTTP server was asked for %s" % host.seen())
+        shown = board_pictures(client.screen)
+        images = [p[0] for p in shown]
+        expect(images == ["image/common/notice_2.png", "image/common/notice_3.png", "notice/1/1"],
+               "the board's pictures: %s" % shown)
+        with open(os.path.join(client.folder, "logs", "client.log"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        expect("picture 2 not received (status 404" in log and "picture 3 is not an image" in log,
+               "the client did not turn the 404 and the page away as such:\n" + log[-2000:])
+
+        # The shot: the served picture's colour inside picture 1, not inside the placeholders.
+        _, _, rows = read_png(shot)
+        at = {p[0]: p for p in shown}
+        _, x, y, w, h = at["notice/1/1"]
+        expect((w, h) == (300, 300), "the picture is not drawn at its own size: %s" % (at["notice/1/1"],))
+        expect(pixel_at(rows, x + w / 2, y + h / 2) == NOTICE_COLOUR,
+               "the centre of picture 1 is %s, not the served %s" % (pixel_at(rows, x + w / 2, y + h / 2), NOTICE_COLOUR))
+        for name in ("image/common/notice_2.png", "image/common/notice_3.png"):
+            _, x, y, w, h = at[name]
+            expect(pixel_at(rows, x + w / 2, y + h / 2) != NOTICE_COLOUR, "%s shows the served picture" % name)
+
+        # Picture 2 has no link: a tap on it changes nothing. The confirm button closes the board.
+        _, x, y, w, h = at["image/common/notice_2.png"]
+        events = client.run([
+            "tap @%g,%g" % (x + w / 2, y + h / 2),
+            "wait 0.5",
+            "expect image image/common/bg_notice.png",
+            "tap image/common/btn_confirm_off.png",
+            "until count image image/common/bg_notice.png 0 2",
+        ] + MAIN_SCREEN)
+        expect(not of_kind(events, "open-url"), "a picture without a link opened %s" % of_kind(events, "open-url"))
+        expect_in_order(requests(events), [53, 48, 80, 49], "the sign-in after the board closed")
+        expect(requests(events)[0] == 53, "the gift check is not the first request after the board: %s" % requests(events))
+        client.finish()
+
+        # Again, with the linked picture tapped: its link opens and the board closes.
+        again = new_client(ctx)
+        events = again.run(login_lines(account, password) + [
+            "until image notice/1/1 5",
+            "wait 0.5",
+            "tap @%g,%g" % (at["notice/1/1"][1] + 150, at["notice/1/1"][2] + 150),
+            "until count image image/common/bg_notice.png 0 2",
+        ] + MAIN_SCREEN)
+        again.finish()
+        opened = [e["address"] for e in of_kind(events, "open-url")]
+        expect(opened == [NOTICE_LINK], "the linked picture opened %s" % opened)
+        expect_in_order(requests(events), LOADING_CHAIN, "the sign-in through the linked picture")
+        expect(len(host.seen()) == 6, "the second board did not fetch its three pictures again: %s" % host.seen())
+    finally:
+        host.close()
+
+
 TESTS = {
     "new_account": test_new_account,
     "existing_account": test_existing_account,
@@ -1223,6 +1403,7 @@ TESTS = {
     "join_answer_lost": test_join_answer_lost,
     "battle_connection_lost": test_battle_connection_lost,
     "auction_trade": test_auction_trade,
+    "notice_board": test_notice_board,
 }
 
 

@@ -21,7 +21,7 @@ protected:
     {
         GameAppTest::SetUp();
         wait = std::make_unique<host::NetworkWait>(std::chrono::milliseconds(0),
-                                                   host::NetworkWait::Probe{{}, [] { return std::size_t{0}; }, {}, {}});
+                                                   host::NetworkWait::Probe{{}, [] { return std::size_t{0}; }, {}, {}, {}});
         observing = std::make_shared<host::ObservingJavaSide>(side, events, wait.get());
         setJavaSide(observing);
         events.setClock([this] { return now(); });

@@ -14,6 +14,7 @@ using host::NetworkWait;
 struct FakeNet {
     bool dialog = false;
     std::size_t queued = 0;
+    std::size_t fetching = 0;
     NetworkWait::Clock::time_point t{};
     std::chrono::milliseconds slept{0};
     int waits = 0;
@@ -24,6 +25,7 @@ struct FakeNet {
         return NetworkWait(limit, NetworkWait::Probe{
                                       [this] { return dialog; },
                                       [this] { return queued; },
+                                      [this] { return fetching; },
                                       [this](std::chrono::milliseconds d) {
                                           // Like the queue's wait: back as soon as something arrives.
                                           if (arriveAfter && slept < *arriveAfter)
@@ -117,4 +119,25 @@ TEST(NetworkWait, RequestsWithoutAnswerAndExtraPacketsKeepTheCountRight)
     wait.connectionLost();
     EXPECT_EQ(wait.outstanding(), 0);
     EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+}
+
+TEST(NetworkWait, AnHttpFetchInFlightIsWaitedForLikeARequest)
+{
+    // A notice picture: no waiting dialog, no game request, only the fetch.
+    FakeNet net;
+    NetworkWait wait = net.make(1000ms);
+    net.fetching = 1;
+    net.arriveAfter = 25ms;
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Ready);
+    EXPECT_EQ(net.slept, 25ms);
+    net.fetching = 0;
+    net.queued = 0;
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::Idle);
+
+    // A fetch that never ends: one wait of the limit, then game time runs on, as for the server.
+    net.arriveAfter.reset();
+    net.fetching = 1;
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::TimedOut);
+    EXPECT_EQ(wait.beforeFrame(), NetworkWait::Result::GaveUp);
+    EXPECT_EQ(net.slept, 1025ms);
 }
