@@ -117,6 +117,7 @@ bool GameMain::init()
     m_pEnemyShips = nv::makeRef<nv::RefArray<BattleShipInfo>>();
     m_pLevelUpCards = nv::makeRef<nv::RefArray<CardInfo>>();
     setTouchEnabled(true);
+    setKeypadEnabled(true);
     return true;
 }
 

@@ -153,6 +153,9 @@ public:
     // The retry button of the network-error popup: closes it, leaves the battle for the lobby
     // and reconnects; the login that follows reloads the lobby chain up to the main screen.
     void networkErrorCallBack(nv::MenuItem* sender);
+    // The back key answers a shown popup as its button would (the network-error popup's retry);
+    // without a popup the battle takes no notice of it.
+    void keyBackClicked() override;
 
     // ---- Random numbers -----------------------------------------------------------------------
     // The next draw of the battle generator (a non-negative 31-bit number).

@@ -1,5 +1,6 @@
 // The network-error popup while a battle exists: shown on the battle scene's own popup helper,
-// above the battle and its result screens; its button closes it and reconnects.
+// above the battle and its result screens; its button, or the back key, closes it and
+// reconnects.
 
 #include "app/GameApp.hpp"
 
@@ -18,6 +19,12 @@ void showBattleNetworkError(GameMain& battle)
                                           b->networkErrorCallBack(sender);
                                   },
                                   {}, 1);
+}
+
+void GameMain::keyBackClicked()
+{
+    if (m_pPopup)
+        m_pPopup->answerBack();
 }
 
 void GameMain::networkErrorCallBack(nv::MenuItem* /*sender*/)

@@ -144,16 +144,28 @@ void GenericP::genericPopup(const std::string& title, const std::string& message
     nv::RefPtr<nv::Menu> buttons;
     if (type == 1) {
         buttons = nv::Menu::createWithItem(ok);
+        backButton = ok.get();
     } else {
         // Type 3 is shown and behaves exactly as type 2.
         auto no = nv::MenuItemImage::create(kCancelOff, kCancelOn, wrap(std::move(cancel)));
         buttons = nv::Menu::create({ok, no});
         buttons->alignItemsHorizontallyWithPadding(40);
+        backButton = no.get();
     }
     buttons->setPosition({w / 2, h - 350});
     layer->addChild(buttons);
     if (g_popupListener)
         g_popupListener(title, message, type);
+}
+
+bool GenericP::answerBack()
+{
+    nv::MenuItem* button = popupLayer ? backButton.get() : nullptr;
+    if (!button)
+        return false;
+    nv::RefPtr<nv::MenuItem> keep(button);   // its callback closes the popup that holds it
+    button->activate();
+    return true;
 }
 
 void GenericP::hideGeneric()

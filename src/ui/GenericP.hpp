@@ -38,6 +38,9 @@ public:
     // Removes the generic popup; does nothing when none is shown.
     void hideGeneric();
     bool isGenericShown() const { return static_cast<bool>(popupLayer); }
+    // The back key on the shown popup: its cancel button, or its one button, as if tapped.
+    // False when no popup is shown.
+    bool answerBack();
 
     // A self-removing line near the bottom; replaces a toast still on screen.
     void showToast(const std::string& text);
@@ -56,5 +59,6 @@ public:
     nv::WeakRef<nv::Node> parent;
     nv::Size screenSize;
     nv::WeakRef<nv::Layer> popupLayer;
+    nv::WeakRef<nv::MenuItem> backButton;
     nv::WeakRef<nv::Layer> toastLayer;
 };

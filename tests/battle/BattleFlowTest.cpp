@@ -562,4 +562,24 @@ TEST_F(BattleFlowTest, NetworkLossDuringTheBattleShowsTheErrorOnTheBattleScene)
     EXPECT_NE(MainMenu::fromScene(runningScene()), nullptr);
 }
 
+TEST_F(BattleFlowTest, TheBackKeyAnswersTheErrorPopupAsItsButtonDoesAndIsIgnoredWithoutIt)
+{
+    account();
+    GameMain& battle = startBattle();
+    const std::size_t connects = side->connects.size();
+    pressBack();
+    EXPECT_EQ(battleScene(), &battle) << "without a popup the battle goes on";
+    EXPECT_EQ(side->connects.size(), connects);
+    EXPECT_EQ(findImage("image/common/exit.png"), nullptr) << "the lobby's exit dialog is not the battle's";
+
+    side->deliverDisconnect();
+    ASSERT_TRUE(battle.m_pPopup->isGenericShown());
+    pressBack();
+    EXPECT_EQ(side->connects.size(), connects + 1);
+    EXPECT_EQ(battleScene(), nullptr);
+    frame(0.0f);
+    EXPECT_NE(MainMenu::fromScene(runningScene()), nullptr);
+    EXPECT_EQ(findImage("image/common/exit.png"), nullptr) << "one press answers one popup";
+}
+
 } // namespace

@@ -137,6 +137,33 @@ TEST_F(PopupTest, GenericPopupTypesOneTwoAndThree)
     }
 }
 
+TEST_F(PopupTest, TheBackKeyAnswerIsTheCancelButtonOrTheOneButton)
+{
+    for (int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        nv::Scene* scene = runEmptyScene();
+        GenericP popup(scene);
+        EXPECT_FALSE(popup.answerBack()) << "no popup shown";
+        std::vector<std::string> pressed;
+        popup.genericPopup(
+            "t", "m",
+            [&](nv::MenuItem*) {
+                pressed.push_back("ok");
+                popup.hideGeneric();
+            },
+            [&](nv::MenuItem*) {
+                pressed.push_back("cancel");
+                popup.hideGeneric();
+            },
+            type);
+        EXPECT_TRUE(popup.answerBack());
+        EXPECT_EQ(pressed, std::vector<std::string>{type == 1 ? "ok" : "cancel"});
+        EXPECT_FALSE(popup.isGenericShown());
+        EXPECT_FALSE(popup.answerBack()) << "the popup it answered is gone";
+        EXPECT_EQ(pressed.size(), 1u);
+    }
+}
+
 TEST_F(PopupTest, TypeThreeLaysOutExactlyAsTypeTwo)
 {
     nv::Scene* scene = runEmptyScene();
