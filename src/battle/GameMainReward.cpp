@@ -6,7 +6,6 @@
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
-#include "model/GameRules.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Log.hpp"
@@ -54,23 +53,6 @@ std::string progress(int have, int need, bool atMax)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(percent));
     return text;
-}
-
-std::string sideName(int cannon)
-{
-    switch (rules::cannonSide(cannon)) {
-    case 1: return "중간";
-    case 2: return "우측";
-    default: return "좌측";
-    }
-}
-
-std::string weaponName(int cannon)
-{
-    const int rest = cannon % 5;
-    if (rest <= 0)
-        return "전방포";
-    return rules::gunTypeName(rest);
 }
 
 } // namespace
@@ -219,11 +201,11 @@ void GameMain::resultCardPopup()
             sheet->addChild(value);
         }
         const std::string texts[8] = {
-            weaponName(card->nCannon),
+            MainMenu::getWeaponName(card->nCannon),
             std::to_string(m_pApp->getCost(card)),
             std::to_string(card->nLevel),
             std::to_string(card->nEnchant),
-            sideName(card->nCannon),
+            MainMenu::getWeaponWay(card->nCannon),
             " ",
             progress(card->nExp, card->getRemainEXP(), card->nLevel >= card->nLevelMax),
             progress(card->nEnchantExp, card->getNeedEnchantExp(), card->nEnchant >= card->nEnchantMax),

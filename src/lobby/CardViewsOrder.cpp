@@ -6,6 +6,8 @@
 #include "app/GameApp.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
+#include "model/GameRules.hpp"
+#include "rules/Formulas.hpp"
 
 #include <utility>
 #include <vector>
@@ -93,21 +95,15 @@ void MainMenu::vectorShipSort(int mode)
 
 std::string MainMenu::getWeaponName(int position)
 {
-    switch (position % 5) {
-    case 1: return "상단포";
-    case 2: return "하단포";
-    case 3: return "좌측포";
-    case 4: return "우측포";
-    default: return "전방포";   // 0 and the negative remainders
-    }
+    return rules::gunTypeName(rules::gunType(position));
 }
 
 std::string MainMenu::getWeaponWay(int position)
 {
-    switch ((position - 1) / 5) {
+    switch (rules::cannonSide(position)) {
     case 1: return "중간";
     case 2: return "우측";
-    default: return "좌측";   // 0 or below, and anything past the right side
+    default: return "좌측";
     }
 }
 

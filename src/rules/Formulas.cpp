@@ -111,8 +111,10 @@ int gunType(int cannon)
 
 int cannonSide(int cannon)
 {
-    // Widened: the lowest position a record can carry must not overflow the subtraction.
-    return static_cast<int>((int64_t{cannon} - 1) / 5);
+    // Callers index a table of three sides with it; the side names read anything else as left.
+    if (cannon < 1 || cannon > 15)
+        return 0;
+    return (cannon - 1) / 5;
 }
 
 int accountExpNeed(int level)

@@ -41,7 +41,8 @@ int enchantNeed(int enchant);
 // Gun type of a position: position mod 5 with 0 (and a negative remainder) read as 5
 // (1 upper ... 5 front).
 int gunType(int cannon);
-// Side of a position: (position - 1) / 5, 0 left, 1 middle, 2 right.
+// Side of a position: (position - 1) / 5, 0 left, 1 middle, 2 right; a position outside 1 to 15
+// counts as the left side.
 int cannonSide(int cannon);
 
 // ---- Account -----------------------------------------------------------------------------------

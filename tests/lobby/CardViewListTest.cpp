@@ -5,6 +5,8 @@
 
 #include "platform/TableView.hpp"
 
+#include <climits>
+
 namespace {
 
 class CardViewList : public LobbyViewTest {
@@ -191,7 +193,7 @@ TEST_F(CardViewList, WeaponAndSideNamesOfAPosition)
         {5, "전방포", "좌측"},  {6, "상단포", "중간"},  {10, "전방포", "중간"}, {11, "상단포", "우측"},
         {14, "우측포", "우측"}, {15, "전방포", "우측"}, {16, "상단포", "좌측"}, {0, "전방포", "좌측"},
         {-1, "전방포", "좌측"}, {-3, "전방포", "좌측"}, {-4, "전방포", "좌측"}, {-10, "전방포", "좌측"},
-        {2147483647, "하단포", "좌측"}, {-2147483647, "전방포", "좌측"},
+        {2147483647, "하단포", "좌측"}, {-2147483647, "전방포", "좌측"}, {INT_MIN, "전방포", "좌측"},
     };
     for (const auto& t : cases) {
         EXPECT_EQ(MainMenu::getWeaponName(t.position), t.weapon) << t.position;

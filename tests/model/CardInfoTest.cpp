@@ -129,10 +129,11 @@ TEST(CardInfo, GunTypeAndSideOfEveryKindOfPosition)
         {5, 5, 0, "image/card/weapon/w_5.png"},  {6, 1, 1, "image/card/weapon/w_1.png"},
         {10, 5, 1, "image/card/weapon/w_5.png"}, {11, 1, 2, "image/card/weapon/w_1.png"},
         {15, 5, 2, "image/card/weapon/w_5.png"},
-        // Positions a server should never send: negative remainders read as the front gun.
-        {-1, 5, 0, "image/card/weapon/w_5.png"}, {-4, 5, -1, "image/card/weapon/w_5.png"},
-        {-5, 5, -1, "image/card/weapon/w_5.png"}, {2147483647, 2, 429496729, "image/card/weapon/w_2.png"},
-        {-2147483647, 5, -429496729, "image/card/weapon/w_5.png"},
+        // Positions a server should never send: negative remainders read as the front gun, and
+        // the side as the left one.
+        {-1, 5, 0, "image/card/weapon/w_5.png"}, {-4, 5, 0, "image/card/weapon/w_5.png"},
+        {-5, 5, 0, "image/card/weapon/w_5.png"}, {16, 1, 0, "image/card/weapon/w_1.png"},
+        {2147483647, 2, 0, "image/card/weapon/w_2.png"}, {-2147483647, 5, 0, "image/card/weapon/w_5.png"},
     };
     for (const auto& t : cases) {
         CardInfo c;

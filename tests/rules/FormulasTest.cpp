@@ -72,14 +72,24 @@ TEST(Formulas, GunPortsAndShipHp)
 {
     EXPECT_EQ(rules::gunType(INT_MIN), 5);
     EXPECT_EQ(rules::gunType(INT_MAX), 2);
-    EXPECT_EQ(rules::cannonSide(INT_MIN), static_cast<int>((int64_t{INT_MIN} - 1) / 5));
-    EXPECT_EQ(rules::cannonSide(15), 2);
     EXPECT_EQ(rules::shipMaxHp({INT_MAX, INT_MAX, INT_MAX}, 2.0f), INT_MAX);
     EXPECT_EQ(rules::shipMaxHp({INT_MIN, INT_MIN, 0}, 2.0f), INT_MIN);
     EXPECT_EQ(rules::shipMaxHp({100, 100, 100}, NAN), 0);
     EXPECT_EQ(rules::shipMaxHp({100, 200, 300}, 2.01f), 1206);
     EXPECT_EQ(rules::battleShipName(3), "로보틱");
     EXPECT_EQ(rules::battleShipName(-5), "나이트");
+}
+
+TEST(Formulas, TheSideOfAGunPortIsLeftMiddleOrRightAndLeftOutsideTheFifteenPorts)
+{
+    const struct {
+        int cannon, side;
+    } cases[] = {
+        {1, 0},  {5, 0},  {6, 1},  {10, 1}, {11, 2},      {15, 2},
+        {0, 0},  {-1, 0}, {-4, 0}, {16, 0}, {INT_MIN, 0}, {INT_MAX, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rules::cannonSide(c.cannon), c.side) << c.cannon;
 }
 
 TEST(Saturate, AmountsAreSummedWideAndClampedToTheField)
