@@ -206,16 +206,23 @@ void AuctionLayer::sendSearch()
     request::auctionSearch(*app, search);
 }
 
-void AuctionLayer::nextPageCallback(nv::Node* /*sender*/)
+bool AuctionLayer::pressedOnBuyTab()
 {
     if (!app)
-        return;
+        return false;
     app->Sound_Effect_Start("sound/button.mp3");
     MainMenu* menu = lobby();
     if (!menu || menu->listKind != kBuyTab) {
         toast("선원구매 항목에서만 가능 합니다.");
-        return;
+        return false;
     }
+    return true;
+}
+
+void AuctionLayer::nextPageCallback(nv::Node* /*sender*/)
+{
+    if (!pressedOnBuyTab())
+        return;
     page += 1;
     sendSearch();
 }

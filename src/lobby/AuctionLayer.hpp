@@ -111,5 +111,8 @@ private:
     void openChoicePopup(const std::string& frame, std::vector<nv::RefPtr<nv::MenuItem>> items, float columns,
                          float padding);
     void sendSearch();
+    // The button sound; true on the buy tab, else a toast that the search and paging work there
+    // only.
+    bool pressedOnBuyTab();
     std::array<nv::Vec2, 3> m_boxHome{};
 };

@@ -90,14 +90,8 @@ int AuctionLayer::getCardPosition() const
 
 void AuctionLayer::tradeSearchCallback(nv::Node* /*sender*/)
 {
-    if (!app)
+    if (!pressedOnBuyTab())
         return;
-    app->Sound_Effect_Start("sound/button.mp3");
-    MainMenu* menu = lobby();
-    if (!menu || menu->listKind != kBuyTab) {
-        toast("선원구매 항목에서만 가능 합니다.");
-        return;
-    }
     defaultSearch();
     buildSearchPopup();
 }

@@ -9,7 +9,6 @@
 #include "model/CardInfo.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/wire/Records.hpp"
-#include "platform/Director.hpp"
 
 #include <string>
 
@@ -147,7 +146,7 @@ void ShopLayer::shopMenuCallback(nv::Node* sender)
     addChild(content, 1);
     contentLayer = content;
 
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = screenSize;
     if (tab == kCrewTab) {
         initCrewUI();
         if (auto* info = infoLabel.get())
@@ -186,7 +185,7 @@ nv::MenuItemImage* ShopLayer::addItem(nv::Menu& menu, int code, const char* off,
 void ShopLayer::initCrewUI()
 {
     nv::Layer* content = contentLayer.get();
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = screenSize;
     auto panel = nv::Sprite::create(image("info_item.png"));
     panel->setPosition({screen.width / 2, screen.height / 2 + 10});
     content->addChild(panel, 0);
@@ -194,9 +193,7 @@ void ShopLayer::initCrewUI()
     prices->setPosition({screen.width / 2, 185});
     content->addChild(prices, 0);
 
-    auto menu = nv::Menu::create();
-    menu->setPosition({0, 0});
-    content->addChild(menu, 2);
+    nv::Menu* menu = addItemMenu(*content);
     for (std::size_t i = 0; i < std::size(kCapsules); ++i)
         addItem(*menu, kCapsules[i].code, kCapsules[i].off, kCapsules[i].on,
                 {screen.width / 2 + 200 * (static_cast<float>(i) - 1), screen.height / 2 + 30},
@@ -217,6 +214,14 @@ void ShopLayer::initCrewUI()
     crewSelectCallback(itemButton(shop::kRedDraw));
 }
 
+nv::Menu* ShopLayer::addItemMenu(nv::Layer& content)
+{
+    auto menu = nv::Menu::create();
+    menu->setPosition({0, 0});
+    content.addChild(menu, 2);
+    return menu.get();
+}
+
 void ShopLayer::addHighlight(nv::Layer& content)
 {
     auto mark = nv::LayerColor::create(nv::Color3B{255, 255, 102}, 90);
@@ -228,11 +233,9 @@ void ShopLayer::addHighlight(nv::Layer& content)
 void ShopLayer::initGoldUI()
 {
     nv::Layer* content = contentLayer.get();
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = screenSize;
     addHighlight(*content);
-    auto menu = nv::Menu::create();
-    menu->setPosition({0, 0});
-    content->addChild(menu, 2);
+    nv::Menu* menu = addItemMenu(*content);
     for (std::size_t i = 0; i < std::size(kGoldPacks); ++i)
         addItem(*menu, kGoldPacks[i].code, kGoldPacks[i].off, kGoldPacks[i].on,
                 {140 + 260 * static_cast<float>(i % 3), i < 3 ? screen.height - 160 : screen.height - 290},
@@ -243,11 +246,9 @@ void ShopLayer::initGoldUI()
 void ShopLayer::initOtherUI()
 {
     nv::Layer* content = contentLayer.get();
-    const nv::Size screen = nv::Director::instance().getVisibleSize();
+    const nv::Size screen = screenSize;
     addHighlight(*content);
-    auto menu = nv::Menu::create();
-    menu->setPosition({0, 0});
-    content->addChild(menu, 2);
+    nv::Menu* menu = addItemMenu(*content);
     for (std::size_t i = 0; i < std::size(kOtherItems); ++i)
         addItem(*menu, kOtherItems[i].code, kOtherItems[i].off, kOtherItems[i].on,
                 {100 + 150 * static_cast<float>(i), screen.height / 2 + 20}, &ShopLayer::otherSelectCallback);

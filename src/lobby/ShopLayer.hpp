@@ -60,4 +60,6 @@ private:
                                void (ShopLayer::*chosen)(nv::Node*));
     void choose(nv::Node* sender, bool moveHighlight);
     void addHighlight(nv::Layer& content);
+    // An empty item menu at the origin of a tab's content.
+    nv::Menu* addItemMenu(nv::Layer& content);
 };
