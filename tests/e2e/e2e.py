@@ -127,7 +127,8 @@ class Relay:
     """Sits between the runner and the server on the test's address: forwards each packet as a
     whole, records every connection's packets both ways, and can cut a connection at a chosen
     request (`cut_at`): before passing it on, once the server answered it but with the answer
-    held back, or once its answer has been passed back.
+    held back, or once its answer has been passed back. Once that answer has come, nothing the
+    runner sends on the connection reaches the server: the cut is meant to come right after it.
 
     It listens on `port` of the address and connects to the server on `upstream`."""
 
@@ -178,7 +179,7 @@ class Relay:
             record = {"up": [], "down": []}
             with self.lock:
                 self.connections.append(record)
-            state = {"waiting": None, "closed": False}
+            state = {"waiting": None, "closed": False, "hold": False}
             threading.Thread(target=self._pump_up, args=(client, upstream, record, state), daemon=True).start()
             threading.Thread(target=self._pump_down, args=(upstream, client, record, state), daemon=True).start()
 
@@ -224,6 +225,11 @@ class Relay:
                     return
                 if cut in ("lost", "after"):
                     state["waiting"] = (command, rule, cut)
+                if state["hold"]:
+                    # The runner's reply to an answer that is to be the connection's last: the
+                    # server is cut off (or killed) right after that answer, so this must not
+                    # reach it, however late the cut comes on a loaded machine.
+                    continue
                 record["up"].append((command, header, body))
                 try:
                     upstream.sendall(header + body)
@@ -246,6 +252,9 @@ class Relay:
                 record["down"].append((command, header, body))
                 waiting = state["waiting"]
                 answer = waiting is not None and waiting[0] == command
+                if answer:
+                    # Before the answer goes out: whatever the runner sends in reply is held back.
+                    state["hold"] = True
                 if not (answer and waiting[2] == "lost"):
                     try:
                         client.sendall(header + body)
