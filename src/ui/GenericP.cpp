@@ -6,6 +6,7 @@
 #include "platform/Director.hpp"
 #include "platform/Label.hpp"
 #include "platform/Sprite.hpp"
+#include "ui/PriorityMenu.hpp"
 
 namespace {
 
@@ -106,9 +107,12 @@ void GenericP::genericPopup(const std::string& title, const std::string& message
     dimmer->setScaleX(dotSize.width > 0 ? w / dotSize.width : w);
     dimmer->setScaleY(dotSize.height > 0 ? h / dotSize.height : h);
     dimmer->setOpacity(200);
-    auto dimMenu = nv::Menu::createWithItem(dimmer);
+    // Asked before every ordinary menu: a button that appears below the popup after it was shown
+    // (a battle's delayed confirm under the network-error popup) must not take its touches.
+    auto dimMenu = PriorityMenu::createWithItem(dimmer);
     dimMenu->setPosition({w / 2, h / 2});
     layer->addChild(dimMenu);
+    dimMenu->changePriority();
 
     auto frame = nv::Sprite::create(kFrame);
     frame->setPosition({w / 2, h / 2});
@@ -127,9 +131,10 @@ void GenericP::genericPopup(const std::string& title, const std::string& message
 
     auto blocker = nv::MenuItemImage::create(kBlocker, kBlocker);
     blocker->setOpacity(0);
-    auto blockerMenu = nv::Menu::createWithItem(blocker);
+    auto blockerMenu = PriorityMenu::createWithItem(blocker);
     blockerMenu->setPosition({w / 2, h / 2});
     layer->addChild(blockerMenu);
+    blockerMenu->changePriority();
 
     // A button without a callback still closes the popup, so it can never be left stuck on screen.
     auto wrap = [this](Callback cb) {
@@ -141,19 +146,20 @@ void GenericP::genericPopup(const std::string& title, const std::string& message
         };
     };
     auto ok = nv::MenuItemImage::create(kConfirmOff, kConfirmOn, wrap(std::move(confirm)));
-    nv::RefPtr<nv::Menu> buttons;
+    nv::RefPtr<PriorityMenu> buttons;
     if (type == 1) {
-        buttons = nv::Menu::createWithItem(ok);
+        buttons = PriorityMenu::createWithItem(ok);
         backButton = ok.get();
     } else {
         // Type 3 is shown and behaves exactly as type 2.
         auto no = nv::MenuItemImage::create(kCancelOff, kCancelOn, wrap(std::move(cancel)));
-        buttons = nv::Menu::create({ok, no});
+        buttons = PriorityMenu::createWithArray({ok, no});
         buttons->alignItemsHorizontallyWithPadding(40);
         backButton = no.get();
     }
     buttons->setPosition({w / 2, h - 350});
     layer->addChild(buttons);
+    buttons->changePriority();
     if (g_popupListener)
         g_popupListener(title, message, type);
 }

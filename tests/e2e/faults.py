@@ -256,7 +256,7 @@ class Case:
         logins_before = len([e for e in e2e.of_kind(client.events, "request") if e["command"] == 1])
         events = client.run(["tap image/common/btn_confirm_off.png", "wait 0.5"])
         connects = e2e.of_kind(events, "connect")
-        e2e.expect(connects and connects[0]["ok"], "the retry did not connect: %s" % connects)
+        e2e.expect(connects and connects[0]["ok"], "the retry did not connect: %s\n%s" % (connects, client.context()))
         drive_to_main_screen(client, captain)
         logins = [e for e in e2e.of_kind(client.events, "request") if e["command"] == 1]
         e2e.expect(len(logins) > logins_before, "the retry sent no login")

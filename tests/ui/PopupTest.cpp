@@ -191,6 +191,40 @@ TEST_F(PopupTest, ANewGenericPopupReplacesTheOldAndHideIsSafeWhenNoneIsShown)
     popup.hideGeneric();
 }
 
+TEST_F(PopupTest, AButtonThatAppearsBelowTheOpenPopupDoesNotTakeItsTouches)
+{
+    // A battle's confirm shown after its delay, under the network-error popup and at the place of
+    // the popup's own confirm: the popup's button and dimmer still take the touches.
+    nv::Scene* scene = runEmptyScene();
+    GenericP popup(scene);
+    int confirmed = 0, below = 0;
+    popup.genericPopup("네트워크 에러", "m", [&](nv::MenuItem*) {
+        ++confirmed;
+        popup.hideGeneric();
+    }, {}, 1);
+    nv::Node* ok = findImage("image/common/btn_confirm_off.png");
+    ASSERT_NE(ok, nullptr);
+    const nv::Vec2 at = ok->getWorldPosition();
+    auto late = nv::MenuItemImage::create("image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                          [&](nv::MenuItem*) { ++below; });
+    auto menu = nv::Menu::createWithItem(late);
+    menu->setPosition({0, 0});
+    late->setPosition(at);
+    scene->addChild(menu, 100);
+    frame(0);
+
+    tap(at.x, at.y + 40);   // beside the button, on the dimmer: taken, nothing happens
+    EXPECT_EQ(below, 0);
+    EXPECT_TRUE(popup.isGenericShown());
+    tap(at.x, at.y);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(below, 0);
+    EXPECT_FALSE(popup.isGenericShown());
+    // Once the popup is gone the button below is the player's again.
+    tap(at.x, at.y);
+    EXPECT_EQ(below, 1);
+}
+
 // ---- Priority menu -----------------------------------------------------------------------------
 
 TEST_F(PopupTest, PriorityMenuIsAskedBeforeOrdinaryMenusCreatedLater)
