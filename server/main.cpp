@@ -274,6 +274,7 @@ int main(int argc, char** argv)
     try {
         srv::Random rng(*seed);
         srv::SystemClock clock;
+        db->checkpointInBackground();
         srv::Server core(*db, config, *keys.table, rng, clock);
         asio::io_context io;
         srv::NetworkServer network(io, core, config.server);

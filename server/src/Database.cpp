@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace srv {
 
 // Schema versions, applied in order inside one transaction each; PRAGMA user_version records
@@ -237,6 +239,7 @@ Database::~Database() { close(); }
 
 void Database::close() noexcept
 {
+    stopCheckpoints();
     for (auto& [sql, cached] : m_cache)
         sqlite3_finalize(cached.stmt);
     m_cache.clear();
@@ -310,23 +313,116 @@ int64_t Database::dataVersion()
     return q.step() ? q.i64(0) : 0;
 }
 
-Database::Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+// Every request runs in a transaction: the three statements are cached like any other, not
+// parsed again each time.
+Database::Transaction::Transaction(Database& db) : m_db(db) { m_db.query("BEGIN IMMEDIATE").run(); }
 
 Database::Transaction::~Transaction()
 {
     if (m_done)
         return;
-    char* err = nullptr;
-    if (sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, &err) != SQLITE_OK) {
-        logf(LogLevel::Error, "database rollback failed: %s", err ? err : "unknown error");
-        sqlite3_free(err);
+    try {
+        m_db.query("ROLLBACK").run();
+    } catch (const std::exception& e) {
+        logf(LogLevel::Error, "database rollback failed: %s", e.what());
     }
 }
 
 void Database::Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.query("COMMIT").run();
     m_done = true;
+}
+
+void Database::checkpointInBackground(int backgroundFrom, int commitFrom)
+{
+    if (m_checkpointer || m_path.empty() || m_path == ":memory:")
+        return;
+    auto c = std::make_unique<Checkpointer>();
+    c->backgroundFrom = std::max(backgroundFrom, 1);
+    c->commitFrom = std::max(commitFrom, c->backgroundFrom);
+    int rc = sqlite3_open_v2(m_path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        logf(LogLevel::Warn, "database %s: checkpoints stay in the commits: %s", m_path.c_str(),
+             c->db ? sqlite3_errmsg(c->db) : sqlite3_errstr(rc));
+        sqlite3_close(c->db);
+        return;
+    }
+    char* err = nullptr;
+    if (sqlite3_exec(c->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, &err) != SQLITE_OK)
+        sqlite3_free(err);   // the checkpoint then syncs as often as the default asks: safe, slower
+    m_checkpointer = std::move(c);
+    m_checkpointer->thread = std::thread([this] { runCheckpoints(); });
+    // Replaces SQLite's automatic checkpoint, which is itself a WAL hook.
+    sqlite3_wal_hook(m_db, &Database::onWalCommit, this);
+}
+
+int Database::onWalCommit(void* self, sqlite3* db, const char* name, int pages)
+{
+    Checkpointer& c = *static_cast<Database*>(self)->m_checkpointer;
+    c.lastFrames = pages;
+    if (pages < c.backgroundFrom)
+        return SQLITE_OK;
+    if (pages >= c.commitFrom) {
+        // The background thread is not woken for this one: while it runs, this checkpoint
+        // would find it busy and do nothing. One that finds it busy is tried at the next commit.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    {
+        std::lock_guard lock(c.mutex);
+        c.due = true;
+    }
+    c.wake.notify_one();
+    return SQLITE_OK;
+}
+
+void Database::runCheckpoints()
+{
+    Checkpointer& c = *m_checkpointer;
+    std::unique_lock lock(c.mutex);
+    for (;;) {
+        c.wake.wait(lock, [&] { return c.due || c.stopping; });
+        if (c.stopping)
+            return;
+        c.due = false;
+        lock.unlock();
+        // Passive: copies what no reader still needs and never waits for a lock. What it
+        // cannot copy yet is taken by the next one; the writer starts the WAL again from the
+        // beginning once everything in it has been copied.
+        int rc = sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            logf(LogLevel::Warn, "database %s: checkpoint failed: %s", m_path.c_str(), sqlite3_errmsg(c.db));
+        lock.lock();
+        ++c.runs;
+    }
+}
+
+int64_t Database::backgroundCheckpoints()
+{
+    if (!m_checkpointer)
+        return 0;
+    std::lock_guard lock(m_checkpointer->mutex);
+    return m_checkpointer->runs;
+}
+
+int Database::walFramesAfterLastCommit() { return m_checkpointer ? m_checkpointer->lastFrames : 0; }
+
+void Database::stopCheckpoints() noexcept
+{
+    if (!m_checkpointer)
+        return;
+    if (m_db)
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
+    {
+        std::lock_guard lock(m_checkpointer->mutex);
+        m_checkpointer->stopping = true;
+    }
+    m_checkpointer->wake.notify_one();
+    if (m_checkpointer->thread.joinable())
+        m_checkpointer->thread.join();
+    sqlite3_close(m_checkpointer->db);
+    m_checkpointer.reset();
 }
 
 } // namespace srv

@@ -1,15 +1,19 @@
 #pragma once
 // SQLite access for the server: one connection, used from the event-loop thread only.
 // Every statement is prepared once and cached; values are always bound, never pasted into SQL.
+// The running server moves WAL checkpoints to a thread of its own (checkpointInBackground).
 // Errors throw DbError; the dispatcher turns one into a refused request and a rolled-back
 // transaction, never a crash.
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -81,6 +85,20 @@ public:
 
     const std::string& path() const noexcept { return m_path; }
 
+    // From now on the WAL is copied back into the database file by a thread with a connection
+    // of its own, from `backgroundFrom` frames on, instead of by the commit that filled it: a
+    // checkpoint writes and syncs hundreds of pages, and the commit that ran it held every
+    // other player's answer back for as long. Readers and the writer go on while it runs.
+    // Under a steady stream of writes the WAL is never copied back completely at the moment a
+    // write begins, and only then does SQLite start it again from the beginning; so from
+    // `commitFrom` frames on a commit copies the little that is left itself, and the WAL does
+    // not grow without end. Only for a file database; stops with the Database.
+    void checkpointInBackground(int backgroundFrom = 1000, int commitFrom = 10000);
+    // How many checkpoints the background thread has run, and the WAL's frames after the last
+    // commit (both for tests and the log).
+    int64_t backgroundCheckpoints();
+    int walFramesAfterLastCommit();
+
     // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed.
     class Transaction {
     public:
@@ -97,6 +115,21 @@ public:
 
 private:
     friend class Query;
+    struct Checkpointer {
+        sqlite3* db = nullptr;
+        std::mutex mutex;
+        std::condition_variable wake;
+        int backgroundFrom = 0;
+        int commitFrom = 0;
+        bool due = false;
+        bool stopping = false;
+        int64_t runs = 0;
+        int lastFrames = 0;   // event-loop thread only
+        std::thread thread;
+    };
+    static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
+    void runCheckpoints();
+    void stopCheckpoints() noexcept;
     void migrate();
     void close() noexcept;
     [[noreturn]] void fail(const char* what) const;
@@ -109,6 +142,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::map<std::string, Cached, std::less<>> m_cache;
+    std::unique_ptr<Checkpointer> m_checkpointer;
 };
 
 } // namespace srv

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -15,7 +16,8 @@ namespace {
 
 std::mutex g_mutex;   // password workers log from their own threads
 LogSink g_sink;
-LogLevel g_minimum = LogLevel::Info;
+// Read without the lock so a line below the level costs neither the formatting nor the lock.
+std::atomic<LogLevel> g_minimum{LogLevel::Info};
 int g_file = -1;      // the log file of logToFile, or -1 for stderr
 
 void writeDefault(LogLevel level, std::string_view line)
@@ -90,15 +92,14 @@ void logToStderr()
 
 void setLogLevel(LogLevel minimum)
 {
-    std::lock_guard lock(g_mutex);
-    g_minimum = minimum;
+    g_minimum.store(minimum, std::memory_order_relaxed);
 }
 
 void logLine(LogLevel level, std::string_view text)
 {
-    std::lock_guard lock(g_mutex);
-    if (level < g_minimum)
+    if (level < g_minimum.load(std::memory_order_relaxed))
         return;
+    std::lock_guard lock(g_mutex);
     if (g_sink)
         g_sink(level, text);
     else
@@ -107,6 +108,8 @@ void logLine(LogLevel level, std::string_view text)
 
 void logf(LogLevel level, const char* format, ...)
 {
+    if (level < g_minimum.load(std::memory_order_relaxed))
+        return;
     char buf[1024];
     va_list args;
     va_start(args, format);

@@ -39,13 +39,25 @@ void Connection::start()
 
 void Connection::armIdle()
 {
-    int seconds = m_owner.m_settings.idleTimeoutSeconds;
-    if (seconds <= 0)
+    if (m_owner.m_settings.idleTimeoutSeconds <= 0)
         return;
-    m_idle.expires_after(std::chrono::seconds(seconds));
+    m_lastRequest = std::chrono::steady_clock::now();
+    waitIdle(m_lastRequest + std::chrono::seconds(m_owner.m_settings.idleTimeoutSeconds));
+}
+
+void Connection::waitIdle(std::chrono::steady_clock::time_point until)
+{
+    // A request only notes its time; the timer, when it fires, waits again for the rest. Setting
+    // it anew on every request would cancel a wait and queue its completion each time.
+    m_idle.expires_at(until);
     m_idle.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-        if (!ec && !self->m_closed)
+        if (ec || self->m_closed)
+            return;
+        auto due = self->m_lastRequest + std::chrono::seconds(self->m_owner.m_settings.idleTimeoutSeconds);
+        if (due <= std::chrono::steady_clock::now())
             self->close("idle for too long");
+        else
+            self->waitIdle(due);
     });
 }
 
@@ -93,7 +105,7 @@ void Connection::process()
 {
     if (m_closed)
         return;
-    armIdle();
+    m_lastRequest = std::chrono::steady_clock::now();
     _PACK_HEADER h = _PACK_HEADER::decode(m_header.data(), m_header.size());
     apply(m_owner.m_core.handle(m_session, h, m_body));
 }

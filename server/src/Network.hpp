@@ -21,6 +21,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -55,10 +56,12 @@ private:
     void dropOutbox();
     void closeWhenSent(const std::string& reason);
     void armIdle();
+    void waitIdle(std::chrono::steady_clock::time_point until);
 
     NetworkServer& m_owner;
     asio::ip::tcp::socket m_socket;
     asio::steady_timer m_idle;
+    std::chrono::steady_clock::time_point m_lastRequest;
     Session m_session;
     std::array<unsigned char, wire::kHeaderSize> m_header{};
     std::vector<unsigned char> m_body;

@@ -296,6 +296,36 @@ TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
     loop.join();
 }
 
+TEST(NetworkLimits, EachRequestPutsTheIdleCloseOff)
+{
+    // The idle timer is not set anew per request: a request notes its time, and the timer,
+    // when it fires early, waits for the rest.
+    Harness h;
+    srv::Config::Server settings = h.config.server;
+    settings.idleTimeoutSeconds = 1;
+    asio::io_context io;
+    srv::NetworkServer net(io, *h.server, settings);
+    ASSERT_EQ(net.listen("127.0.0.1", 0), "");
+    std::thread loop([&] { io.run(); });
+
+    Client c(net.port());
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {   // 2.4 s in all, never 1 s without a request
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(c.call(Req(CMD_LOGIN, 180)).header.nCommand, CMD_LOGIN) << "request " << i;
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    auto quiet = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.receive().has_value()) << "closed once idle";
+    auto waited = std::chrono::steady_clock::now() - quiet;
+    EXPECT_GT(waited, std::chrono::milliseconds(800));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+
+    asio::post(io, [&] { net.stop(); });
+    io.stop();
+    loop.join();
+}
+
 TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
 {
     Harness h;

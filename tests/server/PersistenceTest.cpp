@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace srvtest;
 
@@ -71,24 +73,97 @@ TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
 TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
 {
     // The server holds each logged-in account; an operator command writes to the file from its
-    // own process. Its change must neither be missed nor be overwritten by what was held.
+    // own process. Its change must neither be missed nor be overwritten by what was held, also
+    // while checkpoints run beside the commits (every commit wakes the checkpoint thread here).
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "checkpoints in the background" : "checkpoints in the commits");
+        TempFile file;
+        Harness h(testConfig(), file.path());
+        if (background)
+            h.db->checkpointInBackground(1, 1 << 30);
+        srv::Session& s = h.session();
+        int64_t id = h.signUp(s, "sailor1", "Blackbeard");
+        ASSERT_FALSE(h.send(s, Req(CMD_STATUS)).closed());
+
+        srv::Database other(file.path());
+        srv::Account changed = *srv::accounts::byId(other, id);
+        changed.gold = 12345;
+        srv::accounts::save(other, changed);
+        Answer battle = h.send(s, Req(CMD_BATTLE_START).param(1));   // spends fuel: the account is written
+        ASSERT_FALSE(battle.closed()) << battle.outcome.reason;
+        EXPECT_EQ(h.account(id).gold, 12345);
+        EXPECT_EQ(h.account(id).fuel, h.config.start.fuelMax - h.config.battle.fuelCost);
+
+        ASSERT_TRUE(srv::op::setBanned(other, "sailor1", true).ok);
+        EXPECT_TRUE(h.send(s, Req(CMD_STATUS)).closed()) << "a ban takes effect at the next request";
+    }
+}
+
+class FillerTable {
+public:
+    explicit FillerTable(srv::Database& db) : m_db(db) { db.exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB NOT NULL)"); }
+    // Commits of a page or more each (a leaf holds one row, and its parent changes too).
+    void write(int commits)
+    {
+        const std::string row(3000, 'x');
+        for (int i = 0; i < commits; ++i, ++rows) {
+            srv::Database::Transaction tx(m_db);
+            m_db.query("INSERT INTO filler (data) VALUES (?)").bind(1, row).run();
+            tx.commit();
+        }
+    }
+    int rows = 0;
+
+private:
+    srv::Database& m_db;
+};
+
+TEST(Persistence, TheCheckpointThreadCopiesTheWalBackUnnoticedBySessions)
+{
     TempFile file;
-    Harness h(testConfig(), file.path());
-    srv::Session& s = h.session();
-    int64_t id = h.signUp(s, "sailor1", "Blackbeard");
-    ASSERT_FALSE(h.send(s, Req(CMD_STATUS)).closed());
+    srv::Database db(file.path());
+    FillerTable filler(db);
+    db.checkpointInBackground(50, 1 << 30);
+    int64_t version = db.dataVersion();
+    auto waitForRun = [&](int64_t after) {
+        for (int i = 0; i < 500 && db.backgroundCheckpoints() <= after; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return db.backgroundCheckpoints() > after;
+    };
 
-    srv::Database other(file.path());
-    srv::Account changed = *srv::accounts::byId(other, id);
-    changed.gold = 12345;
-    srv::accounts::save(other, changed);
-    Answer battle = h.send(s, Req(CMD_BATTLE_START).param(1));   // spends fuel: the account is written
-    ASSERT_FALSE(battle.closed()) << battle.outcome.reason;
-    EXPECT_EQ(h.account(id).gold, 12345);
-    EXPECT_EQ(h.account(id).fuel, h.config.start.fuelMax - h.config.battle.fuelCost);
+    filler.write(60);
+    ASSERT_TRUE(waitForRun(0)) << "the checkpoint thread never ran";
+    // Once all of it has been copied back, the next commit begins the WAL again (without the
+    // thread nothing copies it back, and it would only grow).
+    bool begunAgain = false;
+    for (int i = 0; i < 200 && !begunAgain; ++i) {
+        filler.write(1);
+        begunAgain = db.walFramesAfterLastCommit() <= 3;
+        if (!begunAgain)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(begunAgain) << db.walFramesAfterLastCommit() << " frames in the WAL";
+    // Taken for an operator's change, a checkpoint would make every session read its account again.
+    EXPECT_EQ(db.dataVersion(), version);
 
-    ASSERT_TRUE(srv::op::setBanned(other, "sailor1", true).ok);
-    EXPECT_TRUE(h.send(s, Req(CMD_STATUS)).closed()) << "a ban takes effect at the next request";
+    srv::Database reader(file.path());
+    auto count = reader.query("SELECT count(*) FROM filler");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.i64(0), filler.rows);
+}
+
+TEST(Persistence, UnderSteadyWritesTheCommitsKeepTheWalFromGrowing)
+{
+    // Without a checkpoint run by a commit, these 3,000 commits leave about 6,000 frames (24 MB).
+    TempFile file;
+    srv::Database db(file.path());
+    FillerTable filler(db);
+    const int limit = 400;
+    db.checkpointInBackground(limit, limit);   // the background thread is never woken
+    filler.write(3000);
+    EXPECT_LE(db.walFramesAfterLastCommit(), limit);
+    std::error_code ec;
+    EXPECT_LT(std::filesystem::file_size(file.path() + "-wal", ec), (limit + 3) * (4096u + 24u));
 }
 
 // The permission bits of a file; -1 when it is missing.
