@@ -193,6 +193,15 @@ void GameApp::hideNetworkDialog()
         dialog->removeFromParentAndCleanup(true);
 }
 
+void GameApp::renewNetworkDialog()
+{
+    if (nv::RefPtr<PopupLayer> dialog = m_pNetworkDialog.lock())
+        if (dialog->renewWaiting())
+            return;
+    hideNetworkDialog();
+    showNetworkDialog();
+}
+
 bool GameApp::isNetworkDialogShown() const
 {
     return static_cast<bool>(m_pNetworkDialog);

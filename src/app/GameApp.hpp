@@ -60,6 +60,10 @@ public:
     void showNetworkDialog();
     // Removes the waiting dialog (also its timed-out form) when one is shown; safe otherwise.
     void hideNetworkDialog();
+    // The waiting dialog for the next request of a chain, as hideNetworkDialog() then
+    // showNetworkDialog() would leave it (on top, a fresh 30-second timer), keeping the dialog on
+    // screen when it can stand in for a new one instead of building another.
+    void renewNetworkDialog();
     bool isNetworkDialogShown() const;
     // Removes the waiting dialog and shows the one-button "네트워크 에러" popup on the battle
     // scene while one exists, else on the lobby; its button reconnects.

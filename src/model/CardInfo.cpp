@@ -29,8 +29,9 @@ CardInfo::~CardInfo() = default;
 
 nv::RefPtr<CardInfo> CardInfo::clone() const
 {
-    auto copy = nv::makeRef<CardInfo>(nCardNo, nCharacter, nClass, nCannon, nFormation, nGender, strName,
+    auto copy = nv::makeRef<CardInfo>(nCardNo, nCharacter, nClass, nCannon, nFormation, nGender, std::string(),
                                       nEnchantMax, nEnchant, nEnchantExp, nLevelMax, nLevel, nExp, nStat);
+    copy->strName = strName;
     copy->nCost = nCost;
     copy->nTradeState = nTradeState;
     copy->nTradePrice = nTradePrice;

@@ -3,12 +3,17 @@
 // client only derives values from them (grade, stars, colour band, cost, experience needs) and
 // keeps a few marks for its screens. Shared by reference counting: the lists hold it.
 
+#include "platform/BlockPool.hpp"
 #include "platform/Ref.hpp"
+#include "platform/SharedText.hpp"
 
 #include <array>
+#include <cstddef>
+#include <new>
 #include <string>
 
 namespace nv { class Sprite; }
+namespace wire { struct CardRecord; }
 
 class CardInfo : public nv::Ref {
 public:
@@ -21,6 +26,8 @@ public:
     // A card as the server sends it, values in record order.
     CardInfo(int cardNo, int character, int cls, int cannon, int formation, int gender, std::string name,
              int enchantMax, int enchant, int enchantExp, int levelMax, int level, int exp, const Stats& stats);
+    // A card from a decoded card record, named `name`, its cost set from its stats.
+    CardInfo(const wire::CardRecord& record, const nv::SharedText& name);
     ~CardInfo() override;
 
     // A new card built from this one's server values plus its cost. Marks, the battle level and the
@@ -31,11 +38,25 @@ public:
     CardInfo(const CardInfo&) = delete;
     CardInfo& operator=(const CardInfo&) = delete;
 
+    // A card list answer replaces hundreds of cards at once: their memory is recycled through a
+    // per-thread block cache instead of a heap round trip per card.
+    static void* operator new(std::size_t size)
+    {
+        return size == Blocks::kBlockSize ? Blocks::allocate() : ::operator new(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept
+    {
+        if (size == Blocks::kBlockSize)
+            Blocks::release(p);
+        else
+            ::operator delete(p);
+    }
+
     // ---- Fields, in record order --------------------------------------------------------------
     int nCardNo = 0;
     int nFormation = 0;   // 0 or below: bench; above 0: deployed on its gun port
     int nCannon = 0;      // gun-port position 1 to 15; 0 = none
-    std::string strName;
+    nv::SharedText strName;   // shared with the name table it came from
     int nCharacter = 0;   // 1 to 50, 100, 101: name and portrait
     int nClass = 0;
     int nGender = 0;      // 1 male, anything else female
@@ -114,4 +135,7 @@ public:
     static constexpr int kFaceBadgeTag = 7102;
     static constexpr int kFaceNameTag = 7103;
     static constexpr int kFaceStarTag = 7110;
+
+private:
+    using Blocks = nv::BlockPool<CardInfo>;
 };

@@ -28,7 +28,8 @@ std::optional<int> parseNumber(const std::string& key)
 }
 
 // Fills `out` from the object `names` of character number -> name.
-void readNameMap(const nlohmann::json& names, const char* what, std::array<std::string, CardNameTable::kCount>& out,
+template <class Text>
+void readNameMap(const nlohmann::json& names, const char* what, std::array<Text, CardNameTable::kCount>& out,
                  std::vector<std::string>* problems)
 {
     if (!names.is_object()) {
@@ -85,17 +86,6 @@ std::optional<std::string> readFile(const std::string& path)
 
 CardNameTable::CardNameTable() = default;
 
-int CardNameTable::slotOf(int character)
-{
-    if (character >= 1 && character <= 50)
-        return character - 1;
-    if (character == 100)
-        return 50;
-    if (character == 101)
-        return 51;
-    return -1;
-}
-
 int CardNameTable::characterAt(int slot)
 {
     if (slot >= 0 && slot < 50)
@@ -139,19 +129,11 @@ std::optional<CardNameTable> CardNameTable::parse(std::string_view json, std::ve
     return table;
 }
 
-std::string CardNameTable::displayName(int character) const
-{
-    int slot = slotOf(character);
-    if (slot < 0 || m_names[static_cast<std::size_t>(slot)].empty())
-        return m_fallback;
-    return m_names[static_cast<std::size_t>(slot)];
-}
-
 std::array<std::string, CardNameTable::kCount> CardNameTable::searchNames() const
 {
     std::array<std::string, kCount> out;
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = m_searchNames[i].empty() ? m_names[i] : m_searchNames[i];
+        out[i] = m_searchNames[i].empty() ? m_names[i].str() : m_searchNames[i];
     return out;
 }
 

@@ -6,6 +6,8 @@
 // A missing or damaged file is logged and never fatal: names fall back to the fallback name,
 // shouts to silence.
 
+#include "platform/SharedText.hpp"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -30,24 +32,40 @@ public:
     static std::optional<CardNameTable> parse(std::string_view json, std::vector<std::string>* problems = nullptr);
 
     // Slot 0 to 49 for characters 1 to 50, 50 for 100, 51 for 101, -1 for anything else.
-    static int slotOf(int character);
+    static constexpr int slotOf(int character) noexcept
+    {
+        if (character >= 1 && character <= 50)
+            return character - 1;
+        if (character == 100)
+            return 50;
+        if (character == 101)
+            return 51;
+        return -1;
+    }
     static int characterAt(int slot);
 
-    // Display name of a character number, the fallback name for any other number.
-    std::string displayName(int character) const;
+    // Display name of a character number, the fallback name for any other number; a card
+    // shares it rather than copying it.
+    const nv::SharedText& displayName(int character) const noexcept
+    {
+        const int slot = slotOf(character);
+        if (slot < 0 || m_names[static_cast<std::size_t>(slot)].empty())
+            return m_fallback;
+        return m_names[static_cast<std::size_t>(slot)];
+    }
     // The names the reverse lookup compares against, by slot: the display names with the
     // search table's own spellings in place; empty for a character without a name.
     std::array<std::string, kCount> searchNames() const;
     // Reverse lookup over a search table: the character of the first slot whose name equals
     // `name` exactly (slots in order 0 to 51), or -1. An empty slot matches nothing.
     static int findCharacter(const std::array<std::string, kCount>& searchNames, std::string_view name);
-    const std::string& fallbackName() const { return m_fallback; }
+    const std::string& fallbackName() const { return m_fallback.str(); }
     bool loaded() const { return m_loaded; }
 
 private:
-    std::array<std::string, kCount> m_names;        // empty: no name, use the fallback
+    std::array<nv::SharedText, kCount> m_names;     // empty: no name, use the fallback
     std::array<std::string, kCount> m_searchNames;  // empty: same as the display name
-    std::string m_fallback = kFallbackName;
+    nv::SharedText m_fallback = kFallbackName;
     bool m_loaded = false;
 };
 

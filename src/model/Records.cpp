@@ -6,20 +6,36 @@
 #include "model/GameRules.hpp"
 
 #include <algorithm>
+#include <type_traits>
+
+// Here rather than with the other constructors: built where the record is decoded, the record's
+// fields go straight into the card.
+CardInfo::CardInfo(const wire::CardRecord& r, const nv::SharedText& name)
+    : nCardNo(r.cardNo)
+    , nFormation(r.formation)
+    , nCannon(r.cannon)
+    , strName(name)
+    , nCharacter(r.character)
+    , nClass(r.cls)
+    , nGender(r.gender)
+    , nCost(rules::crewCost(rules::totalBasicAbility(r.stat)))
+    , nStat(r.stat)
+    , nExp(r.exp)
+    , nEnchantExp(r.enchantExp)
+    , nEnchantMax(r.enchantMax)
+    , nEnchant(r.enchant)
+    , nLevelMax(r.levelMax)
+    , nLevel(r.level)
+{
+    static_assert(std::is_same_v<Stats, decltype(r.stat)>);
+}
 
 namespace record {
 
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset, const CardNameTable& names)
 {
     const wire::CardRecord r = wire::decodeCard(packet, offset);
-    CardInfo::Stats stats{};
-    static_assert(stats.size() == wire::CardRecord::kStatCount);
-    std::copy(r.stat.begin(), r.stat.end(), stats.begin());
-    auto c = nv::makeRef<CardInfo>(r.cardNo, r.character, r.cls, r.cannon, r.formation, r.gender,
-                                   names.displayName(r.character), r.enchantMax, r.enchant, r.enchantExp,
-                                   r.levelMax, r.level, r.exp, stats);
-    c->nCost = rules::crewCost(*c);
-    return c;
+    return nv::makeRef<CardInfo>(r, names.displayName(r.character));
 }
 
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset)

@@ -6,9 +6,10 @@
 // one packet at a time.
 //
 // Receiving a packet
-//   NativeCReadCB(command, header, headerLength, body, bodyLength) clears the one receive buffer
-//   m_pucQueue, copies the header to its start and the body right behind it (at byte 16), and
-//   calls the registered read callback with a ReceivedPacket:
+//   NativeCReadCB(command, header, headerLength, body, bodyLength) copies the header to the start
+//   of the one receive buffer m_pucQueue and the body right behind it (at byte 16), the rest of
+//   the buffer zero (only what an earlier packet left there is cleared), and calls the
+//   registered read callback with a ReceivedPacket:
 //     packet.command     the code the transport passed; it alone selects the handler
 //     packet.header      the decoded 16-byte header (nParam, cFlag, cVersion, ...)
 //     packet.headerBytes the header's bytes (m_pucQueue start)

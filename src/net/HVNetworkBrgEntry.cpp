@@ -21,15 +21,24 @@ struct Pending {
 
 bool g_dispatching = false;
 std::deque<Pending> g_pending;
+// How far the receive buffer may hold bytes of an earlier packet; past it the buffer is zero.
+// The whole buffer until the first packet has been placed.
+std::size_t g_usedEnd = wire::kReceiveBufferSize;
 
 void dispatchPacket(int command, const unsigned char* header, std::size_t headerLength,
                     const unsigned char* body, std::size_t bodyLength)
 {
     auto& queue = HVNetworkBrg::m_pucQueue;
-    queue.fill(0);
     std::copy_n(header, headerLength, queue.begin());
     if (bodyLength > 0)
         std::copy_n(body, bodyLength, queue.begin() + static_cast<std::ptrdiff_t>(wire::kHeaderSize));
+    // Zero past the body as if the buffer had been cleared: only what the packet before left
+    // beyond this one's end needs it (a list answer fills nearly the whole buffer every time).
+    const std::size_t end = headerLength + bodyLength;
+    if (g_usedEnd > end)
+        std::fill(queue.begin() + static_cast<std::ptrdiff_t>(end), queue.begin() + static_cast<std::ptrdiff_t>(g_usedEnd),
+                  static_cast<unsigned char>(0));
+    g_usedEnd = end;
 
     if (!g_readCB)
         return;

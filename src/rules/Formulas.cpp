@@ -26,14 +26,6 @@ int starCountOfGrade(int grade)
     return stars <= 0 ? 5 : stars;
 }
 
-int totalBasicAbility(const CardStats& stats)
-{
-    int64_t sum = 0;
-    for (std::size_t g = 0; g < 6; ++g)
-        sum += stats[3 * g];
-    return clampTo(sum);
-}
-
 int totalAbility(const CardStats& stats)
 {
     return clampTo(std::accumulate(stats.begin(), stats.end(), int64_t{0}));
@@ -45,25 +37,6 @@ int totalStat(const CardStats& stats, int group)
         group = 6;
     const auto base = static_cast<std::size_t>((group - 1) * 3);
     return clampTo(int64_t{stats[base]} + stats[base + 1] + stats[base + 2]);
-}
-
-int crewCost(int64_t basicAbility)
-{
-    if (basicAbility <= 0)
-        return 1;
-    if (basicAbility > 2200)
-        return 125;
-    // Bands of 50: 1 to 50 is band 1, 51 to 100 band 2, ..., 2151 to 2200 band 44.
-    const int band = static_cast<int>((basicAbility + 49) / 50);
-    if (band <= 10)
-        return band;
-    if (band <= 20)
-        return 10 + 2 * (band - 10);
-    if (band <= 30)
-        return 30 + 3 * (band - 20);
-    if (band <= 40)
-        return 60 + 4 * (band - 30);
-    return 100 + 5 * (band - 40);
 }
 
 namespace {

@@ -3,7 +3,10 @@
 // from the records it receives and the server checks requests against the very same numbers.
 // Every sum is taken in 64 bits and clamped, so a damaged or hostile record cannot overflow.
 
+#include "rules/Saturate.hpp"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,14 +27,37 @@ int colorBandOfGrade(int grade);
 int starCountOfGrade(int grade);
 
 // ---- Cards -------------------------------------------------------------------------------------
-// Sum of the six base values.
-int totalBasicAbility(const CardStats& stats);
+// Sum of the six base values. Inline, like the cost below: every decoded card computes both.
+constexpr int totalBasicAbility(const CardStats& stats) noexcept
+{
+    int64_t sum = 0;
+    for (std::size_t g = 0; g < 6; ++g)
+        sum += stats[3 * g];
+    return clampTo(sum);
+}
 // Sum of all 18 values.
 int totalAbility(const CardStats& stats);
 // Sum of one group's three values; groups 1 to 5, any other argument is group 6.
 int totalStat(const CardStats& stats, int group);
 // Crew cost of a total basic ability (1 for 0 or below, 125 above 2200).
-int crewCost(int64_t basicAbility);
+constexpr int crewCost(int64_t basicAbility) noexcept
+{
+    if (basicAbility <= 0)
+        return 1;
+    if (basicAbility > 2200)
+        return 125;
+    // Bands of 50: 1 to 50 is band 1, 51 to 100 band 2, ..., 2151 to 2200 band 44.
+    const int band = static_cast<int>((basicAbility + 49) / 50);
+    if (band <= 10)
+        return band;
+    if (band <= 20)
+        return 10 + 2 * (band - 10);
+    if (band <= 30)
+        return 30 + 3 * (band - 20);
+    if (band <= 40)
+        return 60 + 4 * (band - 30);
+    return 100 + 5 * (band - 40);
+}
 // Experience a card at `level` needs for its next level.
 int cardLevelNeed(int level);
 // Enchant experience needed at enchant level `enchant`.

@@ -65,6 +65,7 @@ void PopupLayer::build()
         auto menu = PriorityMenu::createWithItem(item);
         addChild(menu);
         menu->changePriority();
+        m_wall.emplace_back(menu.get());
     }
 
     // 3 to 7: the box and its animation.
@@ -107,7 +108,27 @@ void PopupLayer::showNetworkDialog()
     label->setPosition({screenSize.width / 2, screenSize.height / 2});
     addChild(label);
     messageLabel = label;
+    armTimeout();
+}
+
+void PopupLayer::armTimeout()
+{
     scheduleOnce([this](float elapsed) { btnNetworkDialog(elapsed); }, kTimeout, kTimeoutKey);
+}
+
+bool PopupLayer::renewWaiting()
+{
+    nv::Node* scene = getParent();
+    if (m_timedOut || !scene || scene != hostScene() || !messageLabel)
+        return false;
+    // Where a new dialog would go: last among its z on the scene, its wall asked first.
+    scene->reorderChild(this, kZOrder);
+    for (const auto& weak : m_wall)
+        if (PriorityMenu* menu = weak.get())
+            menu->changePriority();
+    unschedule(kTimeoutKey);
+    armTimeout();
+    return true;
 }
 
 void PopupLayer::btnNetworkDialog(float /*elapsed*/)

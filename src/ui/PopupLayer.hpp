@@ -15,8 +15,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class GameApp;
+class PriorityMenu;
 
 class PopupLayer : public nv::Layer {
 public:
@@ -31,6 +33,11 @@ public:
 
     // Adds the (blank) message label and arms the 30-second timeout.
     void showNetworkDialog();
+    // Keeps this waiting dialog up for the next request instead of a new one: it goes on top of
+    // its scene and of the touch order again, as a new dialog would, and its timeout starts over.
+    // False (nothing changed) when it cannot stand in for a new one: timed out, or not on the
+    // scene a new dialog would cover.
+    bool renewWaiting();
     // The timeout: hides the animation, shows the message and the reconnect button.
     void btnNetworkDialog(float elapsed);
     // The timed-out box's button: removes the dialog and reconnects.
@@ -57,5 +64,8 @@ protected:
     void build();
 
 private:
+    void armTimeout();
+
     bool m_timedOut = false;
+    std::vector<nv::WeakRef<PriorityMenu>> m_wall;   // the touch wall's menus, in the order raised
 };

@@ -119,6 +119,39 @@ TEST(CardRecord, RecordPastTheEndIsAnEmptyCard)
     EXPECT_TRUE(huge.wasShort());
 }
 
+TEST(CardRecord, ACardHeldElsewhereOutlivesTheListThatReplacedItAndItsNameTable)
+{
+    auto table = CardNameTable::parse(R"({"names": {"16": "셀나"}})");
+    ASSERT_TRUE(table);
+    auto decodeList = [&](nv::RefArray<CardInfo>& list, int firstNo) {
+        Bytes b(3 * 140);
+        for (int i = 0; i < 3; ++i)
+            writeCard(b, static_cast<std::size_t>(i) * 140, firstNo + i);
+        wire::PacketReader packet(b.data.data(), b.data.size());
+        list.clear();
+        for (std::size_t i = 0; i < 3; ++i)
+            list.add(record::readCard(packet, i * 140, *table));
+    };
+
+    nv::RefArray<CardInfo> list;
+    decodeList(list, 1);
+    nv::RefPtr<CardInfo> held = list.at(1);   // as a screen holds the card it shows
+    // The next lists reuse the memory of the cards they replace, never of the held one.
+    decodeList(list, 11);
+    decodeList(list, 21);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(list.at(i).get(), held.get());
+        EXPECT_EQ(list.at(i)->nCardNo, 21 + static_cast<int>(i));
+    }
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_EQ(held->nCardNo, 2);
+    EXPECT_EQ(held->nStat[17], 118);
+
+    table.reset();   // the content is loaded again elsewhere
+    EXPECT_EQ(held->strName, "셀나");
+    EXPECT_EQ(list.at(0)->strName, "셀나");
+}
+
 TEST(ShipRecord, EveryFieldAtItsOffsetAndTheNameFromTheType)
 {
     Bytes b(8 + 72);

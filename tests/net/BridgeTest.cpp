@@ -5,6 +5,8 @@
 
 #include "net/wire/Commands.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -65,6 +67,27 @@ TEST_F(BridgeTest, EmptyBodyIsDispatchedAsZerosAtBufferPlus16)
                             [](unsigned char b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(HVNetworkBrg::m_pucQueue.begin() + 16, HVNetworkBrg::m_pucQueue.end(),
                             [](unsigned char b) { return b == 0; }));
+}
+
+TEST_F(BridgeTest, EveryPacketFindsTheBufferZeroPastItsBodyWhateverCameBefore)
+{
+    // Growing, shrinking, full and empty bodies in turn: each sees its own bytes and nothing of
+    // an earlier, longer packet.
+    const std::size_t sizes[] = {700, 2100, 1500, 0, 57344 - 16, 3, 57344 - 16, 40000, 41000};
+    std::size_t checked = 0;
+    onRead = [&](const ReceivedPacket& p) {
+        const auto* end = HVNetworkBrg::m_pucQueue.data() + HVNetworkBrg::m_pucQueue.size();
+        EXPECT_TRUE(std::all_of(p.body + p.bodyLength, end, [](unsigned char b) { return b == 0; }))
+            << "after a body of " << p.bodyLength << " bytes";
+        ++checked;
+    };
+    for (std::size_t n : sizes) {
+        auto body = counting(n);
+        side->deliverRaw(CMD_CARD_LIST, headerBytes(CMD_CARD_LIST), body);
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.back().body, body);
+    }
+    EXPECT_EQ(checked, std::size(sizes));
 }
 
 TEST_F(BridgeTest, ShortBodyReadsZerosPastItsEndThroughTheReader)

@@ -1,4 +1,5 @@
 #include "platform/Ref.hpp"
+#include "platform/SharedText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,34 @@ TEST(Ref, CopyOfObjectStartsUnowned)
     Counted copy(*a);
     EXPECT_EQ(copy.refCount(), 0);
     EXPECT_EQ(a->refCount(), 1);
+}
+
+TEST(SharedText, CopiesShareTheTextAndANewTextLeavesTheOthersAlone)
+{
+    nv::SharedText name("셀나");
+    nv::SharedText copy = name;
+    EXPECT_EQ(copy.c_str(), name.c_str()) << "a copy takes a reference, not the characters";
+    EXPECT_EQ(copy, "셀나");
+    EXPECT_EQ(copy, std::string("셀나"));
+
+    copy = "한도르";
+    EXPECT_EQ(name, "셀나");
+    EXPECT_EQ(copy, "한도르");
+    EXPECT_FALSE(copy == name);
+
+    {
+        nv::SharedText last("일시");
+        name = last;
+    }
+    EXPECT_EQ(name.str(), "일시") << "the last holder keeps the text alive";
+
+    nv::SharedText none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none, "");
+    none = std::string();
+    EXPECT_TRUE(none.empty());
+    const std::string& asString = name;
+    EXPECT_EQ(asString.size(), name.size());
 }
 
 } // namespace

@@ -336,6 +336,60 @@ TEST_F(PopupTest, WaitingDialogTakesEveryTouch)
     EXPECT_EQ(ordinaryTaps, 1);
 }
 
+TEST_F(PopupTest, RenewedWaitingDialogStaysUpBackOnTopWithAFreshTimer)
+{
+    nv::Scene* scene = sceneWithOrdinaryMenu();
+    GameApp& app = gameApp();
+    app.showNetworkDialog();
+    nv::WeakRef<PopupLayer> first(app.m_pNetworkDialog.get());
+    advance(20);
+
+    // Meanwhile another priority wall went up above the dialog, at its z and in the touch order.
+    int otherTaps = 0;
+    auto cover = nv::Layer::create();
+    scene->addChild(cover, PopupLayer::kZOrder);
+    auto wall = PriorityMenu::createWithItem(nv::MenuItemImage::create(
+        "image/common/pop_bg.png", "image/common/pop_bg.png", [&](nv::MenuItem*) { ++otherTaps; }));
+    cover->addChild(wall);
+    wall->changePriority();
+    tap(400, 240);
+    ASSERT_EQ(otherTaps, 1);
+
+    app.renewNetworkDialog();
+    ASSERT_TRUE(first) << "the dialog on screen stands in for a new one";
+    EXPECT_EQ(app.m_pNetworkDialog.get(), first.get());
+    EXPECT_EQ(countOf<PopupLayer>(), 1u);
+    EXPECT_EQ(scene->getChildren().back().get(), first.get()) << "drawn last, as a new dialog would be";
+    tap(400, 240);
+    EXPECT_EQ(otherTaps, 1) << "its wall is asked first again";
+    EXPECT_EQ(ordinaryTaps, 0);
+
+    advance(29.5);
+    EXPECT_FALSE(first->isTimedOut()) << "the 30 seconds start again at the renewal";
+    advance(1);
+    EXPECT_TRUE(first->isTimedOut());
+}
+
+TEST_F(PopupTest, RenewingWithoutADialogOrWithATimedOutBoxShowsAFreshWaitingDialog)
+{
+    launch();
+    GameApp& app = gameApp();
+    app.renewNetworkDialog();
+    ASSERT_TRUE(app.isNetworkDialogShown());
+    EXPECT_FALSE(app.m_pNetworkDialog->isTimedOut());
+
+    advance(31);
+    ASSERT_TRUE(app.m_pNetworkDialog->isTimedOut());
+    nv::WeakRef<PopupLayer> timedOut(app.m_pNetworkDialog.get());
+    app.renewNetworkDialog();
+    EXPECT_FALSE(timedOut) << "the timed-out box is taken down";
+    ASSERT_TRUE(app.isNetworkDialogShown());
+    EXPECT_FALSE(app.m_pNetworkDialog->isTimedOut());
+    EXPECT_EQ(countOf<PopupLayer>(true), 1u);
+    EXPECT_EQ(findMenuItem("image/common/btn_confirm_off.png"), nullptr);
+    EXPECT_NE(findSprite("image/common/r1.png"), nullptr);
+}
+
 // ---- One-button box ----------------------------------------------------------------------------
 
 TEST_F(PopupTest, OneButtonBoxCallsItsCallbackOrRemovesItself)

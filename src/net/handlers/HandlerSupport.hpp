@@ -4,6 +4,7 @@
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
+#include "model/GameContent.hpp"
 #include "model/Records.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/wire/Commands.hpp"
@@ -36,9 +37,11 @@ inline std::size_t readCardList(nv::RefArray<CardInfo>& list, const wire::Packet
                                 int64_t announced)
 {
     const std::size_t n = body.fitCount(offset, record::kCardSize, announced);
+    const CardNameTable& names = GameContent::shared().cardNames;
     list.clear();
+    list.items().reserve(n);
     for (std::size_t i = 0; i < n; ++i)
-        list.add(record::readCard(body, offset + i * record::kCardSize));
+        list.add(record::readCard(body, offset + i * record::kCardSize, names));
     return n;
 }
 

@@ -34,20 +34,20 @@ using handlers::toast;
 
 // ---- 11, 31: the lists --------------------------------------------------------------------------
 
+// Both lists go straight on to the next request of the loading chain, so the waiting dialog
+// stays up for it rather than being taken down and built again.
 void onCardList(GameApp& app, const ReceivedPacket& packet)
 {
-    app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, packet.header.nParam);
     if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
         nv::log("ReadCB: card list announced %d cards, %zu arrived", packet.header.nParam, n);
-    app.showNetworkDialog();
+    app.renewNetworkDialog();
     request::shipList(app);
 }
 
 void onShipList(GameApp& app, const ReceivedPacket& packet)
 {
-    app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = body.fitCount(0, record::kShipSize, packet.header.nParam);
     if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
@@ -58,7 +58,7 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
         ship->receivedMark = false;
         app.m_pShipList->add(ship);
     }
-    app.showNetworkDialog();
+    app.renewNetworkDialog();
     request::notice(app);
 }
 
@@ -73,12 +73,12 @@ void askForNextGift(GameApp& app)
 
 void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
 {
-    app.hideNetworkDialog();
     if (packet.header.nParam == 0) {
-        app.showNetworkDialog();
+        app.renewNetworkDialog();
         request::gameConstants(app);
         return;
     }
+    app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     HVNetworkBrg& bridge = *app.m_pNetwork;
     using Gift = wire::GiftRecord;
@@ -92,8 +92,8 @@ void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
 
 void onGiftAccept(GameApp& app, const ReceivedPacket& /*packet*/)
 {
-    app.hideNetworkDialog();
-    askForNextGift(app);
+    app.renewNetworkDialog();
+    request::giftCheck(app);
 }
 
 void onGiftCard(GameApp& app, const ReceivedPacket& packet)

@@ -15,45 +15,27 @@ std::size_t at(std::size_t offset, std::size_t field) noexcept
     return offset <= SIZE_MAX - field ? offset + field : SIZE_MAX;
 }
 
-// The 4-byte values of a record that arrived whole, in host order: one copy of its bytes.
-template <std::size_t Size>
-struct Words {
-    std::array<int32_t, Size / 4> v;
-    explicit Words(const unsigned char* bytes) noexcept
-    {
-        static_assert(Size % 4 == 0);
-        std::memcpy(v.data(), bytes, Size);
-        if constexpr (std::endian::native != std::endian::little)
-            for (int32_t& w : v)
-                w = HVUtil::reverseByte4ToInt(reinterpret_cast<const unsigned char*>(&w), 0);
-    }
-    int32_t at(std::size_t offset) const noexcept { return v[offset / 4]; }
-};
-
-// `N` consecutive values starting at `first`, from a whole record or through the reader.
-template <std::size_t Size, std::size_t N>
-void readRun(const PacketReader& packet, const Words<Size>* whole, std::size_t offset, std::size_t first,
+// `N` consecutive values starting at `first`, from a record that arrived whole (`whole` is its
+// first byte) or through the reader.
+template <std::size_t N>
+void readRun(const PacketReader& packet, const unsigned char* whole, std::size_t offset, std::size_t first,
              std::array<int32_t, N>& out) noexcept
 {
     if (whole) {
-        for (std::size_t i = 0; i < N; ++i)
-            out[i] = whole->at(first + 4 * i);
+        readWholeRun(whole, first, out);
         return;
     }
     for (std::size_t i = 0; i < N; ++i)
         out[i] = packet.i32(at(offset, first + 4 * i));
 }
 
-// The table's fields of a record of `Size` bytes at `offset`. A record that arrived whole is read
-// from one copy of its bytes, the table unrolled at compile time; one cut short reads its missing
-// fields as zeros through the reader.
-template <std::size_t Size, const auto& Table, class R>
-void readFields(const PacketReader& packet, std::size_t offset, const Words<Size>* whole, R& out) noexcept
+// The table's fields of a record at `offset`: straight from its bytes when it arrived whole,
+// otherwise through the reader, which reads the missing fields as zeros.
+template <const auto& Table, class R>
+void readFields(const PacketReader& packet, std::size_t offset, const unsigned char* whole, R& out) noexcept
 {
     if (whole) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((out.*(Table[I].member) = whole->at(Table[I].offset)), ...);
-        }(std::make_index_sequence<Table.size()>{});
+        readWholeFields<Table>(whole, out);
     } else {
         for (const Field<R>& f : Table)
             out.*(f.member) = packet.i32(at(offset, f.offset));
@@ -64,12 +46,7 @@ void readFields(const PacketReader& packet, std::size_t offset, const Words<Size
 template <std::size_t Size, const auto& Table, class R>
 void readRecord(const PacketReader& packet, std::size_t offset, R& out) noexcept
 {
-    if (const unsigned char* bytes = packet.whole(offset, Size)) {
-        const Words<Size> words(bytes);
-        readFields<Size, Table>(packet, offset, &words, out);
-    } else {
-        readFields<Size, Table>(packet, offset, static_cast<const Words<Size>*>(nullptr), out);
-    }
+    readFields<Table>(packet, offset, packet.whole(offset, Size), out);
 }
 
 template <class R, std::size_t N>
@@ -88,18 +65,11 @@ void writeRun(BodyWriter& body, std::size_t offset, std::size_t first, const std
 
 } // namespace
 
-CardRecord decodeCard(const PacketReader& packet, std::size_t offset) noexcept
+CardRecord decodeCutCard(const PacketReader& packet, std::size_t offset) noexcept
 {
-    constexpr std::size_t kSize = CardRecord::kSize;
     CardRecord c;
-    if (const unsigned char* bytes = packet.whole(offset, kSize)) {
-        const Words<kSize> words(bytes);
-        readFields<kSize, kCardFields>(packet, offset, &words, c);
-        readRun(packet, &words, offset, CardRecord::kStats, c.stat);
-    } else {
-        readFields<kSize, kCardFields>(packet, offset, static_cast<const Words<kSize>*>(nullptr), c);
-        readRun(packet, static_cast<const Words<kSize>*>(nullptr), offset, CardRecord::kStats, c.stat);
-    }
+    readFields<kCardFields>(packet, offset, nullptr, c);
+    readRun(packet, nullptr, offset, CardRecord::kStats, c.stat);
     return c;
 }
 
@@ -111,19 +81,11 @@ void encodeCard(BodyWriter& body, std::size_t offset, const CardRecord& card)
 
 ShipRecord decodeShip(const PacketReader& packet, std::size_t offset) noexcept
 {
-    constexpr std::size_t kSize = ShipRecord::kSize;
     ShipRecord s;
-    if (const unsigned char* bytes = packet.whole(offset, kSize)) {
-        const Words<kSize> words(bytes);
-        readFields<kSize, kShipFields>(packet, offset, &words, s);
-        readRun(packet, &words, offset, ShipRecord::kHull, s.hull);
-        readRun(packet, &words, offset, ShipRecord::kEvasion, s.evasion);
-    } else {
-        const Words<kSize>* none = nullptr;
-        readFields<kSize, kShipFields>(packet, offset, none, s);
-        readRun(packet, none, offset, ShipRecord::kHull, s.hull);
-        readRun(packet, none, offset, ShipRecord::kEvasion, s.evasion);
-    }
+    const unsigned char* whole = packet.whole(offset, ShipRecord::kSize);
+    readFields<kShipFields>(packet, offset, whole, s);
+    readRun(packet, whole, offset, ShipRecord::kHull, s.hull);
+    readRun(packet, whole, offset, ShipRecord::kEvasion, s.evasion);
     return s;
 }
 

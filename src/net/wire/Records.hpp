@@ -15,9 +15,12 @@
 #include "net/wire/PacketReader.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace wire {
 
@@ -27,6 +30,58 @@ struct Field {
     std::size_t offset;
     int32_t R::*member;
 };
+
+// ---- Reading a record that arrived whole -------------------------------------------------------
+// The caller has checked the record's extent once (PacketReader::whole); its fields are then
+// loaded straight from the packet's bytes, the table unrolled at compile time.
+
+// The little-endian 4-byte value at `p`.
+inline int32_t loadLE32(const unsigned char* p) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        return HVUtil::reverseByte4ToInt(p, 0);
+    }
+}
+
+template <const auto& Table, class R>
+inline void readWholeFields(const unsigned char* bytes, R& out) noexcept
+{
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((out.*(Table[I].member) = loadLE32(bytes + Table[I].offset)), ...);
+    }(std::make_index_sequence<Table.size()>{});
+}
+
+// `N` consecutive values starting at byte `first` of the record.
+template <std::size_t N>
+inline void readWholeRun(const unsigned char* bytes, std::size_t first, std::array<int32_t, N>& out) noexcept
+{
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((out[I] = loadLE32(bytes + first + 4 * I)), ...);
+    }(std::make_index_sequence<N>{});
+}
+
+// The same as a value, for building a record in place.
+template <std::size_t N>
+inline std::array<int32_t, N> loadRun(const unsigned char* bytes, std::size_t first) noexcept
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<int32_t, N>{loadLE32(bytes + first + 4 * I)...};
+    }(std::make_index_sequence<N>{});
+}
+
+// The offset the layout table gives `member`; a member the table lacks does not compile.
+template <const auto& Table, class R>
+consteval std::size_t offsetIn(int32_t R::*member)
+{
+    for (const Field<R>& f : Table)
+        if (f.member == member)
+            return f.offset;
+    throw "the layout table has no such field";
+}
 
 // ---- Card (140 bytes) --------------------------------------------------------------------------
 struct CardRecord {
@@ -65,7 +120,40 @@ inline constexpr std::array<Field<CardRecord>, 12> kCardFields{{
     {64, &CardRecord::exp},
 }};
 
-CardRecord decodeCard(const PacketReader& packet, std::size_t offset) noexcept;
+// A card record whose 140 bytes all arrived (`bytes` points at its first byte). Built member by
+// member in place, offsets from the table: a list answer decodes hundreds of these, and clearing
+// a record first only to overwrite all of it cost more than reading its fields.
+inline CardRecord decodeWholeCard(const unsigned char* bytes) noexcept
+{
+    constexpr auto& T = kCardFields;
+    return CardRecord{
+        .cardNo = loadLE32(bytes + offsetIn<T>(&CardRecord::cardNo)),
+        .character = loadLE32(bytes + offsetIn<T>(&CardRecord::character)),
+        .cls = loadLE32(bytes + offsetIn<T>(&CardRecord::cls)),
+        .cannon = loadLE32(bytes + offsetIn<T>(&CardRecord::cannon)),
+        .formation = loadLE32(bytes + offsetIn<T>(&CardRecord::formation)),
+        .gender = loadLE32(bytes + offsetIn<T>(&CardRecord::gender)),
+        .enchantMax = loadLE32(bytes + offsetIn<T>(&CardRecord::enchantMax)),
+        .enchant = loadLE32(bytes + offsetIn<T>(&CardRecord::enchant)),
+        .enchantExp = loadLE32(bytes + offsetIn<T>(&CardRecord::enchantExp)),
+        .levelMax = loadLE32(bytes + offsetIn<T>(&CardRecord::levelMax)),
+        .level = loadLE32(bytes + offsetIn<T>(&CardRecord::level)),
+        .exp = loadLE32(bytes + offsetIn<T>(&CardRecord::exp)),
+        .stat = loadRun<CardRecord::kStatCount>(bytes, CardRecord::kStats),
+    };
+}
+// The table holds exactly the twelve members named above (each looked up there); the stats are
+// the rest of the record.
+static_assert(kCardFields.size() == 12 && sizeof(CardRecord) == 4 * (12 + CardRecord::kStatCount));
+// A card record cut short: its missing fields read as zeros and mark the reader short.
+CardRecord decodeCutCard(const PacketReader& packet, std::size_t offset) noexcept;
+
+inline CardRecord decodeCard(const PacketReader& packet, std::size_t offset) noexcept
+{
+    if (const unsigned char* bytes = packet.whole(offset, CardRecord::kSize))
+        return decodeWholeCard(bytes);
+    return decodeCutCard(packet, offset);
+}
 void encodeCard(BodyWriter& body, std::size_t offset, const CardRecord& card);
 
 // ---- Ship (72 bytes) ---------------------------------------------------------------------------
