@@ -43,12 +43,14 @@ void TouchDispatcher::add(TouchDelegate* delegate, int priority, bool targeted, 
     h->targeted = targeted;
     h->swallows = targeted && swallows;
     // Targeted handlers come first; within each kind lower priorities first, and a new handler goes
-    // before the ones of equal priority (the last registered is asked first).
-    auto pos = std::find_if(m_handlers.begin(), m_handlers.end(), [&](const std::shared_ptr<Handler>& o) {
+    // before the ones of equal priority (the last registered is asked first). Dead entries keep
+    // their places, so the list stays partitioned by this test.
+    auto pos = std::partition_point(m_handlers.begin(), m_handlers.end(), [&](const std::shared_ptr<Handler>& o) {
         if (o->targeted != targeted)
-            return !o->targeted;   // a targeted handler goes before the first standard one
-        return o->priority >= priority;
+            return o->targeted;   // every targeted handler goes before a standard one
+        return o->priority < priority;
     });
+    m_byDelegate.emplace(delegate, h);
     m_handlers.insert(pos, std::move(h));
 }
 
@@ -64,12 +66,16 @@ void TouchDispatcher::addStandardDelegate(TouchDelegate* delegate, int priority)
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
 {
-    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
-                           [delegate](const std::shared_ptr<Handler>& h) { return h->delegate == delegate; });
-    if (it == m_handlers.end())
+    auto it = m_byDelegate.find(delegate);
+    if (it == m_byDelegate.end())
         return;
-    (*it)->alive = false;   // a dispatch in progress skips it from now on
-    m_handlers.erase(it);
+    it->second->alive = false;   // a dispatch in progress skips it from now on
+    m_byDelegate.erase(it);
+    // Dropped in bulk: linear in what is dropped, so constant per removal on average.
+    if (++m_dead > m_byDelegate.size()) {
+        std::erase_if(m_handlers, [](const std::shared_ptr<Handler>& h) { return !h->alive; });
+        m_dead = 0;
+    }
 }
 
 void TouchDispatcher::removeAllDelegates()
@@ -77,37 +83,41 @@ void TouchDispatcher::removeAllDelegates()
     for (auto& h : m_handlers)
         h->alive = false;
     m_handlers.clear();
+    m_byDelegate.clear();
+    m_dead = 0;
     m_touches.clear();
+}
+
+const TouchDispatcher::Handler* TouchDispatcher::find(const TouchDelegate* delegate) const
+{
+    auto it = m_byDelegate.find(delegate);
+    return it == m_byDelegate.end() ? nullptr : it->second.get();
 }
 
 bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const
 {
-    return std::any_of(m_handlers.begin(), m_handlers.end(),
-                       [delegate](const std::shared_ptr<Handler>& h) { return h->delegate == delegate; });
+    return find(delegate) != nullptr;
 }
 
 int TouchDispatcher::priorityOf(const TouchDelegate* delegate) const
 {
-    for (const auto& h : m_handlers)
-        if (h->delegate == delegate)
-            return h->priority;
-    return 0;
+    const Handler* h = find(delegate);
+    return h ? h->priority : 0;
 }
 
 bool TouchDispatcher::swallows(const TouchDelegate* delegate) const
 {
-    for (const auto& h : m_handlers)
-        if (h->delegate == delegate)
-            return h->swallows;
-    return false;
+    const Handler* h = find(delegate);
+    return h && h->swallows;
 }
 
 std::vector<TouchDispatcher::HandlerInfo> TouchDispatcher::handlers() const
 {
     std::vector<HandlerInfo> out;
-    out.reserve(m_handlers.size());
+    out.reserve(m_byDelegate.size());
     for (const auto& h : m_handlers)
-        out.push_back({h->delegate, h->priority, h->targeted, h->swallows});
+        if (h->alive)
+            out.push_back({h->delegate, h->priority, h->targeted, h->swallows});
     return out;
 }
 

@@ -97,11 +97,17 @@ private:
         std::vector<std::shared_ptr<Handler>> claimed;    // targeted handlers that claimed it
         std::vector<std::shared_ptr<Handler>> standard;   // standard handlers that saw it begin
     };
-    std::vector<std::shared_ptr<Handler>> m_handlers;     // targeted then standard, in asking order
+    // Targeted then standard, in asking order. A removed handler is only marked dead here and
+    // dropped in bulk once the dead outnumber the live, so removing one costs no scan; every
+    // reader skips the dead.
+    std::vector<std::shared_ptr<Handler>> m_handlers;
+    std::unordered_map<const TouchDelegate*, std::shared_ptr<Handler>> m_byDelegate;   // the live ones
+    std::size_t m_dead = 0;
     std::unordered_map<int, ActiveTouch> m_touches;
     bool m_enabled = true;
 
     void add(TouchDelegate* delegate, int priority, bool targeted, bool swallows);
+    const Handler* find(const TouchDelegate* delegate) const;
     enum class Phase { Moved, Ended, Cancelled };
     void deliver(int id, Phase phase, Vec2 location);
 };

@@ -4,6 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int kPriorityMenu = -129;
@@ -184,6 +189,83 @@ TEST_F(TouchTest, CallbackThatRemovesItsOwnMenuIsSafe)
     EXPECT_TRUE(tap(centre));
     EXPECT_FALSE(weak);
     EXPECT_TRUE(director().getTouchDispatcher().handlers().empty());
+}
+
+// Registering, moving and removing in a long mixed run keeps the asking order a plain ordered
+// list gives: targeted before standard, lower priorities first, the latest first among equals.
+TEST(TouchDispatcherOrder, MixedRegistrationsKeepTheAskingOrderOfAPlainOrderedList)
+{
+    struct Delegate : nv::TouchDelegate {};
+    struct Entry {
+        const nv::TouchDelegate* delegate;
+        int priority;
+        bool targeted;
+        bool swallows;
+    };
+    std::vector<Entry> model;
+    auto modelRemove = [&](const nv::TouchDelegate* d) {
+        std::erase_if(model, [d](const Entry& e) { return e.delegate == d; });
+    };
+    auto modelAdd = [&](const nv::TouchDelegate* d, int priority, bool targeted, bool swallows) {
+        modelRemove(d);
+        auto pos = std::find_if(model.begin(), model.end(), [&](const Entry& o) {
+            return o.targeted != targeted ? !o.targeted : o.priority >= priority;
+        });
+        model.insert(pos, {d, priority, targeted, targeted && swallows});
+    };
+
+    nv::TouchDispatcher dispatcher;
+    std::vector<std::unique_ptr<Delegate>> delegates(40);
+    for (auto& d : delegates)
+        d = std::make_unique<Delegate>();
+    const int priorities[] = {-130, -129, -128, 0, 7};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t i = next(40);
+        nv::TouchDelegate* d = delegates[i].get();
+        switch (next(5)) {
+        case 0:
+        case 1: {
+            const int priority = priorities[next(5)];
+            const bool swallows = next(2) == 1;
+            dispatcher.addTargetedDelegate(d, priority, swallows);
+            modelAdd(d, priority, true, swallows);
+            break;
+        }
+        case 2: {
+            const int priority = priorities[next(5)];
+            dispatcher.addStandardDelegate(d, priority);
+            modelAdd(d, priority, false, false);
+            break;
+        }
+        case 3:
+            dispatcher.removeDelegate(d);
+            modelRemove(d);
+            break;
+        default:
+            // A delegate that dies leaves on its own.
+            delegates[i] = std::make_unique<Delegate>();
+            modelRemove(d);
+            break;
+        }
+        const auto handlers = dispatcher.handlers();
+        ASSERT_EQ(handlers.size(), model.size()) << "step " << step;
+        for (std::size_t k = 0; k < model.size(); ++k) {
+            ASSERT_EQ(handlers[k].delegate, model[k].delegate) << "step " << step << " place " << k;
+            ASSERT_EQ(handlers[k].priority, model[k].priority);
+            ASSERT_EQ(handlers[k].targeted, model[k].targeted);
+            ASSERT_EQ(handlers[k].swallows, model[k].swallows);
+        }
+        const nv::TouchDelegate* probe = delegates[next(40)].get();
+        auto inModel = std::find_if(model.begin(), model.end(), [&](const Entry& e) { return e.delegate == probe; });
+        ASSERT_EQ(dispatcher.isRegistered(probe), inModel != model.end()) << "step " << step;
+        ASSERT_EQ(dispatcher.priorityOf(probe), inModel != model.end() ? inModel->priority : 0);
+        ASSERT_EQ(dispatcher.swallows(probe), inModel != model.end() && inModel->swallows);
+    }
 }
 
 TEST_F(TouchTest, LayerTouchesSeeWhatNoMenuSwallowed)
