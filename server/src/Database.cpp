@@ -313,9 +313,14 @@ int64_t Database::dataVersion()
     return q.step() ? q.i64(0) : 0;
 }
 
-// Every request runs in a transaction: the three statements are cached like any other, not
+// Every request runs in a transaction: the statements are cached like any other, not
 // parsed again each time.
-Database::Transaction::Transaction(Database& db) : m_db(db) { m_db.query("BEGIN IMMEDIATE").run(); }
+Database::Transaction::Transaction(Database& db, Kind kind) : m_db(db)
+{
+    m_db.query(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN").run();
+}
+
+bool Database::writing() const { return sqlite3_txn_state(m_db, nullptr) == SQLITE_TXN_WRITE; }
 
 Database::Transaction::~Transaction()
 {

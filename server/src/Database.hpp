@@ -99,10 +99,16 @@ public:
     int64_t backgroundCheckpoints();
     int walFramesAfterLastCommit();
 
-    // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed.
+    // True inside a transaction that has written (or taken the write lock).
+    bool writing() const;
+
+    // BEGIN IMMEDIATE (Write) or BEGIN (Read) ... COMMIT; rolls back unless committed. A Read
+    // transaction takes the write lock only if it writes after all, and that fails when another
+    // connection committed since it began reading.
     class Transaction {
     public:
-        explicit Transaction(Database& db);
+        enum Kind { Write, Read };
+        explicit Transaction(Database& db, Kind kind = Write);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;

@@ -66,17 +66,17 @@ const Server::Route* Server::route(int command)
         {CMD_CAPTAIN_CREATE, &Server::onCaptainCreate, Access::LoggedIn},
         {CMD_STARTER_CARDS, &Server::onStarterCards, Access::Captain},
         {CMD_STARTER_SHIP, &Server::onStarterShip, Access::Captain},
-        {CMD_NOTICE, &Server::onNotice, Access::LoggedIn},
+        {CMD_NOTICE, &Server::onNotice, Access::LoggedIn, Writes::No},
 
-        {CMD_CARD_LIST, &Server::onCardList, Access::Captain},
-        {CMD_SHIP_LIST, &Server::onShipList, Access::Captain},
-        {CMD_GIFT_CHECK, &Server::onGiftCheck, Access::Captain},
+        {CMD_CARD_LIST, &Server::onCardList, Access::Captain, Writes::No},
+        {CMD_SHIP_LIST, &Server::onShipList, Access::Captain, Writes::No},
+        {CMD_GIFT_CHECK, &Server::onGiftCheck, Access::Captain, Writes::No},
         {CMD_GIFT_ACCEPT, &Server::onGiftAccept, Access::Captain},
         {CMD_GIFT_CARD, &Server::onGiftCard, Access::Captain},
         {CMD_GIFT_SHIP, &Server::onGiftShip, Access::Captain},
-        {CMD_GAME_CONSTANTS, &Server::onGameConstants, Access::Captain},
-        {CMD_STATUS, &Server::onStatus, Access::Captain},
-        {CMD_FUEL_TIMER, &Server::onFuelTimer, Access::Captain},
+        {CMD_GAME_CONSTANTS, &Server::onGameConstants, Access::Captain, Writes::No},
+        {CMD_STATUS, &Server::onStatus, Access::Captain, Writes::No},
+        {CMD_FUEL_TIMER, &Server::onFuelTimer, Access::Captain, Writes::No},
         {CMD_REPAIR_TICK, &Server::onRepairTick, Access::Captain},
         {CMD_FUEL_TICK, &Server::onFuelTick, Access::Captain},
         {CMD_USE_FUEL_CAN, &Server::onUseFuelCan, Access::Captain},
@@ -125,12 +125,16 @@ const Server::Route* Server::route(int command)
     return nullptr;
 }
 
-Outcome Server::guarded(const char* what, Session& session, const std::function<Outcome()>& body)
+Outcome Server::guarded(const char* what, Session& session, const std::function<Outcome()>& body, Writes writes)
 {
     try {
-        Database::Transaction tx(m_db);
+        Database::Transaction tx(m_db, writes == Writes::Yes ? Database::Transaction::Write : Database::Transaction::Read);
         noticeOutsideChanges();
         Outcome out = body();
+        // A write in a read transaction would work until an outside commit came between its
+        // read and its write; a route marked wrongly fails every time instead.
+        if (writes == Writes::No && m_db.writing())
+            throw DbError("a request marked as reading only wrote to the database");
         if (!out.close)
             tx.commit();
         else
@@ -148,12 +152,13 @@ Outcome Server::guarded(const char* what, Session& session, const std::function<
 
 Outcome Server::handle(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body)
 {
-    return guarded(wire::commandName(header.nCommand), session, [&] { return dispatch(session, header, body); });
+    const Route* r = route(header.nCommand);
+    return guarded(wire::commandName(header.nCommand), session, [&] { return dispatch(session, r, header, body); },
+                   r ? r->writes : Writes::No);
 }
 
-Outcome Server::dispatch(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body)
+Outcome Server::dispatch(Session& session, const Route* r, const _PACK_HEADER& header, std::span<const unsigned char> body)
 {
-    const Route* r = route(header.nCommand);
     if (!r) {
         // Like the client, an unknown command is skipped; the connection carries on.
         logf(LogLevel::Warn, "connection %llu: ignored unknown command %d (%zu body bytes)",

@@ -95,14 +95,18 @@ public:
 private:
     using Handler = Outcome (Server::*)(Request&);
     enum class Access { Anyone, LoggedIn, Captain };
+    enum class Writes { Yes, No };
     struct Route {
         int16_t command;
         Handler handler;
         Access access;
+        // A request that only reads runs in a read transaction: it neither waits for nor holds
+        // the write lock (an operator command writing at the same time does not hold it up).
+        Writes writes = Writes::Yes;
     };
     static const Route* route(int command);
-    Outcome dispatch(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
-    Outcome guarded(const char* what, Session& session, const std::function<Outcome()>& body);
+    Outcome dispatch(Session& session, const Route* r, const _PACK_HEADER& header, std::span<const unsigned char> body);
+    Outcome guarded(const char* what, Session& session, const std::function<Outcome()>& body, Writes writes = Writes::Yes);
     void noticeOutsideChanges();
 
     // Helpers shared by the handler families.

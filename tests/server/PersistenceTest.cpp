@@ -166,6 +166,24 @@ TEST(Persistence, UnderSteadyWritesTheCommitsKeepTheWalFromGrowing)
     EXPECT_LT(std::filesystem::file_size(file.path() + "-wal", ec), (limit + 3) * (4096u + 24u));
 }
 
+TEST(Persistence, TheLoadingChainIsAnsweredWhileAnotherProgramWrites)
+{
+    // The requests that only read take no write lock: an operator command in the middle of its
+    // transaction holds none of them up (a request that writes waits for it, at most 5 s).
+    TempFile file;
+    Harness h(testConfig(), file.path());
+    srv::Session& s = h.session();
+    h.signUp(s, "sailor1", "Blackbeard");
+    srv::Database other(file.path());
+    srv::Database::Transaction writing(other);
+    other.query("UPDATE accounts SET gold = gold + 1").run();
+    for (int16_t command : {CMD_CARD_LIST, CMD_SHIP_LIST, CMD_NOTICE, CMD_GIFT_CHECK, CMD_GAME_CONSTANTS, CMD_STATUS,
+                            CMD_FUEL_TIMER}) {
+        Answer a = h.send(s, Req(command));
+        EXPECT_FALSE(a.closed()) << wire::commandName(command) << ": " << a.outcome.reason;
+    }
+}
+
 // The permission bits of a file; -1 when it is missing.
 int modeOf(const std::string& path)
 {
