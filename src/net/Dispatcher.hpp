@@ -8,10 +8,11 @@
 //   // net/handlers/InventoryHandlers.cpp
 //   void onCardList(GameApp& app, const ReceivedPacket& packet)
 //   {
-//       app.hideNetworkDialog();
 //       auto body = packet.bodyReader();
 //       std::size_t n = body.fitCount(0, record::kCardSize, packet.header.nParam);
 //       ...
+//       app.renewNetworkDialog();   // straight on to the next request (else hideNetworkDialog())
+//       request::shipList(app);
 //   }
 //   void registerInventoryHandlers(HandlerTable& table) { table.add(CMD_CARD_LIST, onCardList); ... }
 //

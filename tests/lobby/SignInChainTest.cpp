@@ -9,6 +9,7 @@
 #include "lobby/LeagueLayer.hpp"
 #include "model/ShopInfoList.hpp"
 #include "platform/SettingsStore.hpp"
+#include "ui/PopupLayer.hpp"
 
 #include <chrono>
 #include <thread>
@@ -329,6 +330,29 @@ TEST_F(SignInChain, ExistingAccountLoadsTakesThreeGiftsAndReachesTheMainScreen)
     advance(1.0);
     EXPECT_EQ(lobby.fuelTimer, 119);
     EXPECT_EQ(lobby.fuelTimerLabel->getString(), "01:59");
+}
+
+TEST_F(SignInChain, TheListAnswersKeepTheWaitingDialogUpForTheNextRequest)
+{
+    loggedIn();
+    GameApp& app = gameApp();
+    ASSERT_TRUE(waiting());
+    nv::WeakRef<PopupLayer> dialog(app.m_pNetworkDialog.get());
+    advance(20);
+
+    respond(CMD_CARD_LIST, 2, signin::cards({101, 102}));
+    EXPECT_EQ(side->countSent(CMD_SHIP_LIST), 1u);
+    ASSERT_TRUE(dialog) << "not taken down and built again";
+    EXPECT_EQ(app.m_pNetworkDialog.get(), dialog.get());
+    respond(CMD_SHIP_LIST, 1, signin::ships({501}));
+    EXPECT_EQ(side->countSent(CMD_NOTICE), 1u);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(app.m_pNetworkDialog.get(), dialog.get());
+    EXPECT_EQ(countOf<PopupLayer>(), 1u);
+
+    // Each request gets its own 30 seconds.
+    advance(29);
+    EXPECT_FALSE(dialog->isTimedOut());
 }
 
 TEST_F(SignInChain, ACardGiftWithAFullCrewIsRefusedBeforeAnyRequest)
