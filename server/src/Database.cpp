@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace srv {
 
@@ -339,6 +340,12 @@ void Database::Transaction::commit()
     m_done = true;
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds kCheckpointPause{20};
+
+} // namespace
+
 void Database::checkpointInBackground(int backgroundFrom, int commitFrom)
 {
     if (m_checkpointer || m_path.empty() || m_path == ":memory:")
@@ -400,6 +407,9 @@ void Database::runCheckpoints()
             logf(LogLevel::Warn, "database %s: checkpoint failed: %s", m_path.c_str(), sqlite3_errmsg(c.db));
         lock.lock();
         ++c.runs;
+        // Under a steady stream of writes every commit finds the WAL over the mark; a pause
+        // lets frames gather, instead of a pair of syncs for every few pages.
+        c.wake.wait_for(lock, kCheckpointPause, [&] { return c.stopping; });
     }
 }
 
