@@ -90,24 +90,41 @@ bool EditBox::accepts(char32_t cp) const
     }
 }
 
-void EditBox::setComposition(const std::string& utf8Text)
+// What of `utf8Text` a keyboard would get into the box, in order: characters the input mode
+// allows, while there is room, up to a line break (the keyboard's return key). Counts what it
+// appends to `out`.
+std::size_t EditBox::takeable(const std::string& utf8Text, std::string& out, bool& lineBreak) const
 {
-    m_composition.clear();
-    if (!m_enabled || !isEditing())
-        return;
     std::size_t length = utf8::length(m_text);
+    std::size_t taken = 0;
+    lineBreak = false;
     for (std::size_t pos = 0; pos < utf8Text.size();) {
         const std::size_t n = utf8::sequenceLength(utf8Text, pos);
         const char32_t cp = utf8::decodeAt(utf8Text, pos);
         const std::size_t at = pos;
         pos += n;
+        if (cp == '\n' || cp == '\r') {
+            lineBreak = true;
+            break;
+        }
         if (!accepts(cp))
             continue;
         if (m_maxLength >= 0 && length >= static_cast<std::size_t>(m_maxLength))
             break;
-        m_composition.append(utf8Text, at, n);
+        out.append(utf8Text, at, n);
         ++length;
+        ++taken;
     }
+    return taken;
+}
+
+void EditBox::setComposition(const std::string& utf8Text)
+{
+    m_composition.clear();
+    if (!m_enabled || !isEditing())
+        return;
+    bool lineBreak = false;
+    takeable(utf8Text, m_composition, lineBreak);
 }
 
 std::size_t EditBox::insertText(const std::string& utf8Text)
@@ -116,27 +133,9 @@ std::size_t EditBox::insertText(const std::string& utf8Text)
     if (!m_enabled)
         return 0;
     RefPtr<EditBox> keep(this);
-    std::size_t length = utf8::length(m_text);
     std::string added;
-    std::size_t taken = 0;
     bool returnPressed = false;
-    for (std::size_t pos = 0; pos < utf8Text.size();) {
-        const std::size_t n = utf8::sequenceLength(utf8Text, pos);
-        const char32_t cp = utf8::decodeAt(utf8Text, pos);
-        const std::string ch = utf8Text.substr(pos, n);
-        pos += n;
-        if (cp == '\n' || cp == '\r') {
-            returnPressed = true;   // the keyboard's return key arrives as a line break
-            break;
-        }
-        if (!accepts(cp))
-            continue;
-        if (m_maxLength >= 0 && length >= static_cast<std::size_t>(m_maxLength))
-            break;
-        added += ch;
-        ++length;
-        ++taken;
-    }
+    const std::size_t taken = takeable(utf8Text, added, returnPressed);
     if (taken > 0) {
         m_text += added;
         if (m_onChanged)

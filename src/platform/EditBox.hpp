@@ -113,6 +113,7 @@ private:
 
     friend class Director;
     void focusLost();   // the director tells the box it lost focus
+    std::size_t takeable(const std::string& utf8, std::string& out, bool& lineBreak) const;
 };
 
 } // namespace nv
