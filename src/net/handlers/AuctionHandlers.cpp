@@ -43,13 +43,6 @@ nv::RefPtr<nv::RefArray<AuctionInfo>>& listings(GameApp& app)
     return app.m_pAuctionList;
 }
 
-nv::RefPtr<CardInfo> cardAt(GameApp& app, const wire::PacketReader& body, std::size_t offset)
-{
-    nv::RefPtr<CardInfo> card = record::readCard(body, offset);
-    card->nCost = app.getCost(card.get());
-    return card;
-}
-
 // The lobby shows its list of the current kind again: made when there is none, else reloaded.
 void showList(GameApp& app)
 {
@@ -104,7 +97,7 @@ void onDetail(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     app.m_nAuctionPrice = packet.header.nParam;
-    nv::RefPtr<CardInfo> card = cardAt(app, packet.bodyReader(), 0);
+    nv::RefPtr<CardInfo> card = record::readCard(packet.bodyReader(), 0);
     if (AuctionLayer* auction = screen(app))
         auction->initTradePopup(card.get(), app.m_nAuctionPrice);
     app.m_nAuctionCardNo = card->nCardNo;
@@ -171,7 +164,7 @@ void onMyList(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = body.fitCount(0, kEntrySize, packet.header.nParam);
     for (std::size_t i = 0; i < n; ++i) {
-        nv::RefPtr<CardInfo> card = cardAt(app, body, i * kEntrySize);
+        nv::RefPtr<CardInfo> card = record::readCard(body, i * kEntrySize);
         const wire::AuctionEntryRecord entry = wire::decodeAuctionEntry(body, i * kEntrySize);
         card->nTradeState = entry.status;
         card->nTradePrice = entry.price;
@@ -194,7 +187,7 @@ void onCancel(GameApp& app, const ReceivedPacket& packet)
         toast(app, "이미 이적이 완료된 카드 입니다.");
         return;
     }
-    app.m_pCardList->add(cardAt(app, packet.bodyReader(), 0));
+    app.m_pCardList->add(record::readCard(packet.bodyReader(), 0));
     redrawLobby(app);
     rerunTab(app, AuctionLayer::kStatusTab);
 }
@@ -213,7 +206,7 @@ void onProceeds(GameApp& app, const ReceivedPacket& packet)
 void onReceive(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    app.m_pCardList->add(cardAt(app, packet.bodyReader(), 0));
+    app.m_pCardList->add(record::readCard(packet.bodyReader(), 0));
     redrawLobby(app);
     toast(app, "성공적으로 카드를 획득 했습니다.");
     rerunTab(app, AuctionLayer::kStatusTab);
