@@ -46,12 +46,6 @@ CardInfo* firstCard(GameApp& app, int cardNo)
     return nullptr;
 }
 
-nv::RefPtr<BattleShipInfo> copyShip(const BattleShipInfo& s)
-{
-    return nv::makeRef<BattleShipInfo>(s.nShipNo, s.nShipType, s.strName, s.nInUse, s.nHpStat, s.nEvadeStat,
-                                       s.nBonusGun1, s.nBonusGun2, s.nBonusValue1, s.nBonusValue2);
-}
-
 // ---- 13: battle start ---------------------------------------------------------------------------
 
 void onBattleStart(GameApp& app, const ReceivedPacket& packet)
@@ -109,7 +103,7 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
     battle->m_pMyShips->clear();
     for (const auto& ship : *app.m_pShipList)
         if (ship && ship->nInUse > 0)
-            battle->m_pMyShips->add(copyShip(*ship));
+            battle->m_pMyShips->add(ship->clone());
 
     battle->initGameUi();
     battle->startBattle();
