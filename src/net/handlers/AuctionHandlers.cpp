@@ -125,12 +125,8 @@ void onBuy(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
     const int bought = lobby ? lobby->selectedRow : 0;
-    if (app.m_pAuctionList)
-        for (const auto& row : *app.m_pAuctionList)
-            if (row && row->nCardNo == bought) {
-                app.m_pAuctionList->remove(row.get());
-                break;
-            }
+    if (AuctionInfo* row = handlers::findIn(app.m_pAuctionList, &AuctionInfo::nCardNo, bought))
+        app.m_pAuctionList->remove(row);
     if (lobby)
         lobby->reloadTableView();
     toast(app, "이적이 완료되었습니다. 판매현황에서 확인하세요.");
@@ -141,12 +137,8 @@ void onRegister(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const int fee = packet.header.nParam;
     const int cardNo = packet.bodyReader().i32(wire::auctionCard::kCardNo);
-    if (app.m_pCardList)
-        for (const auto& card : *app.m_pCardList)
-            if (card && card->nCardNo == cardNo) {
-                app.m_pCardList->remove(card.get());
-                break;
-            }
+    if (CardInfo* card = handlers::findCard(app, cardNo))
+        app.m_pCardList->remove(card);
     rules::addTo(app.m_nMineral, -int64_t{fee});
     redrawLobby(app);
     if (MainMenu* lobby = app.m_pMainMenu.get())

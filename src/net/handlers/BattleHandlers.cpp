@@ -38,14 +38,6 @@ namespace levelup = wire::accountLevelUp;
 
 using handlers::redrawLobby;
 
-CardInfo* firstCard(GameApp& app, int cardNo)
-{
-    for (const auto& card : *app.m_pCardList)
-        if (card && card->nCardNo == cardNo)
-            return card.get();
-    return nullptr;
-}
-
 // ---- 13: battle start ---------------------------------------------------------------------------
 
 void onBattleStart(GameApp& app, const ReceivedPacket& packet)
@@ -159,7 +151,7 @@ void onCardExp(GameApp& app, const ReceivedPacket& packet)
     namespace answer = wire::cardPairs;
     const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
     for (std::size_t i = 0; i < pairs; ++i)
-        if (CardInfo* card = firstCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
+        if (CardInfo* card = handlers::findCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
             card->nExp = body.i32(answer::pairAt(i) + answer::kValue);
     if (GameMain* battle = app.m_pGameMain.get())
         battle->levelupCheck();
@@ -182,7 +174,7 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
             cardNos[i] = cardNo;
             groups[i] = group;
         }
-        if (CardInfo* card = firstCard(app, cardNo)) {
+        if (CardInfo* card = handlers::findCard(app, cardNo)) {
             card->nCost = app.getCost(card);
             const int g = group >= 1 && group <= 5 ? group : 6;
             rules::addTo(card->nStat[static_cast<std::size_t>((g - 1) * 3 + 1)], 3);

@@ -30,23 +30,13 @@
 
 namespace {
 
+using handlers::findCard;
+using handlers::findShip;
 using handlers::redrawLobby;
 using handlers::toast;
 
 constexpr int kShipValueCount = 6;
 
-template <class T, class Key>
-T* findIn(const nv::RefPtr<nv::RefArray<T>>& list, Key key, int number)
-{
-    if (list)
-        for (const auto& item : *list)
-            if (item && (*item).*key == number)
-                return item.get();
-    return nullptr;
-}
-
-CardInfo* findCard(GameApp& app, int cardNo) { return findIn(app.m_pCardList, &CardInfo::nCardNo, cardNo); }
-BattleShipInfo* findShip(GameApp& app, int shipNo) { return findIn(app.m_pShipList, &BattleShipInfo::nShipNo, shipNo); }
 
 // The numbers an answer names: a count at `offset`, then that many numbers, as far as they arrived.
 std::vector<int> namedNumbers(const wire::PacketReader& body, std::size_t offset)

@@ -3,6 +3,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
+#include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/Records.hpp"
@@ -27,6 +28,24 @@ inline void redrawLobby(GameApp& app)
 {
     if (MainMenu* lobby = app.m_pMainMenu.get())
         lobby->reDrawLabelAtlas();
+}
+
+// The first record of `list` whose `key` is `number`, or null (also when there is no list).
+template <class T, class Key>
+T* findIn(const nv::RefPtr<nv::RefArray<T>>& list, Key key, int number)
+{
+    if (list)
+        for (const auto& item : *list)
+            if (item && (*item).*key == number)
+                return item.get();
+    return nullptr;
+}
+
+// Answers name cards by nCardNo and ships by nShipNo; the first match of the account's list.
+inline CardInfo* findCard(GameApp& app, int cardNo) { return findIn(app.m_pCardList, &CardInfo::nCardNo, cardNo); }
+inline BattleShipInfo* findShip(GameApp& app, int shipNo)
+{
+    return findIn(app.m_pShipList, &BattleShipInfo::nShipNo, shipNo);
 }
 
 // Replaces `list` with the card records from `offset` on: `announced` of them, as far as whole
