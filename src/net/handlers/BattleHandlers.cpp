@@ -268,8 +268,7 @@ void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
     app.m_nLeague = head.league;
     app.m_pLeagueRankList->clear();
     const std::size_t n = body.fitCount(LeagueHeadRecord::kSize, LeagueRowRecord::kSize, packet.header.nParam);
-    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
-        nv::log("ReadCB: ranking announced %d rows, %zu arrived", packet.header.nParam, n);
+    handlers::noteCutList("ranking", "rows", packet.header.nParam, n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = LeagueHeadRecord::kSize + i * LeagueRowRecord::kSize;
         const LeagueRowRecord row = wire::decodeLeagueRow(body, at);

@@ -48,6 +48,13 @@ inline BattleShipInfo* findShip(GameApp& app, int shipNo)
     return findIn(app.m_pShipList, &BattleShipInfo::nShipNo, shipNo);
 }
 
+// Logs a list answer whose header announced more records than arrived whole.
+inline void noteCutList(const char* list, const char* unit, int announced, std::size_t arrived)
+{
+    if (announced > 0 && arrived < static_cast<std::size_t>(announced))
+        nv::log("ReadCB: %s announced %d %s, %zu arrived", list, announced, unit, arrived);
+}
+
 // Replaces `list` with the card records from `offset` on: `announced` of them, as far as whole
 // records arrived. A decoded card carries its crew cost and no received mark. Returns how many
 // cards the list holds now. The card list (11), the starter crew (10) and the opponent's crew

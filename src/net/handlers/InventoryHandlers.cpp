@@ -40,8 +40,7 @@ void onCardList(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, packet.header.nParam);
-    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
-        nv::log("ReadCB: card list announced %d cards, %zu arrived", packet.header.nParam, n);
+    handlers::noteCutList("card list", "cards", packet.header.nParam, n);
     app.renewNetworkDialog();
     request::shipList(app);
 }
@@ -50,8 +49,7 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = body.fitCount(0, record::kShipSize, packet.header.nParam);
-    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
-        nv::log("ReadCB: ship list announced %d ships, %zu arrived", packet.header.nParam, n);
+    handlers::noteCutList("ship list", "ships", packet.header.nParam, n);
     app.m_pShipList->clear();
     for (std::size_t i = 0; i < n; ++i) {
         nv::RefPtr<BattleShipInfo> ship = record::readShip(body, i * record::kShipSize);

@@ -39,8 +39,7 @@ void onShopList(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = body.fitCount(0, ShopItemRecord::kSize, packet.header.nParam);
-    if (packet.header.nParam > 0 && n < static_cast<std::size_t>(packet.header.nParam))
-        nv::log("ReadCB: shop list announced %d items, %zu arrived", packet.header.nParam, n);
+    handlers::noteCutList("shop list", "items", packet.header.nParam, n);
     app.m_pShopList->clear();
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = i * ShopItemRecord::kSize;
