@@ -3,12 +3,10 @@
 // Scrambling twice restores the bytes; the client's scrambled field read back through the
 // server's rule (XOR, then the UTF-16 field decoded) gives the typed text cut at its field.
 
+#include "FuzzBridge.hpp"
 #include "FuzzCheck.hpp"
 
 #include "app/AppConfig.hpp"
-#include "net/HVNetworkBrg.hpp"
-#include "net/JavaSide.hpp"
-#include "support/ScriptedJavaSide.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/wire/KeyTable.hpp"
@@ -18,22 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-
-HVNetworkBrg& bridge()
-{
-    static HVNetworkBrg* instance = [] {
-        setJavaSide(std::make_shared<ScriptedJavaSide>());
-        return new HVNetworkBrg();   // lives for the whole run, as the game's bridge does
-    }();
-    return *instance;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -51,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     FUZZ_CHECK(bytes == original);
 
     // The client's scrambled id field (20 bytes), read back as the server does.
-    XOREncrypt scrambler(bridge(), table);
+    XOREncrypt scrambler(fuzzbridge::bridge(), table);
     constexpr std::size_t kField = 20;
     std::array<unsigned char, kField + 2> field{};
     field[kField] = field[kField + 1] = 0xEE;

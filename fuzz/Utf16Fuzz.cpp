@@ -5,19 +5,17 @@
 // Input: byte 0 picks a field size (2 to 512 bytes); the rest is both a UTF-16LE field as a
 // server would send it and a UTF-8 text as a player would type it.
 
+#include "FuzzBridge.hpp"
 #include "FuzzCheck.hpp"
 
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/JavaSide.hpp"
-#include "support/ScriptedJavaSide.hpp"
 #include "net/TextField.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/PacketReader.hpp"
 #include "net/wire/Utf16.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,15 +27,6 @@ bool validUtf8(const std::string& s)
     // a zero character.
     std::vector<unsigned char> u = wire::utf8ToUtf16le(s);
     return wire::utf16leToUtf8(u.data(), u.size()) == s;
-}
-
-HVNetworkBrg& bridge()
-{
-    static HVNetworkBrg* instance = [] {
-        setJavaSide(std::make_shared<ScriptedJavaSide>());
-        return new HVNetworkBrg();   // lives for the whole run, as the game's bridge does
-    }();
-    return *instance;
 }
 
 } // namespace
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FUZZ_CHECK(body.bytes()[i] == 0 && body.bytes()[field + 4 + i] == 0);
 
     // The bridge's field reader over the received bytes, and its writer into a raw field.
-    HVNetworkBrg& b = bridge();
+    HVNetworkBrg& b = fuzzbridge::bridge();
     wire::PacketReader reader(bytes, n);
     std::string read = readTextField(b, reader, 0, field, TextTrim::Trailing);
     FUZZ_CHECK(validUtf8(read));
