@@ -27,20 +27,17 @@ void writeDefault(LogLevel level, std::string_view line)
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    if (g_file < 0) {
-        std::fprintf(stderr, "%s %-5s %.*s\n", stamp, levelName(level), static_cast<int>(line.size()), line.data());
-        return;
-    }
     char head[48];
     int n = std::snprintf(head, sizeof head, "%s %-5s ", stamp, levelName(level));
     std::string out(head, static_cast<std::size_t>(std::max(n, 0)));
     out.append(line);
     out.push_back('\n');
-    // One write per line on an O_APPEND descriptor: lines of other writers never interleave.
+    // One write per line: on the O_APPEND log file, lines of other writers never interleave.
+    const int fd = g_file >= 0 ? g_file : STDERR_FILENO;
     const char* p = out.data();
     std::size_t left = out.size();
     while (left > 0) {
-        ssize_t w = ::write(g_file, p, left);
+        ssize_t w = ::write(fd, p, left);
         if (w <= 0)
             return;
         p += w;
