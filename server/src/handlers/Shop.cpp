@@ -11,12 +11,6 @@
 #include "net/wire/Commands.hpp"
 
 namespace srv {
-namespace {
-
-using wire::shop::isDraw;
-bool paidInGold(int code) { return wire::shop::isDrawPaidInGold(code); }
-
-} // namespace
 
 Outcome Server::onShopList(Request& /*req*/)
 {
@@ -46,19 +40,15 @@ const ShopItem* purchased(const Config& config, const Server::Request& req, bool
     return item;
 }
 
-bool isGoldPack(int code) { return wire::shop::isGoldPack(code); }
-bool isCostMax(int code) { return wire::shop::isCostMax(code); }
-bool isFuelCan(int code) { return wire::shop::isFuelCan(code); }
-
 } // namespace
 
 Outcome Server::onDraw(Request& req)
 {
     Account& a = *req.account;
-    const ShopItem* item = purchased(m_config, req, isDraw);
+    const ShopItem* item = purchased(m_config, req, wire::shop::isDraw);
     if (!item)
         return refuse(req, "no such draw in the catalogue at that amount and price");
-    bool gold = paidInGold(item->code);
+    bool gold = wire::shop::isDrawPaidInGold(item->code);
     if ((gold ? a.gold : a.mineral) < item->price)
         return refuse(req, gold ? "not enough gold" : "not enough minerals");
     if (collectionRoom(a) < item->amount)
@@ -138,21 +128,21 @@ Outcome Server::buyWithMinerals(Request& req, const MineralItem& kind)
 
 Outcome Server::onBuyGold(Request& req)
 {
-    static constexpr MineralItem kGoldPack{isGoldPack, "no such gold pack in the catalogue at that amount and price",
+    static constexpr MineralItem kGoldPack{wire::shop::isGoldPack, "no such gold pack in the catalogue at that amount and price",
                                            &Account::gold, "gold would overflow", CMD_BUY_GOLD};
     return buyWithMinerals(req, kGoldPack);
 }
 
 Outcome Server::onBuyCostMax(Request& req)
 {
-    static constexpr MineralItem kCostMax{isCostMax, "no such upgrade in the catalogue at that amount and price",
+    static constexpr MineralItem kCostMax{wire::shop::isCostMax, "no such upgrade in the catalogue at that amount and price",
                                           &Account::crewCostMax, "the crew cost limit would overflow", CMD_BUY_COST_MAX};
     return buyWithMinerals(req, kCostMax);
 }
 
 Outcome Server::onBuyFuelCan(Request& req)
 {
-    static constexpr MineralItem kFuelCans{isFuelCan, "no such fuel cans in the catalogue at that amount and price",
+    static constexpr MineralItem kFuelCans{wire::shop::isFuelCan, "no such fuel cans in the catalogue at that amount and price",
                                            &Account::fuelCan, "fuel cans would overflow", CMD_BUY_FUEL_CAN};
     return buyWithMinerals(req, kFuelCans);
 }
