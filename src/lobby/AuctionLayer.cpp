@@ -416,12 +416,8 @@ void AuctionLayer::completeFinishCallback(nv::Node* sender)
         return;
     const int cardNo = sender ? sender->getTag() : 0;
     menu->hidePopup2();
-    if (app->m_pAuctionCardList)
-        for (const auto& card : *app->m_pAuctionCardList)
-            if (card && card->nCardNo == cardNo) {
-                app->m_pAuctionCardList->remove(card.get());
-                break;
-            }
+    if (CardInfo* sold = lobbyparts::cardNumbered(app->m_pAuctionCardList.get(), cardNo))
+        app->m_pAuctionCardList->remove(sold);
     // Rerun from an action: this button's popup has just been removed.
     rerunTabLater(kStatusTab);
 }

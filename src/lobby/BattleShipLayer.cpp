@@ -131,11 +131,7 @@ BattleShipLayer::~BattleShipLayer() = default;
 
 BattleShipInfo* BattleShipLayer::ship(int shipNo) const
 {
-    if (app && app->m_pShipList)
-        for (const auto& s : *app->m_pShipList)
-            if (s && s->nShipNo == shipNo)
-                return s.get();
-    return nullptr;
+    return app ? lobbyparts::shipNumbered(app->m_pShipList.get(), shipNo) : nullptr;
 }
 
 BattleShipInfo* BattleShipLayer::listShip(int shipNo) const

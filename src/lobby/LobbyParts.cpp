@@ -22,6 +22,16 @@ std::vector<T*> viewRecords(const GameApp& app)
     return records;
 }
 
+template <class T>
+T* numbered(const nv::RefArray<T>* list, int T::*number, int wanted)
+{
+    if (list)
+        for (const auto& record : *list)
+            if (record && record.get()->*number == wanted)
+                return record.get();
+    return nullptr;
+}
+
 } // namespace
 
 nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor)
@@ -33,6 +43,16 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor)
 
 std::vector<CardInfo*> viewCards(const GameApp& app) { return viewRecords<CardInfo>(app); }
 std::vector<BattleShipInfo*> viewShips(const GameApp& app) { return viewRecords<BattleShipInfo>(app); }
+
+CardInfo* cardNumbered(const nv::RefArray<CardInfo>* cards, int cardNo)
+{
+    return numbered(cards, &CardInfo::nCardNo, cardNo);
+}
+
+BattleShipInfo* shipNumbered(const nv::RefArray<BattleShipInfo>* ships, int shipNo)
+{
+    return numbered(ships, &BattleShipInfo::nShipNo, shipNo);
+}
 
 CardInfo* deployedAt(const nv::RefArray<CardInfo>& cards, int position)
 {

@@ -20,6 +20,11 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor 
 std::vector<CardInfo*> viewCards(const GameApp& app);
 std::vector<BattleShipInfo*> viewShips(const GameApp& app);
 
+// The card, or the ship, of the list with this number; nullptr when none has it or there is no
+// list.
+CardInfo* cardNumbered(const nv::RefArray<CardInfo>* cards, int cardNo);
+BattleShipInfo* shipNumbered(const nv::RefArray<BattleShipInfo>* ships, int shipNo);
+
 // The first card of the list deployed on the gun port `position`, nullptr when none is.
 CardInfo* deployedAt(const nv::RefArray<CardInfo>& cards, int position);
 

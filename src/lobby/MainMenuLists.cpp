@@ -9,6 +9,7 @@
 #include "lobby/AuctionLayer.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
@@ -225,13 +226,7 @@ void MainMenu::tableViewListSetting()
                 if (c && pick(*c))
                     view.add(c->clone());
     };
-    auto findCard = [&](int cardNo) -> CardInfo* {
-        if (cards)
-            for (const auto& c : *cards)
-                if (c && c->nCardNo == cardNo)
-                    return c.get();
-        return nullptr;
-    };
+    auto findCard = [&](int cardNo) { return lobbyparts::cardNumbered(cards.get(), cardNo); };
 
     switch (listKind) {
     case 1:
@@ -242,13 +237,9 @@ void MainMenu::tableViewListSetting()
         addShips([](const BattleShipInfo& s) { return !shipInUse(s); });
         break;
     case 3: {
-        BattleShipInfo* target = nullptr;
-        if (auto* screen = battleShipLayer.get(); screen && screen->evolveTargetSet && ships)
-            for (const auto& s : *ships)
-                if (s && s->nShipNo == screen->evolveTargetShipNo) {
-                    target = s.get();
-                    break;
-                }
+        auto* screen = battleShipLayer.get();
+        BattleShipInfo* target =
+            screen && screen->evolveTargetSet ? lobbyparts::shipNumbered(ships.get(), screen->evolveTargetShipNo) : nullptr;
         if (target) {
             addShips([target](const BattleShipInfo& s) {
                 return s.nShipNo != target->nShipNo && s.getTotalStat() > 99 && s.nShipType == target->nShipType &&
@@ -415,13 +406,7 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
             return;
         }
         selectedRow = row->nCardNo;
-        CardInfo* card = nullptr;
-        if (app->m_pCardList)
-            for (const auto& c : *app->m_pCardList)
-                if (c && c->nCardNo == row->nCardNo) {
-                    card = c.get();
-                    break;
-                }
+        CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), row->nCardNo);
         if (auto* screen = auctionLayer.get(); screen && card)
             screen->initTradePopup(card, 0);
         return;

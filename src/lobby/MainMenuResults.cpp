@@ -6,6 +6,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/BattleShipLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -48,24 +49,6 @@ void addProgress(nv::Layer& layer, const char* title)
     layer.addChild(heading, 2);
 }
 
-CardInfo* findCard(const GameApp& app, int cardNo)
-{
-    if (app.m_pCardList)
-        for (const auto& c : *app.m_pCardList)
-            if (c && c->nCardNo == cardNo)
-                return c.get();
-    return nullptr;
-}
-
-BattleShipInfo* findShip(const GameApp& app, int shipNo)
-{
-    if (app.m_pShipList)
-        for (const auto& s : *app.m_pShipList)
-            if (s && s->nShipNo == shipNo)
-                return s.get();
-    return nullptr;
-}
-
 } // namespace
 
 // The card the training result shows: the enchant target, the moved card, or the evolve target.
@@ -90,7 +73,7 @@ void MainMenu::setMoveupAni()
 
     auto picture = nv::Sprite::create("image/card/card_bg.png");
     picture->setPosition({400, 260});
-    CardInfo::setCardImg(picture.get(), findCard(*app, resultCardNo()));
+    CardInfo::setCardImg(picture.get(), lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo()));
     layer->addChild(picture, 2, kResultPictureTag);
     addProgress(*layer, enchant ? "image/training/title_evol.png" : "image/training/title_evol2.png");
 
@@ -124,7 +107,7 @@ void MainMenu::cardMoveupAfterCallback(nv::Node* /*sender*/)
     if (!layer)
         return;
     app->Sound_Effect_Start("sound/enchant.mp3");
-    CardInfo* card = findCard(*app, resultCardNo());
+    CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo());
     if (card && listKind == TrainingLayer::kEvolveTab)
         card->movedMark = false;
     layer->removeChildByTag(kResultSheetTag, true);
@@ -150,7 +133,7 @@ void MainMenu::setBattleShipAni()
         return;
     nv::Layer* layer = freshPopupLayer2();
     const BattleShipLayer* screen = battleShipLayer.get();
-    const BattleShipInfo* upgraded = screen ? findShip(*app, screen->evolveTargetShipNo) : nullptr;
+    const BattleShipInfo* upgraded = screen ? lobbyparts::shipNumbered(app->m_pShipList.get(), screen->evolveTargetShipNo) : nullptr;
     const int type = upgraded ? upgraded->nShipType : 1;
     auto picture = nv::Sprite::create("image/card/" + std::to_string(type) + ".png");
     picture->setPosition({400, 260});
@@ -177,7 +160,7 @@ void MainMenu::shipMoveupAfterCallback(nv::Node* /*sender*/)
     if (!layer)
         return;
     const BattleShipLayer* screen = battleShipLayer.get();
-    BattleShipInfo* upgraded = screen ? findShip(*app, screen->evolveTargetShipNo) : nullptr;
+    BattleShipInfo* upgraded = screen ? lobbyparts::shipNumbered(app->m_pShipList.get(), screen->evolveTargetShipNo) : nullptr;
     layer->removeChildByTag(kResultShipTag, true);
     layer->removeChildByTag(kResultSheetTag, true);
     if (upgraded) {

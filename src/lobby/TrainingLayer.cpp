@@ -66,11 +66,7 @@ TrainingLayer::~TrainingLayer() = default;
 
 CardInfo* TrainingLayer::card(int cardNo) const
 {
-    if (app && app->m_pCardList)
-        for (const auto& c : *app->m_pCardList)
-            if (c && c->nCardNo == cardNo)
-                return c.get();
-    return nullptr;
+    return app ? lobbyparts::cardNumbered(app->m_pCardList.get(), cardNo) : nullptr;
 }
 
 CardInfo* TrainingLayer::selectedListCard() const
