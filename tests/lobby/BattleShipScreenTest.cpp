@@ -16,13 +16,6 @@ protected:
     {
         return openMenu(lobby, lobby.battleShipButton, lobby.battleShipLayer, "battleship screen");
     }
-
-    nv::RefPtr<nv::Node> sender(int tag)
-    {
-        auto node = nv::Node::create();
-        node->setTag(tag);
-        return node;
-    }
 };
 
 TEST_F(BattleShipScreen, OpensOnTheChangeTabWithTheShipInUse)

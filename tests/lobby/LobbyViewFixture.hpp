@@ -78,6 +78,14 @@ protected:
         return present(slot, what);
     }
 
+    // A stand-in sender carrying a tag, as a tab or frame button would.
+    static nv::RefPtr<nv::Node> sender(int tag)
+    {
+        auto node = nv::Node::create();
+        node->setTag(tag);
+        return node;
+    }
+
     // ---- Records -------------------------------------------------------------------------------
     // A card on a gun port; `ability` goes into the first base component.
     static nv::RefPtr<CardInfo> card(int cardNo, int cannon, int formation, int cls = 5, int ability = 10)

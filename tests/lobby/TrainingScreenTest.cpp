@@ -19,14 +19,6 @@ protected:
         return openMenu(lobby, lobby.trainingButton, lobby.trainingLayer, "training screen");
     }
 
-    // A stand-in sender carrying a tag, as a frame button would.
-    nv::RefPtr<nv::Node> sender(int tag)
-    {
-        auto node = nv::Node::create();
-        node->setTag(tag);
-        return node;
-    }
-
     std::vector<CardInfo*> viewCards()
     {
         std::vector<CardInfo*> cards;

@@ -28,8 +28,7 @@ protected:
         MainMenu& lobby = lobbyAfterTitle();
         openMainScreen(lobby);   // the league opens first; its guide goes before another menu
         lobby.hideTutoLayer(nullptr);
-        auto button = nv::Node::create();
-        button->setTag(menu);
+        auto button = sender(menu);
         lobby.menuCallBack(button.get());
         frame();
         app().hideNetworkDialog();   // ranking and shop wait for their answer above the guide
