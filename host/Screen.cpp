@@ -144,31 +144,6 @@ std::vector<nv::Node*> nodesOnScreen()
     return out;
 }
 
-nv::MenuItem* findTappableItem(const std::string& image)
-{
-    ScriptSelector s;
-    s.value = image;
-    nv::Node* found = selectorPick(s, SelectFor::Tap);
-    return static_cast<nv::MenuItem*>(found);
-}
-
-nv::Node* findImage(const std::string& image)
-{
-    ScriptSelector s;
-    s.value = image;
-    std::vector<nv::Node*> nodes;
-    candidates(s, nodes);
-    for (nv::Node* node : nodes) {
-        if (!seen(*node) || !shown(*node))
-            continue;
-        if (auto* item = dynamic_cast<nv::MenuItem*>(node); item && itemShowsImage(*item, image, false))
-            return node;
-        if (auto* sprite = dynamic_cast<nv::Sprite*>(node); sprite && imageMatches(sprite->getTexturePath(), image))
-            return node;
-    }
-    return nullptr;
-}
-
 namespace {
 
 // Which line of `shown` matches: -1 for the whole text, the line's number, or nothing.
@@ -199,15 +174,6 @@ std::optional<int> matchingLine(const std::string& shown, const std::string& tex
 bool textMatches(const std::string& shown, const std::string& text)
 {
     return matchingLine(shown, text).has_value();
-}
-
-nv::Node* findText(const std::string& text)
-{
-    ScriptSelector s;
-    s.by = ScriptSelector::By::Text;
-    s.value = text;
-    nv::Node* found = selectorPick(s, SelectFor::Look);
-    return found;
 }
 
 bool toastOnScreen(const std::string& text)

@@ -23,17 +23,8 @@ namespace host {
 // Every node on screen, topmost first.
 std::vector<nv::Node*> nodesOnScreen();
 
-// The topmost visible, enabled menu item (in an enabled menu) whose normal image is `image`.
-// `image` is the full path ("image/log_in/btn_login_off.png") or its end after a "/"
-// ("btn_login_off.png", "log_in/btn_login_off.png").
-nv::MenuItem* findTappableItem(const std::string& image);
-
-// A sprite or a menu item showing `image` in any of its looks, topmost first; null when none.
-nv::Node* findImage(const std::string& image);
-
-// A label, number label or text box whose text (as shown; masked boxes show "*") equals `text`,
-// also when the label pads it with blanks (toasts do), or one of whose lines does.
-nv::Node* findText(const std::string& text);
+// Whether a label's, number label's or text box's text (as shown; masked boxes show "*") is
+// `text`, also when the label pads it with blanks (toasts do), or one of its lines is.
 bool textMatches(const std::string& shown, const std::string& text);
 
 // Whether a toast line with this text is on screen.
@@ -46,7 +37,8 @@ nv::EditBox* findEditBox(const std::string& name);
 // The centre of a node as it is on screen.
 nv::Vec2 centreOf(const nv::Node& node);
 
-// Whether `name` matches `image` by the rules of findTappableItem.
+// Whether `name` names the picture `image`: its full path ("image/log_in/btn_login_off.png") or
+// its end after a "/" ("btn_login_off.png", "log_in/btn_login_off.png").
 bool imageMatches(const std::string& image, const std::string& name);
 
 // ---- Selectors ---------------------------------------------------------------------------------
