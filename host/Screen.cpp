@@ -78,14 +78,6 @@ bool textOf(const nv::Node& node, std::string& out)
     return false;
 }
 
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool seen(const nv::Node& node)
 {
     return node.getDisplayedOpacity() > 0;
@@ -149,23 +141,15 @@ namespace {
 // Which line of `shown` matches: -1 for the whole text, the line's number, or nothing.
 std::optional<int> matchingLine(const std::string& shown, const std::string& text, int* lineCount = nullptr)
 {
-    if (shown == text || trimmed(shown) == text)
+    if (shown == text || trimmedBlanks(shown) == text)
         return -1;
-    if (shown.find('\n') == std::string::npos)
+    const std::vector<std::string> lines = trimmedLines(shown);
+    if (lineCount && !lines.empty())
+        *lineCount = static_cast<int>(lines.size());
+    const auto it = std::find(lines.begin(), lines.end(), text);
+    if (it == lines.end())
         return std::nullopt;
-    std::optional<int> found;
-    std::size_t start = 0;
-    for (int line = 0;; ++line) {
-        const std::size_t end = shown.find('\n', start);
-        if (!found && trimmed(shown.substr(start, end == std::string::npos ? std::string::npos : end - start)) == text)
-            found = line;
-        if (end == std::string::npos) {
-            if (lineCount)
-                *lineCount = line + 1;
-            return found;
-        }
-        start = end + 1;
-    }
+    return static_cast<int>(it - lines.begin());
 }
 
 } // namespace
@@ -187,7 +171,7 @@ bool toastOnScreen(const std::string& text)
             !shown(*label))
             continue;
         textOf(*label, shownText);
-        if (trimmed(shownText) == text)
+        if (trimmedBlanks(shownText) == text)
             return true;
     }
     return false;

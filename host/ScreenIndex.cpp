@@ -11,14 +11,6 @@ namespace host {
 
 namespace {
 
-std::string trimmedBlanks(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Every node in drawing order (children with negative z beneath their parent); text boxes apart.
 void collect(nv::Node& node, std::vector<nv::Node*>& out, std::vector<nv::EditBox*>& boxes)
 {
@@ -70,16 +62,8 @@ void textKeys(const nv::Node& node, std::vector<std::string>& keys)
         return;
     add(keys, *shown);
     add(keys, trimmedBlanks(*shown));
-    if (shown->find('\n') == std::string::npos)
-        return;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = shown->find('\n', start);
-        add(keys, trimmedBlanks(shown->substr(start, end == std::string::npos ? std::string::npos : end - start)));
-        if (end == std::string::npos)
-            return;
-        start = end + 1;
-    }
+    for (const auto& line : trimmedLines(*shown))
+        add(keys, line);
 }
 
 template <class Map>
@@ -99,6 +83,28 @@ std::string_view imageFileOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string trimmedBlanks(std::string_view text)
+{
+    const auto b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
+}
+
+std::vector<std::string> trimmedLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    if (text.find('\n') == std::string_view::npos)
+        return lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(trimmedBlanks(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+        if (end == std::string_view::npos)
+            return lines;
+        start = end + 1;
+    }
 }
 
 ScreenIndex& ScreenIndex::instance()

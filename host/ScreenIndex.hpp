@@ -73,4 +73,9 @@ private:
 // The file name of a picture path: what follows its last "/".
 std::string_view imageFileOf(std::string_view path);
 
+// A text without its padding blanks, and the lines of a text of several lines, each without
+// them (empty for a single line): the pieces a text question matches and the index keys by.
+std::string trimmedBlanks(std::string_view text);
+std::vector<std::string> trimmedLines(std::string_view text);
+
 } // namespace host
