@@ -475,15 +475,20 @@ STORY_TO_TITLE = [
 ]
 
 
+# From the title to the join form, the terms agreed.
+JOIN_FORM = STORY_TO_TITLE + [
+    "tap image/log_in/btn_join_off.png",
+    "until image image/log_in/notice_join_text_2.png 3",
+    "wait 0.5",
+    "tap image/log_in/notice_join_text_2.png",
+    "tap image/common/btn_confirm_off.png",
+    "until image image/log_in/btn_complete_off.png 3",
+    "wait 0.5",
+]
+
+
 def join_lines(account, password, captain):
-    return STORY_TO_TITLE + [
-        "tap image/log_in/btn_join_off.png",
-        "until image image/log_in/notice_join_text_2.png 3",
-        "wait 0.5",
-        "tap image/log_in/notice_join_text_2.png",
-        "tap image/common/btn_confirm_off.png",
-        "until image image/log_in/btn_complete_off.png 3",
-        "wait 0.5",
+    return JOIN_FORM + [
         "type idBox " + account,
         "type passwordBox " + password,
         "type nameBox " + password,

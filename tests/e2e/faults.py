@@ -176,20 +176,9 @@ def drive_to_main_screen(client, captain, limit=25):
                              [p.get("title") for p in e2e.of_kind(client.events, "popup")][-3:]))
 
 
-JOIN_FORM = e2e.STORY_TO_TITLE + [
-    "tap image/log_in/btn_join_off.png",
-    "until image image/log_in/notice_join_text_2.png 3",
-    "wait 0.5",
-    "tap image/log_in/notice_join_text_2.png",
-    "tap image/common/btn_confirm_off.png",
-    "until image image/log_in/btn_complete_off.png 3",
-    "wait 0.5",
-]
-
-
 def join_until(account, password, captain, command_index):
     """The join's script lines up to the one that sends JOIN_CHAIN[command_index]."""
-    lines = JOIN_FORM + [
+    lines = e2e.JOIN_FORM + [
         "type idBox " + account,
         "type passwordBox " + password,
         "type nameBox " + password,
