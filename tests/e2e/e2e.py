@@ -199,17 +199,24 @@ class Relay:
         if rule[3]:
             rule[3]()
 
-    def _pump_up(self, client, upstream, record, state):
+    @staticmethod
+    def _arrivals(sock, state):
+        """The whole packets of each read from `sock`, batch by batch, until the socket ends or
+        the connection is shut."""
         buf = b""
         while not state["closed"]:
             try:
-                data = client.recv(65536)
+                data = sock.recv(65536)
             except OSError:
                 data = b""
             if not data:
-                break
+                return
             buf += data
             packets, buf = split_packets(buf)
+            yield packets
+
+    def _pump_up(self, client, upstream, record, state):
+        for packets in self._arrivals(client, state):
             for command, header, body in packets:
                 with self.lock:
                     rule = self.rule
@@ -238,16 +245,7 @@ class Relay:
         self._shut(state, client, upstream)
 
     def _pump_down(self, upstream, client, record, state):
-        buf = b""
-        while not state["closed"]:
-            try:
-                data = upstream.recv(65536)
-            except OSError:
-                data = b""
-            if not data:
-                break
-            buf += data
-            packets, buf = split_packets(buf)
+        for packets in self._arrivals(upstream, state):
             for command, header, body in packets:
                 record["down"].append((command, header, body))
                 waiting = state["waiting"]
