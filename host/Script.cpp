@@ -30,11 +30,6 @@ std::string point(nv::Vec2 p)
     return buf;
 }
 
-std::string colourText(nv::Color3B c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
 // The fact as the messages word it: `text "OK" #2 colour 255,0,0`.
 std::string factText(const ScriptCommand& c)
 {

@@ -61,11 +61,6 @@ bool showsColour(const Node& node, const NodeDescription& d)
     return d.kind == "Label" || d.kind == "LabelAtlas" || !(node.getColor() == Color3B::white());
 }
 
-std::string colourText(Color3B c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
 struct Entry {
     Node* node;
     int depth;

@@ -169,7 +169,7 @@ void Label::describe(NodeDescription& out) const
     out.extra.emplace_back("font", m_font + " " + std::to_string(static_cast<int>(m_fontSize)));
     const Color3B c = getColor();
     if (!(c == Color3B::white()))
-        out.extra.emplace_back("color", std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+        out.extra.emplace_back("color", colourText(c));
     if (m_lines.size() > 1)
         out.extra.emplace_back("lines", std::to_string(m_lines.size()));
 }

@@ -169,7 +169,7 @@ void LayerColor::describe(NodeDescription& out) const
     Layer::describe(out);
     out.kind = "LayerColor";
     const Color3B c = getColor();
-    out.extra.emplace_back("color", std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+    out.extra.emplace_back("color", colourText(c));
 }
 
 } // namespace nv

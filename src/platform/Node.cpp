@@ -11,6 +11,11 @@
 
 namespace nv {
 
+std::string colourText(Color3B c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
 namespace {
 std::uint64_t g_arrival = 0;
 const std::string kUpdateKey = "__update";

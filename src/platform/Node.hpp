@@ -54,6 +54,9 @@ struct NodeDescription {
     std::vector<std::pair<std::string, std::string>> extra;   // further kind-specific facts
 };
 
+// A colour as descriptions, the inspector and the runner's scripts write it: "255,0,0".
+std::string colourText(Color3B c);
+
 // Told of changes to the node trees: their shape (a child added, removed or reordered, a node
 // destroyed) and a node's picture or text. One observer at a time (the desktop runner keeps an
 // index of what is on screen with it); calls come on the main thread.

@@ -65,7 +65,7 @@ void Sprite::describe(NodeDescription& out) const
         out.extra.emplace_back("flipY", "yes");
     const Color3B c = getColor();
     if (!(c == Color3B::white()))
-        out.extra.emplace_back("color", std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+        out.extra.emplace_back("color", colourText(c));
 }
 
 } // namespace nv
