@@ -3,9 +3,9 @@
 // into the list), and the whole receive path (NativeCReadCB, the dispatcher and the card-list
 // handler) of the signed-in lobby. The counters give each side's time and their ratio.
 
+#include "BenchLobby.hpp"
 #include "CountingNew.hpp"
 
-#include "lobby/SignInFixture.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/Records.hpp"
@@ -90,39 +90,18 @@ void BM_CardListDecodeVsMemcpy(benchmark::State& state)
 BENCHMARK(BM_CardListDecodeVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The signed-in lobby, from the test harness, answering its own card-list requests.
-class SignedInLobby : public SignInTest {
+class SignedInLobby : public BenchLobby {
 public:
     bool start()
     {
-        SetUp();
         signin::Account account;
         account.pushKeyKnown = 1;
         account.crewMax = 500;
-        MainMenu& lobby = toLoginForm();
-        logIn(lobby, "pilot7", "secret");
-        respond(CMD_LOGIN, 1, signin::loginBody(account));
-        respond(CMD_CARD_LIST, kCards, cardListBody());
-        respond(CMD_SHIP_LIST, 1, signin::ships({500}));
-        respond(CMD_NOTICE, 0, Bytes(1204, 0));
-        respond(CMD_GIFT_CHECK, 0);
-        Bytes constants(16, 0);
-        for (std::size_t i = 0; i < 4; ++i)
-            signin::putF32(constants, 4 * i, 0.5f + static_cast<float>(i));
-        respond(CMD_GAME_CONSTANTS, 0, constants);
-        frame(0);
-        Bytes status(8, 0);
-        signin::putI32(status, 0, 100000000);
-        respond(CMD_STATUS, 0, status);
-        Bytes fuel(4, 0);
-        signin::putI32(fuel, 0, 100000000);
-        respond(CMD_FUEL_TIMER, 0, fuel);
-        advance(2.0);
+        signIn(account, kCards, cardListBody(), 1, signin::ships({500}));
         return gameApp().m_pCardList && gameApp().m_pCardList->count() == static_cast<std::size_t>(kCards);
     }
-    void stop() { TearDown(); }
     void answer(const Bytes& body) { respond(CMD_CARD_LIST, kCards, body); }
     std::size_t cards() { return gameApp().m_pCardList->count(); }
-    void TestBody() override {}
 };
 
 void BM_CardListReceivePathVsMemcpy(benchmark::State& state)

@@ -3,10 +3,10 @@
 // and ship lists, notice board, gift check, battle constants, status and fuel countdowns). Then
 // one frame step of that screen is measured, with the heap allocations it makes.
 
+#include "BenchLobby.hpp"
 #include "CountingNew.hpp"
 
 #include "lobby/LeagueLayer.hpp"
-#include "lobby/SignInFixture.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -14,45 +14,24 @@
 
 namespace {
 
-class SignedInLobby : public SignInTest {
+class SignedInLobby : public BenchLobby {
 public:
     // Signs in and waits on the main screen; false when the screen was not reached.
     bool start()
     {
-        SetUp();
         signin::Account account;
         account.pushKeyKnown = 1;
-        MainMenu& lobby = toLoginForm();
-        logIn(lobby, "pilot7", "secret");
-        respond(CMD_LOGIN, 1, signin::loginBody(account));
         std::vector<int> cardNumbers, shipNumbers;
         for (int i = 0; i < 30; ++i)
             cardNumbers.push_back(100 + i);
         for (int i = 0; i < 3; ++i)
             shipNumbers.push_back(500 + i);
-        respond(CMD_CARD_LIST, static_cast<int32_t>(cardNumbers.size()), signin::cards(cardNumbers));
-        respond(CMD_SHIP_LIST, static_cast<int32_t>(shipNumbers.size()), signin::ships(shipNumbers));
-        respond(CMD_NOTICE, 0, Bytes(1204, 0));
-        respond(CMD_GIFT_CHECK, 0);
-        Bytes constants(16, 0);
-        for (std::size_t i = 0; i < 4; ++i)
-            signin::putF32(constants, 4 * i, 0.5f + static_cast<float>(i));
-        respond(CMD_GAME_CONSTANTS, 0, constants);
-        frame(0);   // the league screen opens
-        // Countdowns longer than any run: a countdown that runs out asks the server every second
-        // until it answers, and the scripted side does not.
-        Bytes status(8, 0);
-        signin::putI32(status, 0, 100000000);
-        respond(CMD_STATUS, 0, status);
-        Bytes fuel(4, 0);
-        signin::putI32(fuel, 0, 100000000);
-        respond(CMD_FUEL_TIMER, 0, fuel);
-        advance(2.0);   // the screen's opening moves are over
+        MainMenu& lobby = signIn(account, static_cast<int32_t>(cardNumbers.size()), signin::cards(cardNumbers),
+                                 static_cast<int32_t>(shipNumbers.size()), signin::ships(shipNumbers));
         return lobby.currentMenu == MainMenu::kMenuLeague && lobby.leagueLayer && !lobby.titleLayer &&
                findSprite("image/ranking_battle_main/bar_top.png") && !waiting();
     }
 
-    void stop() { TearDown(); }
     void step() { frame(kFrame); }
     std::size_t nodeCount()
     {
@@ -60,9 +39,6 @@ public:
         runningScene()->visit([&](nv::Node&, int) { ++n; return true; });
         return n;
     }
-
-protected:
-    void TestBody() override {}
 };
 
 void BM_LobbyMainScreenFrame(benchmark::State& state)
