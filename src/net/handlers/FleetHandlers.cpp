@@ -264,7 +264,8 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        rules::addTo(app.m_nWeaponHp[i], body.i32(wire::repairNow::kGained + 4 * i), 0, 100);
+        rules::addTo(app.m_nWeaponHp[i], body.i32(wire::repairNow::kGained + 4 * i), rules::kWeaponHpMin,
+                     rules::kWeaponHpMax);
     rules::addTo(app.m_nGold, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (MainMenu* menu = lobby(app))

@@ -181,8 +181,7 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
         lobby->chageRepairLabel();
     }
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = rules::saturatingAdd(app.m_nWeaponHp[i], body.i32(tick::kGained + 4 * i), rules::kWeaponHpMin,
-                                                  rules::kWeaponHpMax);
+        rules::addTo(app.m_nWeaponHp[i], body.i32(tick::kGained + 4 * i), rules::kWeaponHpMin, rules::kWeaponHpMax);
     app.Sound_Effect_Start("sound/heal.m4a");
     if (lobby)
         lobby->setWeaponDamage();
