@@ -1,9 +1,33 @@
 #include "config/TomlReader.hpp"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace conf {
+
+namespace {
+
+// A TOML list read all or nothing: every element through `read`, or nothing when the node is no
+// list, is empty while `nonEmpty` asks for elements, or holds one element `read` refuses.
+template <class T, class Read>
+std::optional<std::vector<T>> listOf(const toml::node* n, bool nonEmpty, Read read)
+{
+    const toml::array* a = n->as_array();
+    if (!a || (nonEmpty && a->empty()))
+        return std::nullopt;
+    std::vector<T> result;
+    result.reserve(a->size());
+    for (const auto& e : *a) {
+        T value{};
+        if (!read(e, value))
+            return std::nullopt;
+        result.push_back(std::move(value));
+    }
+    return result;
+}
+
+} // namespace
 
 void Report::add(std::string key, std::string message)
 {
@@ -101,23 +125,11 @@ void Section::ranges(const char* key, std::vector<IntRange>& out, int64_t lo, in
     const toml::node* n = take(key);
     if (!n)
         return;
-    const toml::array* a = n->as_array();
-    std::vector<IntRange> result;
-    bool good = a && !a->empty();
-    if (good) {
-        for (const auto& e : *a) {
-            IntRange r;
-            if (!readRange(&e, r, lo, hi)) {
-                good = false;
-                break;
-            }
-            result.push_back(r);
-        }
-    }
-    if (!good)
+    auto result = listOf<IntRange>(n, true, [&](const toml::node& e, IntRange& r) { return readRange(&e, r, lo, hi); });
+    if (!result)
         return fail(key, "must be a non-empty list of [low, high] pairs within " + std::to_string(lo) + ".." +
                              std::to_string(hi));
-    out = std::move(result);
+    out = std::move(*result);
 }
 
 void Section::integers(const char* key, std::vector<int>& out, int64_t lo, int64_t hi)
@@ -125,22 +137,16 @@ void Section::integers(const char* key, std::vector<int>& out, int64_t lo, int64
     const toml::node* n = take(key);
     if (!n)
         return;
-    const toml::array* a = n->as_array();
-    std::vector<int> result;
-    bool good = a && !a->empty();
-    if (good) {
-        for (const auto& e : *a) {
-            auto v = e.value_exact<int64_t>();
-            if (!v || *v < lo || *v > hi) {
-                good = false;
-                break;
-            }
-            result.push_back(static_cast<int>(*v));
-        }
-    }
-    if (!good)
+    auto result = listOf<int>(n, true, [&](const toml::node& e, int& value) {
+        auto v = e.value_exact<int64_t>();
+        if (!v || *v < lo || *v > hi)
+            return false;
+        value = static_cast<int>(*v);
+        return true;
+    });
+    if (!result)
         return fail(key, "must be a non-empty list of integers within " + std::to_string(lo) + ".." + std::to_string(hi));
-    out = std::move(result);
+    out = std::move(*result);
 }
 
 void Section::texts(const char* key, std::vector<std::string>& out, std::size_t exactCount)
@@ -148,24 +154,17 @@ void Section::texts(const char* key, std::vector<std::string>& out, std::size_t 
     const toml::node* n = take(key);
     if (!n)
         return;
-    const toml::array* a = n->as_array();
-    std::vector<std::string> result;
-    bool good = a != nullptr;
-    if (good) {
-        for (const auto& e : *a) {
-            auto v = e.value_exact<std::string>();
-            if (!v) {
-                good = false;
-                break;
-            }
-            result.push_back(*v);
-        }
-    }
-    if (!good)
+    auto result = listOf<std::string>(n, false, [](const toml::node& e, std::string& value) {
+        auto v = e.value_exact<std::string>();
+        if (v)
+            value = std::move(*v);
+        return v.has_value();
+    });
+    if (!result)
         return fail(key, "must be a list of strings");
-    if (exactCount && result.size() != exactCount)
+    if (exactCount && result->size() != exactCount)
         return fail(key, "must hold exactly " + std::to_string(exactCount) + " strings");
-    out = std::move(result);
+    out = std::move(*result);
 }
 
 void Section::floats(const char* key, std::array<float, 4>& out)
