@@ -99,6 +99,8 @@ public:
     // dialog and sends 40, 41, 44 or 45 (amount and price in the body), after the mineral check
     // where the item is paid in minerals. A refused or unknown purchase hides the dialog again.
     void showItemBuy(int code);
+    // The shop catalogue's record of this code; nullptr when the catalogue has none.
+    ShopInfoList* catalogueItem(int code) const;
 
     // ---- Sound --------------------------------------------------------------------------------
     // Stops the music that plays, then starts `path` looping when music is switched on.

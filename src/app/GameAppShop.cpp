@@ -11,12 +11,8 @@
 void GameApp::showItemBuy(int code)
 {
     // 1. The catalogue record of the code; without one the record bought last stays.
-    if (m_pShopList)
-        for (const auto& item : *m_pShopList)
-            if (item && item->nItemNo == code) {
-                m_pShopItem = item;
-                break;
-            }
+    if (ShopInfoList* item = catalogueItem(code))
+        m_pShopItem = nv::RefPtr<ShopInfoList>(item);
 
     // 2.
     if (m_pMainMenu)
@@ -43,4 +39,13 @@ void GameApp::showItemBuy(int code)
         return;
     }
     request::buyItem(*this, *item, *purchase);
+}
+
+ShopInfoList* GameApp::catalogueItem(int code) const
+{
+    if (m_pShopList)
+        for (const auto& item : *m_pShopList)
+            if (item && item->nItemNo == code)
+                return item.get();
+    return nullptr;
 }

@@ -72,15 +72,6 @@ int oneDrawOf(int code)
     }
 }
 
-const ShopInfoList* catalogue(const GameApp& app, int code)
-{
-    if (app.m_pShopList)
-        for (const auto& item : *app.m_pShopList)
-            if (item && item->nItemNo == code)
-                return item.get();
-    return nullptr;
-}
-
 } // namespace
 
 nv::RefPtr<ShopLayer> ShopLayer::create()
@@ -173,7 +164,7 @@ nv::MenuItemImage* ShopLayer::addItem(nv::Menu& menu, int code, const char* off,
     menu.addItem(item);
     itemButtons.push_back(item);
     if (app) {
-        const ShopInfoList* record = catalogue(*app, code);
+        const ShopInfoList* record = app->catalogueItem(code);
         auto price = lobbyparts::numberLabel(std::to_string(record ? record->nPrice : 0));
         price->setScale(0.7f);
         price->setPosition({at.x, at.y - 55});
@@ -285,7 +276,7 @@ void ShopLayer::otherSelectCallback(nv::Node* sender) { choose(sender, true); }
 
 void ShopLayer::changeItemText(int code)
 {
-    const ShopInfoList* record = app ? catalogue(*app, code) : nullptr;
+    const ShopInfoList* record = app ? app->catalogueItem(code) : nullptr;
     if (auto* info = infoLabel.get())
         info->setString(record ? record->strItemText : std::string());
 }
@@ -323,7 +314,7 @@ void ShopLayer::itemPopup(int code)
     if (!app || !menu)
         return;
     nv::Layer* layer = menu->newPopupLayer2();
-    const ShopInfoList* record = catalogue(*app, code);
+    const ShopInfoList* record = app->catalogueItem(code);
     const int price = record ? record->nPrice : 0;
     if (shop::isDrawPaidInGold(code) && app->m_nGold < price) {
         toast("골드가 부족 합니다.");
