@@ -71,14 +71,7 @@ int AuctionLayer::registrationFee(int price)
 
 void AuctionLayer::rerunTabLater(int tab)
 {
-    nv::MenuItemImage* button = tabButton(tab);
-    if (!button)
-        return;
-    nv::WeakRef<AuctionLayer> self(this);
-    button->runAction(nv::CallFuncN::create([self](nv::Node* sender) {
-        if (auto* screen = self.get())
-            screen->tradeMenuCallback(sender);
-    }));
+    MainMenu::rerunTab(tabButton(tab), nv::WeakRef<AuctionLayer>(this), &AuctionLayer::tradeMenuCallback);
 }
 
 void AuctionLayer::initBG()

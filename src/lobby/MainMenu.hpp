@@ -95,6 +95,18 @@ public:
     // first. Either returns the layer, never null.
     nv::Layer* newPopupLayer2();
     nv::Layer* freshPopupLayer2();
+    // Runs a screen's tab handler from an action on the tab's button, so the answer or button
+    // being handled is over before the tab is rebuilt. Nothing when the button or screen is gone.
+    template <class Screen>
+    static void rerunTab(nv::Node* button, const nv::WeakRef<Screen>& screen, void (Screen::*handler)(nv::Node*))
+    {
+        if (!button)
+            return;
+        button->runAction(nv::CallFuncN::create([screen, handler](nv::Node* sender) {
+            if (auto* s = screen.get())
+                (s->*handler)(sender);
+        }));
+    }
     // Close callbacks shared by the popups of many screens.
     void removeHidePopup2(nv::Node* sender);
     void genericCloseCallBack(nv::Node* sender);
@@ -440,19 +452,6 @@ public:
 
 protected:
     MainMenu() = default;
-
-    // Runs a screen's tab handler from an action on the tab's button, so the answer or button
-    // being handled is over before the tab is rebuilt. Nothing when the button or screen is gone.
-    template <class Screen>
-    static void rerunTab(nv::Node* button, const nv::WeakRef<Screen>& screen, void (Screen::*handler)(nv::Node*))
-    {
-        if (!button)
-            return;
-        button->runAction(nv::CallFuncN::create([screen, handler](nv::Node* sender) {
-            if (auto* s = screen.get())
-                (s->*handler)(sender);
-        }));
-    }
 
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
