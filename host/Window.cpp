@@ -5,8 +5,6 @@
 #include "Window.hpp"
 
 #include "Client.hpp"
-#include "Hooks.hpp"
-#include "Shots.hpp"
 
 #include "platform/Director.hpp"
 #include "platform/EditBox.hpp"
@@ -139,14 +137,11 @@ int Client::runWindow()
 
     WindowInput input;
     bool closed = false;
-    nv::Director& director = nv::Director::instance();
     while (!closed && !ended()) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             closed = !input.handle(e) || closed;
-        stepRealTime();
-        if (m_shots)
-            m_shots->afterFrame(director.getTotalTime(), sceneName(director.getRunningScene()));
+        step();   // a real-time frame, and the automatic pictures like any run
         drawer->drawFrame();
         SDL_RenderPresent(parts.renderer);
     }
