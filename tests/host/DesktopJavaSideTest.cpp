@@ -177,10 +177,8 @@ TEST_F(DesktopJavaSideTest, NothingIsDispatchedUntilTheMainQueueDrains)
 {
     connectToPeer();
     peer.write(frame(CMD_STATUS, {}));
-    // Give the network thread time to read and post.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (nv::MainQueue::instance().pending() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Until the network thread has read the packet and posted it.
+    nv::MainQueue::instance().waitForWork(std::chrono::seconds(5));
     EXPECT_TRUE(reads.empty());
     nv::MainQueue::instance().drain();
     EXPECT_EQ(reads.size(), 1u);
@@ -311,9 +309,7 @@ TEST_F(DesktopJavaSideTest, ClosingOurselvesReportsNothingAndDropsWhatWasQueued)
 {
     connectToPeer();
     peer.write(frame(CMD_STATUS, {}));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (nv::MainQueue::instance().pending() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    nv::MainQueue::instance().waitForWork(std::chrono::seconds(5));
     desktop->close();
     peer.close();
     nv::MainQueue::instance().drain();
