@@ -60,32 +60,48 @@ void report(benchmark::State& state, double copyNs, double workNs, const char* w
     state.counters["ratio"] = copyNs > 0 ? workNs / copyNs : 0;
 }
 
-void BM_CardListDecodeVsMemcpy(benchmark::State& state)
+struct SideBySide {
+    double copyNs = 0;
+    double workNs = 0;
+};
+
+// Every iteration copies `body` with memcpy, then runs `work`, each timed apart; the iteration's
+// time is the work's alone.
+template <class Work>
+SideBySide againstMemcpy(benchmark::State& state, const Bytes& body, Work&& work)
 {
-    const Bytes body = cardListBody();
     std::vector<unsigned char> copy(body.size());
-    const GameContent content =
-        GameContent::loadFromDirectory(std::string(std::getenv("NOVAREN_SOURCE_DIR") ? std::getenv("NOVAREN_SOURCE_DIR") : ".") + "/assets");
-    nv::RefArray<CardInfo> list;
-    double copyNs = 0, decodeNs = 0;
+    SideBySide t;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         std::memcpy(copy.data(), body.data(), body.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
+        work();
+        const auto t2 = Clock::now();
+        t.copyNs += nanos(t0, t1);
+        t.workNs += nanos(t1, t2);
+        state.SetIterationTime(nanos(t1, t2) * 1e-9);
+    }
+    return t;
+}
+
+void BM_CardListDecodeVsMemcpy(benchmark::State& state)
+{
+    const Bytes body = cardListBody();
+    const GameContent content =
+        GameContent::loadFromDirectory(std::string(std::getenv("NOVAREN_SOURCE_DIR") ? std::getenv("NOVAREN_SOURCE_DIR") : ".") + "/assets");
+    nv::RefArray<CardInfo> list;
+    const SideBySide t = againstMemcpy(state, body, [&] {
         const wire::PacketReader reader(body.data(), body.size());
         list.clear();
         const std::size_t n = reader.fitCount(0, kCardSize, kCards);
         for (std::size_t i = 0; i < n; ++i)
             list.add(record::readCard(reader, i * kCardSize, content.cardNames));
         benchmark::DoNotOptimize(list.count());
-        const auto t2 = Clock::now();
-        copyNs += nanos(t0, t1);
-        decodeNs += nanos(t1, t2);
-        state.SetIterationTime((nanos(t1, t2)) * 1e-9);
-    }
-    report(state, copyNs, decodeNs, "decode_ns");
+    });
+    report(state, t.copyNs, t.workNs, "decode_ns");
 }
 BENCHMARK(BM_CardListDecodeVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -113,23 +129,10 @@ void BM_CardListReceivePathVsMemcpy(benchmark::State& state)
         return;
     }
     const Bytes body = cardListBody();
-    std::vector<unsigned char> copy(body.size());
-    double copyNs = 0, receiveNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        std::memcpy(copy.data(), body.data(), body.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        lobby.answer(body);
-        const auto t2 = Clock::now();
-        copyNs += nanos(t0, t1);
-        receiveNs += nanos(t1, t2);
-        state.SetIterationTime(nanos(t1, t2) * 1e-9);
-    }
+    const SideBySide t = againstMemcpy(state, body, [&] { lobby.answer(body); });
     if (lobby.cards() != static_cast<std::size_t>(kCards))
         state.SkipWithError("the card list did not arrive");
-    report(state, copyNs, receiveNs, "receive_ns");
+    report(state, t.copyNs, t.workNs, "receive_ns");
     lobby.stop();
 }
 BENCHMARK(BM_CardListReceivePathVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
