@@ -178,8 +178,18 @@ TEST(WireRecords, EncodersNeverWritePastTheBody)
     c.stat.fill(-1);
     wire::BodyWriter b(100);   // shorter than one card
     wire::encodeCard(b, 0, c);
+    // The fields that fit are written whole: the first eight stats (68 to 99), nothing past 100.
+    for (std::size_t i = 68; i < 100; ++i)
+        ASSERT_EQ(b.bytes()[i], 0xFF) << i;
     wire::encodeShip(b, 90, {}, "나이트");
     EXPECT_EQ(b.size(), 100u);
+    // The ship's number and type (90 to 97) and of its name what fits: its first UTF-16 unit.
+    const std::vector<unsigned char> firstUnit = wire::utf8ToUtf16le("나");
+    for (std::size_t i = 90; i < 98; ++i)
+        EXPECT_EQ(b.bytes()[i], 0) << i;
+    EXPECT_EQ(b.bytes()[98], firstUnit[0]);
+    EXPECT_EQ(b.bytes()[99], firstUnit[1]);
+    EXPECT_EQ(b.bytes()[89], 0xFF);
 }
 
 TEST(WireRecords, ShopCodesByFamily)
