@@ -182,9 +182,7 @@ void onStarterShip(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     if (body.fitCount(0, record::kShipSize, 1) == 1) {
-        nv::RefPtr<BattleShipInfo> ship = record::readShip(body, 0);
-        ship->receivedMark = false;
-        app.m_pShipList->add(ship);
+        app.m_pShipList->add(record::readShip(body, 0));
     } else {
         nv::log("ReadCB: starter ship answer without a whole ship record (%zu bytes)", body.size());
     }

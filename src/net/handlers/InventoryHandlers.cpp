@@ -51,11 +51,8 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
     const std::size_t n = body.fitCount(0, record::kShipSize, packet.header.nParam);
     handlers::noteCutList("ship list", "ships", packet.header.nParam, n);
     app.m_pShipList->clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        nv::RefPtr<BattleShipInfo> ship = record::readShip(body, i * record::kShipSize);
-        ship->receivedMark = false;
-        app.m_pShipList->add(ship);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        app.m_pShipList->add(record::readShip(body, i * record::kShipSize));
     app.renewNetworkDialog();
     request::notice(app);
 }
