@@ -371,10 +371,7 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
     }
 
     if (menu->listKind == kSaleTab) {
-        std::vector<int> marked;
-        for (CardInfo* card : cards)
-            if (card->materialMark)
-                marked.push_back(card->nCardNo);
+        const std::vector<int> marked = lobbyparts::markedCardNos(*app);
         if (marked.size() > static_cast<std::size_t>(kMaxSale)) {
             toast(kSellLimitToast);
             return;

@@ -44,6 +44,24 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor)
 std::vector<CardInfo*> viewCards(const GameApp& app) { return viewRecords<CardInfo>(app); }
 std::vector<BattleShipInfo*> viewShips(const GameApp& app) { return viewRecords<BattleShipInfo>(app); }
 
+std::vector<int> markedCardNos(const GameApp& app)
+{
+    std::vector<int> numbers;
+    for (const CardInfo* card : viewCards(app))
+        if (card->materialMark)
+            numbers.push_back(card->nCardNo);
+    return numbers;
+}
+
+std::vector<int> markedShipNos(const GameApp& app)
+{
+    std::vector<int> numbers;
+    for (const BattleShipInfo* ship : viewShips(app))
+        if (ship->sellMark)
+            numbers.push_back(ship->nShipNo);
+    return numbers;
+}
+
 CardInfo* cardNumbered(const nv::RefArray<CardInfo>* cards, int cardNo)
 {
     return numbered(cards, &CardInfo::nCardNo, cardNo);

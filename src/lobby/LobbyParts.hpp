@@ -19,6 +19,10 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor 
 // The cards, or the ships, of the display list in list order.
 std::vector<CardInfo*> viewCards(const GameApp& app);
 std::vector<BattleShipInfo*> viewShips(const GameApp& app);
+// The numbers of the display list's cards carrying the material mark (chosen to sell or to feed
+// an enchant), or of its ships carrying the sale mark, in list order.
+std::vector<int> markedCardNos(const GameApp& app);
+std::vector<int> markedShipNos(const GameApp& app);
 
 // The card, or the ship, of the list with this number; nullptr when none has it or there is no
 // list.

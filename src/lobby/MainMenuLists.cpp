@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMaxMarked = 10;
+constexpr std::size_t kMaxMarked = 10;
 constexpr const char* kSellLimitToast = "10개 까지만 판매가 가능 합니다.";
 constexpr const char* kEnchantLimitToast = "10개 까지만 강화가 가능 합니다.";
 
@@ -45,14 +45,6 @@ void forEachInView(const GameApp& app, Fn fn)
     for (const auto& item : *app.m_pViewList)
         if (auto* record = dynamic_cast<T*>(item.get()))
             fn(*record);
-}
-
-template <class T, class Mark>
-int countMarked(const GameApp& app, Mark mark)
-{
-    int n = 0;
-    forEachInView<T>(app, [&](T& record) { n += (record.*mark) ? 1 : 0; });
-    return n;
 }
 
 nv::RefPtr<BattleShipInfo> shipCopy(const BattleShipInfo& ship) { return ship.clone(); }
@@ -340,7 +332,7 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
         if (!ship)
             return;
         if (kind == 2) {
-            if (!ship->sellMark && countMarked<BattleShipInfo>(*app, &BattleShipInfo::sellMark) >= kMaxMarked) {
+            if (!ship->sellMark && lobbyparts::markedShipNos(*app).size() >= kMaxMarked) {
                 popup->showToast(kSellLimitToast);
                 return;
             }
@@ -368,7 +360,7 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
             forEachInView<CardInfo>(*app, [](CardInfo& c) { c.rowMark = false; });
             card->rowMark = true;
         } else {
-            if (!card->materialMark && countMarked<CardInfo>(*app, &CardInfo::materialMark) >= kMaxMarked) {
+            if (!card->materialMark && lobbyparts::markedCardNos(*app).size() >= kMaxMarked) {
                 popup->showToast(kind == 7 ? kEnchantLimitToast : kSellLimitToast);
                 return;
             }

@@ -5,6 +5,7 @@
 #include "app/GameApp.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -14,29 +15,8 @@
 
 #include <vector>
 
-namespace {
-
-std::vector<int> markedCardNos(const GameApp& app)
-{
-    std::vector<int> numbers;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* card = dynamic_cast<const CardInfo*>(item.get()); card && card->materialMark)
-                numbers.push_back(card->nCardNo);
-    return numbers;
-}
-
-std::vector<int> markedShipNos(const GameApp& app)
-{
-    std::vector<int> numbers;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* ship = dynamic_cast<const BattleShipInfo*>(item.get()); ship && ship->sellMark)
-                numbers.push_back(ship->nShipNo);
-    return numbers;
-}
-
-} // namespace
+using lobbyparts::markedCardNos;
+using lobbyparts::markedShipNos;
 
 void MainMenu::cardSellOKCallBack(nv::Node* /*sender*/)
 {

@@ -295,9 +295,7 @@ void TrainingLayer::startEnchantCallback(nv::Node* /*sender*/)
         toast("강화카드 및 재료카드를 선택 하세요");
         return;
     }
-    int marked = 0;
-    for (CardInfo* c : viewCards(*app))
-        marked += c->materialMark ? 1 : 0;
+    const int marked = static_cast<int>(lobbyparts::markedCardNos(*app).size());
     if (marked == 0) {
         toast("재료 선원을 등록 하세요.");
         return;
