@@ -276,7 +276,6 @@ void BattleShipLayer::selectCallBack(nv::Node* /*sender*/)
     if (!menu || !app)
         return;
     app->Sound_Effect_Start("sound/button.mp3");
-    const std::vector<BattleShipInfo*> ships = viewShips(*app);
     if (menu->listKind == kChangeTab) {
         BattleShipInfo* chosen = listShip(menu->selectedRow);
         app->showNetworkDialog();
@@ -284,10 +283,7 @@ void BattleShipLayer::selectCallBack(nv::Node* /*sender*/)
         return;
     }
     if (menu->listKind == kSaleTab) {
-        std::vector<int> marked;
-        for (BattleShipInfo* s : ships)
-            if (s->sellMark)
-                marked.push_back(s->nShipNo);
+        const std::vector<int> marked = lobbyparts::markedShipNos(*app);
         if (marked.size() > static_cast<std::size_t>(kMaxSale)) {
             toast("10개 까지만 판매가 가능 합니다.");
             return;
