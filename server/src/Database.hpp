@@ -95,7 +95,7 @@ public:
     // not grow without end. Only for a file database; stops with the Database.
     void checkpointInBackground(int backgroundFrom = 1000, int commitFrom = 10000);
     // How many checkpoints the background thread has run, and the WAL's frames after the last
-    // commit (both for tests and the log).
+    // commit (both for tests).
     int64_t backgroundCheckpoints();
     int walFramesAfterLastCommit();
 
