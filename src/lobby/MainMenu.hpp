@@ -156,8 +156,6 @@ public:
     // allowKorean also Hangul syllables (lead bytes 0xEA to 0xED).
     static int strlen_ko(const std::string& text);
     static bool strCheck(const std::string& text, bool allowKorean);
-    // Whether an address from the server may be handed to the browser: http or https only.
-    static bool isWebAddress(const std::string& address);
 
     // Story and form pieces (tags are children of the lobby; places are the boxes' places once a
     // form has slid in, where the server's answers put them back).

@@ -10,9 +10,6 @@
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
 
-#include <cctype>
-#include <string_view>
-
 namespace {
 
 constexpr float kLogoSeconds = 3.0f;
@@ -150,11 +147,6 @@ void MainMenu::updateCheckPopup(const std::string& url)
 void MainMenu::updateClick1(nv::Node* /*sender*/)
 {
     popup->hideGeneric();
-    // The address comes from the server: only a web address goes to the browser.
-    if (!isWebAddress(updateUrl)) {
-        nv::log("updateCheckPopup: the update address is not an http or https address; not opened");
-        return;
-    }
     if (app && app->m_pNetwork)
         app->m_pNetwork->openURL(updateUrl);
 }
@@ -163,32 +155,6 @@ void MainMenu::updateClick2(nv::Node* /*sender*/)
 {
     popup->hideGeneric();
     nv::Director::instance().end();
-}
-
-bool MainMenu::isWebAddress(const std::string& address)
-{
-    auto startsWith = [&](std::string_view prefix) {
-        if (address.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i])
-                return false;
-        return true;
-    };
-    std::size_t hostAt = 0;
-    if (startsWith("https://"))
-        hostAt = 8;
-    else if (startsWith("http://"))
-        hostAt = 7;
-    else
-        return false;
-    if (hostAt >= address.size() || address[hostAt] == '/' || address[hostAt] == ':' || address[hostAt] == '@')
-        return false;
-    // No blanks or control characters: they could end the address early in the browser.
-    for (unsigned char c : address)
-        if (c <= 0x20 || c == 0x7F)
-            return false;
-    return true;
 }
 
 // ---- Text rules ---------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "platform/Log.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 ConnectCallback g_conCB;
 DisconnectCallback g_disConCB;
@@ -180,8 +182,40 @@ std::string HVNetworkBrg::decodeText(const unsigned char* bytes, std::size_t len
     return text ? std::string(text) : std::string();
 }
 
+bool HVNetworkBrg::isWebAddress(const std::string& address)
+{
+    auto startsWith = [&](std::string_view prefix) {
+        if (address.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    std::size_t hostAt = 0;
+    if (startsWith("https://"))
+        hostAt = 8;
+    else if (startsWith("http://"))
+        hostAt = 7;
+    else
+        return false;
+    if (hostAt >= address.size() || address[hostAt] == '/' || address[hostAt] == ':' || address[hostAt] == '@')
+        return false;
+    // No blanks or control characters: they could end the address early in the browser.
+    for (unsigned char c : address)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 void HVNetworkBrg::openURL(const std::string& address)
 {
+    // Addresses come from the server (the update offer, notice links): only a web address goes
+    // to the browser, never another scheme the phone would hand to some other program.
+    if (!isWebAddress(address)) {
+        nv::log("openURL: not an http or https address; not opened");
+        return;
+    }
     if (auto side = sideFor("JniOpenUrl"))
         side->openUrl(address);
 }

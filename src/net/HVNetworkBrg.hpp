@@ -96,7 +96,11 @@ public:
     // The same, as an owned text; empty when the conversion failed.
     std::string decodeText(const unsigned char* bytes, std::size_t length);
 
+    // Hands a web address to the phone's browser; anything but http or https is refused.
     void openURL(const std::string& address);
+    // Whether an address from the server may be handed to the browser: http or https only,
+    // with a host, without blanks or control characters.
+    static bool isWebAddress(const std::string& address);
     void kakaoRun(int argument);
 
     // ---- Entry points (called by the Java side on the main thread) ------------------------------

@@ -4,6 +4,7 @@
 
 #include "lobby/SignInFixture.hpp"
 
+#include "net/HVNetworkBrg.hpp"
 #include "platform/SettingsStore.hpp"
 
 namespace {
@@ -324,7 +325,7 @@ TEST(SignInRules, WebAddresses)
         {"https://x.example/a b", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainMenu::isWebAddress(c.address), c.web) << "'" << c.address << "'";
+        EXPECT_EQ(HVNetworkBrg::isWebAddress(c.address), c.web) << "'" << c.address << "'";
 }
 
 // ---- Text rules -----------------------------------------------------------------------------------

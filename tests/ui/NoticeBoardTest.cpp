@@ -146,6 +146,15 @@ TEST_F(NoticeBoardTest, ALinkedTapOpensTheLinkAndClosesAnUnlinkedTapDoesNothing)
     EXPECT_FALSE(onScene(*b));
 }
 
+// A link is the server's word: one that is no web address is not handed to the browser.
+TEST_F(NoticeBoardTest, ALinkThatIsNoWebAddressOpensNothing)
+{
+    auto b = board("", "", "");
+    b->setLinkUrl("javascript:alert(1)", "", "");
+    b->tapItems[0]->activate();
+    EXPECT_TRUE(side->openedUrls.empty());
+}
+
 TEST_F(NoticeBoardTest, AnAddressThatDoesNotFitIsDropped)
 {
     const std::string longest(199, 'a'), tooLong(200, 'a');
