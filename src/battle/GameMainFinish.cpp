@@ -6,6 +6,7 @@
 #include "app/GameApp.hpp"
 #include "battle/BattleRules.hpp"
 #include "model/CardInfo.hpp"
+#include "model/Numbered.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Log.hpp"
@@ -52,14 +53,6 @@ const char* groupLabel(int group)
 int normalisedGroup(int group)
 {
     return group >= 1 && group <= 5 ? group : 6;
-}
-
-CardInfo* findCard(const nv::RefArray<CardInfo>& list, int cardNo)
-{
-    for (const auto& card : list)
-        if (card && card->nCardNo == cardNo)
-            return card.get();
-    return nullptr;
 }
 
 } // namespace
@@ -198,7 +191,7 @@ void GameMain::levelupCards(int count, const std::array<int, kCrewPerSide>& card
         const int cardNo = cardNos[static_cast<std::size_t>(i)];
         std::string name;
         int before = 0, after = 0;
-        if (CardInfo* copy = findCard(*m_pMyCards, cardNo)) {
+        if (CardInfo* copy = numbered(m_pMyCards.get(), &CardInfo::nCardNo, cardNo)) {
             // The line shows the growth component that grew, not the group's total.
             before = copy->nStat[growth];
             copy->nExp = 0;
@@ -206,7 +199,7 @@ void GameMain::levelupCards(int count, const std::array<int, kCrewPerSide>& card
             copy->nStat[growth] += 3;
             after = copy->nStat[growth];
             name = copy->strName;
-        } else if (const CardInfo* own = findCard(*m_pApp->m_pCardList, cardNo)) {
+        } else if (const CardInfo* own = numbered(m_pApp->m_pCardList.get(), &CardInfo::nCardNo, cardNo)) {
             // A card that did not fight (the account list already carries the level-up).
             after = own->nStat[growth];
             before = after - 3;

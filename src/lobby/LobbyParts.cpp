@@ -6,6 +6,7 @@
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
+#include "model/Numbered.hpp"
 
 namespace lobbyparts {
 
@@ -20,16 +21,6 @@ std::vector<T*> viewRecords(const GameApp& app)
             if (auto* record = dynamic_cast<T*>(item.get()))
                 records.push_back(record);
     return records;
-}
-
-template <class T>
-T* numbered(const nv::RefArray<T>* list, int T::*number, int wanted)
-{
-    if (list)
-        for (const auto& record : *list)
-            if (record && record.get()->*number == wanted)
-                return record.get();
-    return nullptr;
 }
 
 } // namespace

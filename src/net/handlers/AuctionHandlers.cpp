@@ -125,7 +125,7 @@ void onBuy(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
     const int bought = lobby ? lobby->selectedRow : 0;
-    if (AuctionInfo* row = handlers::findIn(app.m_pAuctionList, &AuctionInfo::nCardNo, bought))
+    if (AuctionInfo* row = numbered(app.m_pAuctionList.get(), &AuctionInfo::nCardNo, bought))
         app.m_pAuctionList->remove(row);
     if (lobby)
         lobby->reloadTableView();

@@ -6,6 +6,7 @@
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
+#include "model/Numbered.hpp"
 #include "model/Records.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/wire/Commands.hpp"
@@ -30,22 +31,11 @@ inline void redrawLobby(GameApp& app)
         lobby->reDrawLabelAtlas();
 }
 
-// The first record of `list` whose `key` is `number`, or null (also when there is no list).
-template <class T, class Key>
-T* findIn(const nv::RefPtr<nv::RefArray<T>>& list, Key key, int number)
-{
-    if (list)
-        for (const auto& item : *list)
-            if (item && (*item).*key == number)
-                return item.get();
-    return nullptr;
-}
-
 // Answers name cards by nCardNo and ships by nShipNo; the first match of the account's list.
-inline CardInfo* findCard(GameApp& app, int cardNo) { return findIn(app.m_pCardList, &CardInfo::nCardNo, cardNo); }
+inline CardInfo* findCard(GameApp& app, int cardNo) { return numbered(app.m_pCardList.get(), &CardInfo::nCardNo, cardNo); }
 inline BattleShipInfo* findShip(GameApp& app, int shipNo)
 {
-    return findIn(app.m_pShipList, &BattleShipInfo::nShipNo, shipNo);
+    return numbered(app.m_pShipList.get(), &BattleShipInfo::nShipNo, shipNo);
 }
 
 // Logs a list answer whose header announced more records than arrived whole.
