@@ -308,6 +308,8 @@ public:
     // OK of the "선원 판매", "함선 판매" and "선원 강화" popups: 23 on the battleship screen, 39 on
     // the training screen (after the gold check), 32 anywhere else.
     void cardSellOKCallBack(nv::Node* sender);
+    // The two-button popup of those confirmations: OK as cardSellOKCallBack, cancel closes.
+    void confirmSale(const std::string& title, const std::string& text);
     // A sale completed: the selling screen's sale tab is rebuilt from the changed lists.
     void showSellCardFinish();
 

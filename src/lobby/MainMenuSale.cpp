@@ -18,6 +18,24 @@
 using lobbyparts::markedCardNos;
 using lobbyparts::markedShipNos;
 
+void MainMenu::confirmSale(const std::string& title, const std::string& text)
+{
+    if (!popup)
+        return;
+    nv::WeakRef<MainMenu> weak(this);
+    popup->genericPopup(
+        title, text,
+        [weak](nv::MenuItem* sender) {
+            if (auto* m = weak.get())
+                m->cardSellOKCallBack(sender);
+        },
+        [weak](nv::MenuItem* sender) {
+            if (auto* m = weak.get())
+                m->genericCloseCallBack(sender);
+        },
+        2);
+}
+
 void MainMenu::cardSellOKCallBack(nv::Node* /*sender*/)
 {
     if (popup)

@@ -303,18 +303,7 @@ void TrainingLayer::startEnchantCallback(nv::Node* /*sender*/)
     char text[160];
     std::snprintf(text, sizeof text, "선원 %d장을 선택하였습니다. \n%d 골드에 강화하시겠습니까?", marked,
                   app->m_nEnchantPrice);
-    nv::WeakRef<MainMenu> weak(menu);
-    menu->popup->genericPopup(
-        "선원 강화", text,
-        [weak](nv::MenuItem* sender) {
-            if (auto* m = weak.get())
-                m->cardSellOKCallBack(sender);
-        },
-        [weak](nv::MenuItem* sender) {
-            if (auto* m = weak.get())
-                m->genericCloseCallBack(sender);
-        },
-        2);
+    menu->confirmSale("선원 강화", text);
 }
 
 // ---- Evolution ----------------------------------------------------------------------------------

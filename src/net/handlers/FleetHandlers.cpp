@@ -10,6 +10,7 @@
 #include "app/GameApp.hpp"
 #include "lobby/BattleShipLayer.hpp"
 #include "lobby/CrewLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "lobby/RepairLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
@@ -51,18 +52,6 @@ std::vector<int> namedNumbers(const wire::PacketReader& body, std::size_t offset
     return numbers;
 }
 
-// The records of the display list that carry a mark, as numbers.
-template <class T, class Mark, class Key>
-std::vector<int> markedInView(const GameApp& app, Mark mark, Key key)
-{
-    std::vector<int> numbers;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* record = dynamic_cast<const T*>(item.get()); record && (*record).*mark)
-                numbers.push_back((*record).*key);
-    return numbers;
-}
-
 void removeCards(GameApp& app, const std::vector<int>& cardNos)
 {
     for (int number : cardNos)
@@ -95,30 +84,15 @@ void resetShipEvolution(GameApp& app)
 }
 
 // The sale quotes of ships and crew: how many records of the display list carry the sale mark
-// and the server's price, in a two-button popup whose OK sends the sale.
-template <class T, class Mark, class Key>
-void saleQuote(GameApp& app, const ReceivedPacket& packet, const char* title, const char* noun, Mark mark, Key key)
+// and the server's price, in the lobby's sale confirmation whose OK sends the sale.
+void saleQuote(GameApp& app, const ReceivedPacket& packet, const char* title, const char* noun, std::size_t marked)
 {
     app.hideNetworkDialog();
-    const auto count = markedInView<T>(app, mark, key).size();
     char text[160];
     std::snprintf(text, sizeof text, "%s %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", noun,
-                  static_cast<int>(count), packet.header.nParam);
-    MainMenu* menu = lobby(app);
-    if (!menu || !menu->popup)
-        return;
-    nv::WeakRef<MainMenu> weak(menu);
-    menu->popup->genericPopup(
-        title, text,
-        [weak](nv::MenuItem* sender) {
-            if (auto* m = weak.get())
-                m->cardSellOKCallBack(sender);
-        },
-        [weak](nv::MenuItem* sender) {
-            if (auto* m = weak.get())
-                m->genericCloseCallBack(sender);
-        },
-        2);
+                  static_cast<int>(marked), packet.header.nParam);
+    if (MainMenu* menu = lobby(app))
+        menu->confirmSale(title, text);
 }
 
 // ---- Ships --------------------------------------------------------------------------------------
@@ -145,7 +119,7 @@ void onShipChange(GameApp& app, const ReceivedPacket& /*packet*/)
 
 void onShipSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    saleQuote<BattleShipInfo>(app, packet, "함선 판매", "함선", &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo);
+    saleQuote(app, packet, "함선 판매", "함선", lobbyparts::markedShipNos(app).size());
 }
 
 void onShipSell(GameApp& app, const ReceivedPacket& packet)
@@ -238,7 +212,7 @@ void onCrewChange(GameApp& app, const ReceivedPacket& /*packet*/)
 
 void onCrewSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    saleQuote<CardInfo>(app, packet, "선원 판매", "선원", &CardInfo::materialMark, &CardInfo::nCardNo);
+    saleQuote(app, packet, "선원 판매", "선원", lobbyparts::markedCardNos(app).size());
 }
 
 void onCrewSell(GameApp& app, const ReceivedPacket& packet)
@@ -295,7 +269,7 @@ void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 
 void removeViewMaterials(GameApp& app)
 {
-    removeCards(app, markedInView<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo));
+    removeCards(app, lobbyparts::markedCardNos(app));
 }
 
 void presentTraining(GameApp& app)
