@@ -3,6 +3,7 @@
 
 #include "Config.hpp"
 #include "Database.hpp"
+#include "HashHelper.hpp"
 #include "Log.hpp"
 #include "Network.hpp"
 #include "Operator.hpp"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,22 +53,28 @@ void raiseDescriptorLimit(int connections)
                   static_cast<unsigned long long>(lim.rlim_cur), connections);
 }
 
-// Hashes per second at the configured limits, for sizing password_workers: with every worker
-// hashing at once, memory bandwidth rather than the cores may set the pace.
-int measureHashRate(const srv::Config& config)
+// Hashes per second at the configured limits, for sizing password_workers: on one thread, then
+// on every worker at once as the server hashes (each through a helper process) and, to compare,
+// as threads of one process, where each hash's unmapping of its memory holds the others up.
+int measureHashRate(const srv::Config& config, const std::vector<std::string>& helper)
 {
     using Clock = std::chrono::steady_clock;
     const double seconds = 3.0;
-    auto run = [&](int threads) {
+    auto run = [&](int threads, bool helpers, const char* how) {
         std::atomic<long> done{0};
         std::atomic<bool> failed{false};
         auto start = Clock::now();
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&] {
+                std::unique_ptr<srv::PasswordHasher> hasher;
+                if (helpers)
+                    hasher = std::make_unique<srv::HelperHasher>(helper);
+                else
+                    hasher = std::make_unique<srv::InProcessHasher>();
                 while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
                     try {
-                        srv::passwords::hash("measure", config.security.opsLimit, config.security.memLimitKiB);
+                        hasher->hash("measure", config.security.opsLimit, config.security.memLimitKiB);
                     } catch (const std::exception&) {
                         failed = true;
                         return;
@@ -78,18 +86,30 @@ int measureHashRate(const srv::Config& config)
             t.join();
         double took = std::chrono::duration<double>(Clock::now() - start).count();
         if (failed)
-            std::printf("%3d threads: hashing failed (not enough memory?)\n", threads);
+            std::printf("%3d %s: hashing failed (not enough memory?)\n", threads, how);
         else
-            std::printf("%3d threads: %6.1f hashes/s (%.1f per thread-second)\n", threads, static_cast<double>(done) / took,
-                        static_cast<double>(done) / took / threads);
+            std::printf("%3d %s: %6.1f hashes/s (%.1f per worker-second)\n", threads, how,
+                        static_cast<double>(done) / took, static_cast<double>(done) / took / threads);
     };
     int workers = config.server.passwordWorkers > 0 ? config.server.passwordWorkers : srv::WorkerPool::defaultThreads();
     std::printf("argon2id, opslimit %lld, memlimit %lld KiB\n", static_cast<long long>(config.security.opsLimit),
                 static_cast<long long>(config.security.memLimitKiB));
-    run(1);
-    if (workers > 1)
-        run(workers);
+    run(1, false, "thread                    ");
+    if (workers > 1) {
+        run(workers, true, "workers, helper processes ");
+        run(workers, false, "workers, threads of one   ");
+    }
     return 0;
+}
+
+// The command that starts a password helper: this very program, found again through /proc.
+std::vector<std::string> hashHelperCommand()
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return {self.string(), "--hash-helper"};
 }
 
 bool parseLevel(const std::string& name, srv::LogLevel& out)
@@ -154,10 +174,16 @@ int main(int argc, char** argv)
     ops->add_option("--unban", unban, "ACCOUNT: allow its logins again");
     ops->add_flag("--settle-season", settleSeason, "reward the first ten of every league and reset the scores");
     ops->add_option("--new-key-table", newKeyTable, "FILE: write a fresh random scramble table (for a new installation)");
+    bool hashHelper = false;
+    app.add_flag("--hash-helper", hashHelper)->group("");   // started by the server itself
     ops->add_flag("--hash-rate", hashRate, "measure password hashes per second at the configured limits, on one thread and "
                                            "on the password workers");
 
     CLI11_PARSE(app, argc, argv);
+    if (hashHelper) {
+        srv::becomeHashHelper();
+        return srv::runHashHelper(0, 1);
+    }
 
     srv::LogLevel level = srv::LogLevel::Info;
     parseLevel(logLevel, level);
@@ -198,7 +224,7 @@ int main(int argc, char** argv)
         config.server.port = port;
 
     if (hashRate)
-        return measureHashRate(config);
+        return measureHashRate(config, hashHelperCommand());
 
     bool operatorCommand = !addGift.empty() || listAccounts || !setNotice.empty() || !noticeEntry.empty() ||
                            !ban.empty() || !unban.empty() || settleSeason;
@@ -277,7 +303,7 @@ int main(int argc, char** argv)
         db->checkpointInBackground();
         srv::Server core(*db, config, *keys.table, rng, clock);
         asio::io_context io;
-        srv::NetworkServer network(io, core, config.server);
+        srv::NetworkServer network(io, core, config.server, hashHelperCommand());
         std::string error = network.listen(config.server.listen, static_cast<uint16_t>(config.server.port));
         if (!error.empty()) {
             std::fprintf(stderr, "novaren-server: %s\n", error.c_str());

@@ -130,8 +130,8 @@ void Connection::apply(Outcome outcome)
 void Connection::runPending(std::shared_ptr<PendingWork> work)
 {
     asio::io_context& io = m_owner.m_io;
-    bool taken = m_owner.m_workers.post([self = shared_from_this(), work, &io]() mutable {
-        work->work();
+    bool taken = m_owner.m_workers.post([self = shared_from_this(), work, &io](PasswordHasher& hasher) mutable {
+        work->work(hasher);
         // The references move on to the event loop: the connection is never released here.
         asio::post(io, [self = std::move(self), work = std::move(work)] {
             if (self->m_closed)
@@ -224,13 +224,14 @@ void Connection::close(const std::string& reason)
     m_owner.removed(m_session.id);
 }
 
-NetworkServer::NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings)
+NetworkServer::NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings,
+                             std::vector<std::string> hashHelper)
     : m_io(io), m_core(core), m_settings(settings), m_acceptor(io), m_acceptPause(io),
       m_workers(settings.passwordWorkers > 0 ? settings.passwordWorkers : WorkerPool::defaultThreads(),
-                static_cast<std::size_t>(std::max(settings.passwordQueue, 0)))
+                static_cast<std::size_t>(std::max(settings.passwordQueue, 0)), hashHelper)
 {
-    logf(LogLevel::Info, "%zu password workers, at most %d sign-ins waiting", m_workers.threadCount(),
-         settings.passwordQueue);
+    logf(LogLevel::Info, "%zu password workers%s, at most %d sign-ins waiting", m_workers.threadCount(),
+         hashHelper.empty() ? "" : " (each with a helper process)", settings.passwordQueue);
 }
 
 NetworkServer::~NetworkServer()

@@ -75,7 +75,10 @@ private:
 
 class NetworkServer {
 public:
-    NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings);
+    // `hashHelper`: the command that starts a password helper process for each hashing worker
+    // (empty: they hash on their own threads).
+    NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings,
+                  std::vector<std::string> hashHelper = {});
     ~NetworkServer();
     NetworkServer(const NetworkServer&) = delete;
     NetworkServer& operator=(const NetworkServer&) = delete;

@@ -192,7 +192,8 @@ Outcome Server::handleNow(Session& session, const _PACK_HEADER& header, std::spa
     Outcome out = handle(session, header, body);
     while (out.pending) {
         std::shared_ptr<PendingWork> work = std::move(out.pending);
-        work->work();
+        InProcessHasher hasher;
+        work->work(hasher);
         Outcome done = finish(session, *work);
         for (auto& r : done.responses)
             out.responses.push_back(std::move(r));

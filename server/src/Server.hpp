@@ -12,6 +12,7 @@
 #include "Clock.hpp"
 #include "Config.hpp"
 #include "Database.hpp"
+#include "HashHelper.hpp"
 #include "Random.hpp"
 #include "Records.hpp"
 #include "Session.hpp"
@@ -53,8 +54,9 @@ struct Outcome {
 };
 
 struct PendingWork {
-    // Runs on a worker thread; touches only data captured by value in the job itself.
-    std::function<void()> work;
+    // Runs on a worker thread; touches only data captured by value in the job itself, and
+    // hashes through the hasher it is given (the worker's helper process).
+    std::function<void(PasswordHasher&)> work;
     // Runs back on the event loop after `work`; handed to Server::finish.
     std::function<Outcome(Session&)> finish;
 };

@@ -1,10 +1,12 @@
 #include "Workers.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace srv {
 
-WorkerPool::WorkerPool(int threads, std::size_t queueLimit) : m_limit(queueLimit)
+WorkerPool::WorkerPool(int threads, std::size_t queueLimit, std::vector<std::string> helperCommand)
+    : m_limit(queueLimit), m_helperCommand(std::move(helperCommand))
 {
     int n = std::max(threads, 1);
     m_threads.reserve(static_cast<std::size_t>(n));
@@ -25,7 +27,7 @@ int WorkerPool::defaultThreads()
     return cores == 0 ? 2 : static_cast<int>(cores);
 }
 
-bool WorkerPool::post(std::function<void()> job)
+bool WorkerPool::post(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -42,7 +44,7 @@ bool WorkerPool::post(std::function<void()> job)
 
 void WorkerPool::stop()
 {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Job> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
@@ -54,16 +56,21 @@ void WorkerPool::stop()
 
 void WorkerPool::run()
 {
+    std::unique_ptr<PasswordHasher> hasher;
+    if (m_helperCommand.empty())
+        hasher = std::make_unique<InProcessHasher>();
+    else
+        hasher = std::make_unique<HelperHasher>(m_helperCommand);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopped || !m_jobs.empty(); });
         if (m_stopped)
             return;
-        std::function<void()> job = std::move(m_jobs.front());
+        Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         ++m_busy;
         lock.unlock();
-        job();
+        job(*hasher);
         job = nullptr;   // released before the lock is taken again
         lock.lock();
         --m_busy;

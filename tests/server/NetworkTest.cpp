@@ -100,7 +100,8 @@ protected:
 
     Harness h;
     asio::io_context io;
-    srv::NetworkServer net{io, *h.server, h.config.server};
+    // Sign-ins hash in helper processes, as in the running server.
+    srv::NetworkServer net{io, *h.server, h.config.server, {NOVAREN_SERVER_BIN, "--hash-helper"}};
     uint16_t port = 0;
     std::thread loop;
 };
@@ -233,7 +234,7 @@ TEST(NetworkLimits, TheHashingQueueTakesAsManyJobsAsItHasRoomFor)
     std::condition_variable cv;
     bool release = false;
     std::atomic<int> ran{0};
-    auto blocked = [&] {
+    auto blocked = [&](srv::PasswordHasher&) {
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return release; });
         ++ran;
@@ -251,9 +252,9 @@ TEST(NetworkLimits, TheHashingQueueTakesAsManyJobsAsItHasRoomFor)
     for (int i = 0; i < 500 && ran < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(ran, 3);
-    EXPECT_TRUE(pool.post([&] { ++ran; })) << "room again once the jobs are done";
+    EXPECT_TRUE(pool.post([&](srv::PasswordHasher&) { ++ran; })) << "room again once the jobs are done";
     pool.stop();
-    EXPECT_FALSE(pool.post([&] { ++ran; }));
+    EXPECT_FALSE(pool.post([&](srv::PasswordHasher&) { ++ran; }));
 }
 
 TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)

@@ -93,11 +93,11 @@ Outcome Server::onLogin(Request& req)
     int64_t ops = m_config.security.opsLimit;
     int64_t mem = m_config.security.memLimitKiB;
     bool known = account.has_value();
-    work->work = [hash, password, job, ops, mem, known]() mutable {
-        job->ok = passwords::verify(hash, password);
+    work->work = [hash, password, job, ops, mem, known](PasswordHasher& hasher) mutable {
+        job->ok = hasher.verify(hash, password);
         if (job->ok && known && passwords::needsRehash(hash, ops, mem)) {
             try {
-                job->newHash = passwords::hash(password, ops, mem);
+                job->newHash = hasher.hash(password, ops, mem);
             } catch (const std::exception&) {
                 job->newHash.clear();   // keep the old hash; it still verifies
             }
@@ -189,9 +189,9 @@ Outcome Server::onJoin(Request& req)
     auto work = std::make_shared<PendingWork>();
     int64_t ops = m_config.security.opsLimit;
     int64_t mem = m_config.security.memLimitKiB;
-    work->work = [job, password, ops, mem]() mutable {
+    work->work = [job, password, ops, mem](PasswordHasher& hasher) mutable {
         try {
-            job->hash = passwords::hash(password, ops, mem);
+            job->hash = hasher.hash(password, ops, mem);
         } catch (const std::exception& e) {
             job->error = e.what();
         }
@@ -229,8 +229,8 @@ Outcome Server::repeatedJoin(const Account& existing, std::string& password)
     }
     auto matches = std::make_shared<bool>(false);
     auto work = std::make_shared<PendingWork>();
-    work->work = [hash = existing.passwordHash, password, matches]() mutable {
-        *matches = passwords::verify(hash, password);
+    work->work = [hash = existing.passwordHash, password, matches](PasswordHasher& hasher) mutable {
+        *matches = hasher.verify(hash, password);
         wipe(password);
     };
     work->finish = [this, accountId = existing.id, matches](Session& s) {
