@@ -1,8 +1,8 @@
 #pragma once
-// Where the argon2id work of a sign-in runs. argon2id maps its whole memory (64 MiB at the
-// shipped limits) for every hash and unmaps it afterwards; in one process every such unmapping
-// stops all of the process's threads for a moment, so hashing threads hold each other up
-// (measured here: 15 threads 23 hashes/s, 15 processes 95/s). The running server therefore
+// Where the argon2id work of a sign-in runs. argon2id maps, fills and unmaps its whole memory
+// (64 MiB at the shipped limits) for every hash; a third of the time goes to the kernel doing so,
+// and threads of one process wait for each other's changes to their shared memory map (measured
+// here: 15 threads 30 hashes/s, 15 processes 95 to 100/s). The running server therefore
 // hashes in helper processes, one per hashing worker: the server's own binary started again
 // with --hash-helper, spoken to over a socket pair.
 
