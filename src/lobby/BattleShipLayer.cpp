@@ -60,7 +60,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
     layer->shipPanel = panel;
     for (const char* name : {"bg_bsinfo.png", "bg_bsstatus.png", "bg_bs.png"}) {
         auto part = nv::Sprite::create(image(name));
-        part->setPosition({270, screen.height / 2 - 10});
+        part->setPosition({270, screen.height / 2 + 10});
         panel->addChild(part, 0);
     }
     for (const char* name : {"text_bsinfo.png", "title_1.png"}) {
@@ -111,7 +111,7 @@ nv::RefPtr<BattleShipLayer> BattleShipLayer::create()
     auto action = nv::MenuItemImage::create(image("btn_scbs_off.png"), image("btn_scbs_on.png"),
                                             [self](nv::MenuItem* sender) { self->selectCallBack(sender); });
     auto actionMenu = nv::Menu::createWithItem(action);
-    actionMenu->setPosition({screen.width - 140, 70});
+    actionMenu->setPosition({screen.width - 140, kLowestButtonY});
     layer->addChild(actionMenu, 3);
     layer->actionButton = action;
 
@@ -372,7 +372,7 @@ void BattleShipLayer::initUpgradeSetting()
     panel->addChild(background, 1);
     for (const char* name : {"title_4.png", "title_3.png"}) {
         auto title = nv::Sprite::create(image(name));
-        title->setPosition({screen.width / 2, screen.height - 110});
+        title->setPosition({screen.width / 2, screen.height - 70});
         panel->addChild(title, 2);
     }
 
@@ -397,16 +397,17 @@ void BattleShipLayer::initUpgradeSetting()
     }
     auto slotMenu = nv::Menu::create(slots);
     slotMenu->alignItemsHorizontallyWithPadding(80);
-    slotMenu->setPosition({screen.width / 2, screen.height / 2});
+    // Raised so the start button below the slots stays clear of the bottom menu.
+    slotMenu->setPosition({screen.width / 2, screen.height / 2 + 28});
     panel->addChild(slotMenu, 3);
 
     auto start = nv::MenuItemImage::create(image("btn_bsevolution2_off.png"), image("btn_bsevolution2_on.png"),
                                            [this](nv::MenuItem* sender) { upgradeCallBack(sender); });
     auto startMenu = nv::Menu::createWithItem(start);
-    startMenu->setPosition({screen.width / 2, 70});
+    startMenu->setPosition({screen.width / 2, kLowestButtonY});
     panel->addChild(startMenu, 3);
     auto cost = lobbyparts::numberLabel(std::to_string(kUpgradePrice));
-    cost->setPosition({screen.width / 2 + 120, 70});
+    cost->setPosition({screen.width / 2 + 120, kLowestButtonY});
     panel->addChild(cost, 3);
 }
 

@@ -24,6 +24,8 @@ constexpr const char* kNothingChosenToast = "선택된 카드가 없습니다.";
 constexpr int kMaxSale = 10;
 constexpr float kTabSpacing = 35.0f;
 constexpr float kFrameSpacing = 170.0f;
+constexpr float kPlanX = 270.0f;   // the ship plan's centre; the frames stand around it
+static_assert(CrewLayer::kLeftFrameX == kPlanX - kFrameSpacing, "the first-visit guide copies the left frame there");
 
 std::string image(const std::string& name)
 {
@@ -64,7 +66,7 @@ nv::RefPtr<CrewLayer> CrewLayer::create()
     auto action = nv::MenuItemImage::create(image("btn_increw_off.png"), image("btn_increw_on.png"),
                                             [self](nv::MenuItem* sender) { self->crewCallBack(sender); });
     auto actionMenu = nv::Menu::createWithItem(action);
-    actionMenu->setPosition({screen.width - 140, 70});
+    actionMenu->setPosition({screen.width - 140, kLowestButtonY});
     layer->addChild(actionMenu, 3);
     action->setVisible(false);
     layer->actionButton = action;
@@ -198,7 +200,7 @@ void CrewLayer::crewChange()
     if (!content || !app)
         return;
     const nv::Size screen = nv::Director::instance().getVisibleSize();
-    const float planX = 270, planY = screen.height / 2 + 10;
+    const float planX = kPlanX, planY = screen.height / 2 + 10;
 
     // The ship plan.
     for (const char* name : {"bg_position1.png", "bg_position2.png", "bg_position.png"}) {
@@ -237,17 +239,18 @@ void CrewLayer::crewChange()
         touch->setVisible(false);
         frames.push_back(touch);
         auto shown = nv::Sprite::create("image/card/card_bg.png");
-        shown->setPosition({planX + kFrameSpacing * static_cast<float>(i - 1), 130});
+        shown->setPosition({planX + kFrameSpacing * static_cast<float>(i - 1), kFrameY});
         shown->setVisible(false);
         content->addChild(shown, 1);
         crewFrames[static_cast<std::size_t>(i)] = shown;
     }
     auto frameMenu = nv::Menu::create(frames);
-    frameMenu->setPosition({planX, 130});
+    frameMenu->setPosition({planX, kFrameY});
     content->addChild(frameMenu, 3, kCrewFrameMenuTag);
 
     auto buff = nv::Label::create("없음", "Helvetica", 18);
-    buff->setPosition({planX, 35});
+    // Between the crew frames and the lower row of cannon buttons.
+    buff->setPosition({planX, kFrameY + 93});
     content->addChild(buff, 2, kBuffLabelTag);
     buffLabel = buff;
 

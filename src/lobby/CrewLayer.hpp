@@ -50,6 +50,10 @@ public:
     // Tags of the change tab's parts inside subLayer.
     static constexpr int kCrewFrameMenuTag = 40;
     static constexpr int kBuffLabelTag = 41;
+    // The crew frames' centre height: their 140 points clear the bottom menu.
+    static constexpr float kFrameY = 165.0f;
+    // The left frame's centre across the screen (the frames stand 170 points apart around 270).
+    static constexpr float kLeftFrameX = 100.0f;
 
 protected:
     CrewLayer();

@@ -36,9 +36,15 @@ public:
 
     // The button of a tab, nullptr when the screen has no such tab.
     nv::MenuItemImage* tabButton(int tab) const;
+    // Every tab button, in table order (none for a screen without tabs).
+    const std::vector<nv::WeakRef<nv::MenuItemImage>>& tabs() const { return tabButtons; }
 
     GameApp* app = nullptr;
     nv::Size screenSize;
+
+    // The height at which a screen's lowest row of buttons stands: just above the lobby's
+    // bottom menu (its 72-point buttons on the 90-point bar), which stays on every screen.
+    static constexpr float kLowestButtonY = 110;
 
 protected:
     // Touch enabled, with the shared application and the visible size.

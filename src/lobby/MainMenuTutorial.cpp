@@ -28,9 +28,9 @@ constexpr int kBlockerPriority = -130;
 constexpr int kGuideButtonPriority = -131;
 // Where the copies of the real buttons sit (the same places as on the screens themselves).
 constexpr float kLeagueStartRight = 150, kLeagueStartY = 135;
-constexpr float kActionRight = 140, kActionY = 70;          // battleship change, crew put-in
+constexpr float kActionRight = 140, kActionY = LobbyScreen::kLowestButtonY;   // battleship change, crew put-in
 constexpr float kRepairX = 660, kRepairBelowCentre = 50;
-constexpr float kCrewCardX = 100, kCrewCardY = 130;         // the crew screen's left frame
+constexpr float kCrewCardX = CrewLayer::kLeftFrameX, kCrewCardY = CrewLayer::kFrameY;   // the crew screen's left frame
 constexpr int kFrontGun = 5;
 
 void removeNode(nv::Node* node)

@@ -18,6 +18,8 @@ namespace shop = wire::shop;
 
 constexpr const char* kDir = "image/shop/";
 constexpr float kInfoScale = 0.9f;
+// Beside the buy button of the gold and item tabs, on the row above the bottom menu.
+constexpr nv::Vec2 kInfoAt{470, LobbyScreen::kLowestButtonY};
 constexpr const char* kNoRoomToast = "선원이 머무를 자리가 부족합니다";
 
 std::string image(const char* name)
@@ -101,14 +103,14 @@ void ShopLayer::initBG()
 
     auto info = nv::Label::create("", "Helvetica", 18, nv::Size{560, 60}, nv::TextHAlignment::Center);
     info->setScale(kInfoScale);
-    info->setPosition({screen.width / 2, 115});
+    info->setPosition(kInfoAt);
     addChild(info, 3);
     infoLabel = info;
 
     auto buy = nv::MenuItemImage::create(image("btn_9m_off.png"), image("btn_9m_on.png"),
                                          [this](nv::MenuItem* sender) { popupCallback(sender); });
     auto buyMenu = nv::Menu::createWithItem(buy);
-    buyMenu->setPosition({screen.width / 2, 70});
+    buyMenu->setPosition({120, kLowestButtonY});
     addChild(buyMenu, 3);
     buy->setVisible(false);
     buyButton = buy;
@@ -141,7 +143,7 @@ void ShopLayer::shopMenuCallback(nv::Node* sender)
     if (tab == kCrewTab) {
         initCrewUI();
         if (auto* info = infoLabel.get())
-            info->setPosition({screen.width / 2, 150});
+            info->setPosition({screen.width / 2, kLowestButtonY + 48});
         return;
     }
     if (tab == kGoldTab)
@@ -149,7 +151,7 @@ void ShopLayer::shopMenuCallback(nv::Node* sender)
     else
         initOtherUI();
     if (auto* info = infoLabel.get())
-        info->setPosition({screen.width / 2, 115});
+        info->setPosition(kInfoAt);
     if (auto* buy = buyButton.get())
         buy->setVisible(true);
 }
@@ -198,7 +200,7 @@ void ShopLayer::initCrewUI()
     ten->setTag(kTenDrawsTag);
     auto draws = nv::Menu::create({one, ten});
     draws->alignItemsHorizontallyWithPadding(40);
-    draws->setPosition({screen.width / 2, 80});
+    draws->setPosition({screen.width / 2, kLowestButtonY});
     content->addChild(draws, 2);
 
     // The red capsule is chosen when the tab opens.
@@ -229,7 +231,7 @@ void ShopLayer::initGoldUI()
     nv::Menu* menu = addItemMenu(*content);
     for (std::size_t i = 0; i < std::size(kGoldPacks); ++i)
         addItem(*menu, kGoldPacks[i].code, kGoldPacks[i].off, kGoldPacks[i].on,
-                {140 + 260 * static_cast<float>(i % 3), i < 3 ? screen.height - 160 : screen.height - 290},
+                {140 + 260 * static_cast<float>(i % 3), i < 3 ? screen.height - 160 : screen.height - 275},
                 &ShopLayer::goldSelectCallback);
     goldSelectCallback(itemButton(1025));
 }

@@ -45,7 +45,7 @@ nv::RefPtr<TrainingLayer> TrainingLayer::create()
     nv::RefPtr<TrainingLayer> layer(new TrainingLayer());
     const nv::Size screen = layer->screenSize;
     auto background = nv::Sprite::create(image("bg_bs.png"));
-    background->setPosition({270, screen.height / 2 - 10});
+    background->setPosition({270, screen.height / 2 + 10});
     layer->addChild(background, 0);
 
     auto* self = layer.get();
@@ -121,12 +121,12 @@ void TrainingLayer::openListPanel(void (TrainingLayer::*ok)(nv::Node*), bool mar
     nv::Node* panel = subLayer.get();
     menu->initCardInfo(panel);
     auto background = nv::Sprite::create("image/crew/bg_crewinfo.png");
-    background->setPosition({menu->winSize.width - 140, menu->winSize.height / 2 - 20});
+    background->setPosition({menu->winSize.width - 140, menu->winSize.height / 2 + 10});
     panel->addChild(background, 0);
     auto button = nv::MenuItemImage::create("image/common/btn_ok_off.png", "image/common/btn_ok_on.png",
                                             [this, ok](nv::MenuItem* sender) { (this->*ok)(sender); });
     auto buttons = nv::Menu::createWithItem(button);
-    buttons->setPosition({menu->winSize.width - 140, 70});
+    buttons->setPosition({menu->winSize.width - 140, kLowestButtonY});
     panel->addChild(buttons, 3);
     const std::vector<CardInfo*> cards = viewCards(*app);
     char count[32];
@@ -190,7 +190,7 @@ void TrainingLayer::initEnchantUI()
     auto button = nv::MenuItemImage::create(image("btn_strong_off.png"), image("btn_strong_on.png"),
                                             [this](nv::MenuItem* sender) { startEnchantCallback(sender); });
     auto buttons = nv::Menu::createWithItem(button);
-    buttons->setPosition({270, 60});
+    buttons->setPosition({270, kLowestButtonY});
     content->addChild(buttons, 2);
     auto need = nv::Sprite::create(image("text_evolneed.png"));
     need->setPosition({660, 330});
@@ -322,7 +322,7 @@ void TrainingLayer::initMoveUpUI()
     auto button = nv::MenuItemImage::create(image("btn_startev_off.png"), image("btn_startev_on.png"),
                                             [this](nv::MenuItem* sender) { startMoveupCallback(sender); });
     auto buttons = nv::Menu::createWithItem(button);
-    buttons->setPosition({270, 60});
+    buttons->setPosition({270, kLowestButtonY});
     content->addChild(buttons, 2);
     auto cost = numberLabel(std::to_string(kMovePrice));
     cost->setPosition({720, 230});

@@ -1,0 +1,129 @@
+// The lobby's screens leave its bottom menu free: no button of a screen, on any of its tabs,
+// lies over one of the eight bottom buttons, where it would cover part of the button and take
+// its touches.
+
+#include "LobbyViewFixture.hpp"
+
+#include "lobby/AuctionLayer.hpp"
+#include "lobby/BattleShipLayer.hpp"
+#include "lobby/CrewLayer.hpp"
+#include "lobby/LeagueLayer.hpp"
+#include "lobby/RankLayer.hpp"
+#include "lobby/RepairLayer.hpp"
+#include "lobby/ShopLayer.hpp"
+#include "lobby/TrainingLayer.hpp"
+#include "net/wire/Commands.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool overlap(const nv::Rect& a, const nv::Rect& b)
+{
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+void visibleItems(const nv::Node& node, std::vector<const nv::MenuItem*>& out)
+{
+    if (!node.isVisible())
+        return;
+    if (auto* item = dynamic_cast<const nv::MenuItem*>(&node))
+        out.push_back(item);
+    for (const auto& child : node.getChildren())
+        visibleItems(*child, out);
+}
+
+class LobbyLayout : public LobbyViewTest {
+protected:
+    // Every visible button of `screen` that covers a bottom button, as "screen: picture over
+    // bottom button" lines.
+    std::vector<std::string> coveredBottomButtons(MainMenu& lobby, const nv::Node& screen, const std::string& where)
+    {
+        const nv::WeakRef<nv::MenuItemImage>* bottom[] = {&lobby.leagueButton,   &lobby.battleShipButton,
+                                                          &lobby.crewButton,     &lobby.repairButton,
+                                                          &lobby.trainingButton, &lobby.rankingButton,
+                                                          &lobby.shopButton,     &lobby.auctionButton};
+        std::vector<const nv::MenuItem*> items;
+        visibleItems(screen, items);
+        std::vector<std::string> found;
+        for (const nv::MenuItem* item : items)
+            for (const auto* b : bottom)
+                if (b->get() && overlap(item->worldBoundingBox(), b->get()->worldBoundingBox()))
+                    found.push_back(where + ": " + imageOf(*item) + " over " + imageOf(*b->get()));
+        return found;
+    }
+
+    static std::string imageOf(const nv::MenuItem& item)
+    {
+        if (auto* image = dynamic_cast<const nv::MenuItemImage*>(&item))
+            return image->getNormalImagePath();
+        return "a button";
+    }
+
+    // The screen as it opens, then on each of its tabs; what covers a bottom button is added to
+    // `covered`.
+    template <class Screen>
+    void checkScreen(MainMenu& lobby, nv::WeakRef<nv::MenuItemImage> MainMenu::*button,
+                     nv::WeakRef<Screen> MainMenu::*slot, const std::string& name, std::vector<std::string>& covered)
+    {
+        openMainScreen(lobby);
+        lobby.menuCallBack((lobby.*button).get());
+        // The ranking opens with the server's answer: one with an empty table.
+        if (side->lastSent(CMD_LEAGUE_RANK)) {
+            std::vector<unsigned char> body(16, 0);
+            body[0] = 1;
+            side->deliverResponse(CMD_LEAGUE_RANK, 0, body);
+        }
+        // The shop opens with its catalogue: every item code it shows, at a price of 100.
+        if (side->lastSent(CMD_SHOP_LIST)) {
+            const int codes[] = {1001, 1002, 1004, 1005, 1008, 1009, 1020, 1021, 1022, 1023, 1024, 1025,
+                                 1037, 1038, 1039, 1040, 1041};
+            std::vector<unsigned char> body(216 * std::size(codes), 0);
+            for (std::size_t i = 0; i < std::size(codes); ++i) {
+                HVUtil::reverseIntToByte4(body.data(), codes[i], static_cast<int>(216 * i));
+                HVUtil::reverseIntToByte4(body.data(), 100, static_cast<int>(216 * i + 4));
+                HVUtil::reverseIntToByte4(body.data(), 1, static_cast<int>(216 * i + 8));
+            }
+            side->deliverResponse(CMD_SHOP_LIST, static_cast<int>(std::size(codes)), body);
+        }
+        frame();
+        side->sent.clear();
+        Screen& screen = present(lobby.*slot, name.c_str());
+        auto add = [&](const nv::Node& shown, const std::string& where) {
+            auto found = coveredBottomButtons(lobby, shown, where);
+            covered.insert(covered.end(), found.begin(), found.end());
+        };
+        add(screen, name);
+        std::vector<nv::WeakRef<nv::MenuItemImage>> tabs = screen.tabs();
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            if (!(lobby.*slot).get() || !tabs[i].get())
+                break;
+            tabs[i]->activate();
+            frame();
+            if (auto* shown = (lobby.*slot).get())
+                add(*shown, name + " tab " + std::to_string(i + 1));
+        }
+    }
+};
+
+TEST_F(LobbyLayout, NoScreenCoversTheBottomMenu)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(1, 5, 1), card(2, 10, 2), card(3, 15, 3), card(4, 3, 0), card(5, 8, 0)});
+    app().m_pShipList->add(ship(1, 2, 1));
+    app().m_pShipList->add(ship(2, 3, 0));
+    std::vector<std::string> covered;
+    checkScreen(lobby, &MainMenu::leagueButton, &MainMenu::leagueLayer, "league", covered);
+    checkScreen(lobby, &MainMenu::battleShipButton, &MainMenu::battleShipLayer, "battleship", covered);
+    checkScreen(lobby, &MainMenu::crewButton, &MainMenu::crewLayer, "crew", covered);
+    checkScreen(lobby, &MainMenu::repairButton, &MainMenu::repairLayer, "repair", covered);
+    checkScreen(lobby, &MainMenu::trainingButton, &MainMenu::trainingLayer, "training", covered);
+    checkScreen(lobby, &MainMenu::rankingButton, &MainMenu::rankLayer, "ranking", covered);
+    checkScreen(lobby, &MainMenu::shopButton, &MainMenu::shopLayer, "shop", covered);
+    checkScreen(lobby, &MainMenu::auctionButton, &MainMenu::auctionLayer, "auction", covered);
+    for (const auto& line : covered)
+        ADD_FAILURE() << line;
+}
+
+} // namespace
