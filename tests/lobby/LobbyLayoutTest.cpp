@@ -1,6 +1,7 @@
-// The lobby's screens leave its bottom menu free: no button of a screen, on any of its tabs,
-// lies over one of the eight bottom buttons, where it would cover part of the button and take
-// its touches.
+// The lobby's screens leave the lobby's own buttons free (the eight of the bottom menu, the fuel
+// bar and the option button of the top bar, which stay on every screen): no button of a screen,
+// on any of its tabs, lies over one of them, where it would cover part of it and take its
+// touches.
 
 #include "LobbyViewFixture.hpp"
 
@@ -24,33 +25,32 @@ bool overlap(const nv::Rect& a, const nv::Rect& b)
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
 
-void visibleItems(const nv::Node& node, std::vector<const nv::MenuItem*>& out)
+// The visible buttons under `node`, leaving out the subtree `skip`.
+void visibleItems(const nv::Node& node, const nv::Node* skip, std::vector<const nv::MenuItem*>& out)
 {
-    if (!node.isVisible())
+    if (!node.isVisible() || &node == skip)
         return;
     if (auto* item = dynamic_cast<const nv::MenuItem*>(&node))
         out.push_back(item);
     for (const auto& child : node.getChildren())
-        visibleItems(*child, out);
+        visibleItems(*child, skip, out);
 }
 
 class LobbyLayout : public LobbyViewTest {
 protected:
-    // Every visible button of `screen` that covers a bottom button, as "screen: picture over
-    // bottom button" lines.
-    std::vector<std::string> coveredBottomButtons(MainMenu& lobby, const nv::Node& screen, const std::string& where)
+    // Every visible button of `screen` over a button of the lobby itself, as "where: picture
+    // over picture" lines.
+    std::vector<std::string> coveredLobbyButtons(MainMenu& lobby, const nv::Node& screen, const std::string& where)
     {
-        const nv::WeakRef<nv::MenuItemImage>* bottom[] = {&lobby.leagueButton,   &lobby.battleShipButton,
-                                                          &lobby.crewButton,     &lobby.repairButton,
-                                                          &lobby.trainingButton, &lobby.rankingButton,
-                                                          &lobby.shopButton,     &lobby.auctionButton};
+        std::vector<const nv::MenuItem*> own;
+        visibleItems(lobby, lobby.menuLayer.get(), own);
         std::vector<const nv::MenuItem*> items;
-        visibleItems(screen, items);
+        visibleItems(screen, nullptr, items);
         std::vector<std::string> found;
         for (const nv::MenuItem* item : items)
-            for (const auto* b : bottom)
-                if (b->get() && overlap(item->worldBoundingBox(), b->get()->worldBoundingBox()))
-                    found.push_back(where + ": " + imageOf(*item) + " over " + imageOf(*b->get()));
+            for (const nv::MenuItem* mine : own)
+                if (overlap(item->worldBoundingBox(), mine->worldBoundingBox()))
+                    found.push_back(where + ": " + imageOf(*item) + " over " + imageOf(*mine));
         return found;
     }
 
@@ -91,7 +91,7 @@ protected:
         side->sent.clear();
         Screen& screen = present(lobby.*slot, name.c_str());
         auto add = [&](const nv::Node& shown, const std::string& where) {
-            auto found = coveredBottomButtons(lobby, shown, where);
+            auto found = coveredLobbyButtons(lobby, shown, where);
             covered.insert(covered.end(), found.begin(), found.end());
         };
         add(screen, name);
@@ -107,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(LobbyLayout, NoScreenCoversTheBottomMenu)
+TEST_F(LobbyLayout, NoScreenCoversTheLobbysOwnButtons)
 {
     MainMenu& lobby = lobbyAfterTitle();
     addCards({card(1, 5, 1), card(2, 10, 2), card(3, 15, 3), card(4, 3, 0), card(5, 8, 0)});
