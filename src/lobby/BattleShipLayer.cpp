@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kDir = "image/battleship/";
 constexpr int kMaxSale = 10;
+constexpr float kSlotScale = 0.9f;   // the evolution panel's two ship slots
 
 std::string image(const std::string& name)
 {
@@ -395,10 +396,13 @@ void BattleShipLayer::initUpgradeSetting()
             slot->addChild(hint, 2);
         }
     }
+    // A little smaller and raised, so that the start button below them stays clear of the
+    // bottom menu and their tops of the tab buttons.
+    for (const auto& slot : slots)
+        slot->setScale(kSlotScale);
     auto slotMenu = nv::Menu::create(slots);
     slotMenu->alignItemsHorizontallyWithPadding(80);
-    // Raised so the start button below the slots stays clear of the bottom menu.
-    slotMenu->setPosition({screen.width / 2, screen.height / 2 + 28});
+    slotMenu->setPosition({screen.width / 2, screen.height / 2 + 16});
     panel->addChild(slotMenu, 3);
 
     auto start = nv::MenuItemImage::create(image("btn_bsevolution2_off.png"), image("btn_bsevolution2_on.png"),

@@ -1,7 +1,7 @@
 // The lobby's screens leave the lobby's own buttons free (the eight of the bottom menu, the fuel
-// bar and the option button of the top bar, which stay on every screen): no button of a screen,
-// on any of its tabs, lies over one of them, where it would cover part of it and take its
-// touches.
+// bar and the option button of the top bar, which stay on every screen), and their own buttons
+// apart: no button of a screen, on any of its tabs, lies over another, where it would cover part
+// of it and take its touches.
 
 #include "LobbyViewFixture.hpp"
 
@@ -38,8 +38,8 @@ void visibleItems(const nv::Node& node, const nv::Node* skip, std::vector<const 
 
 class LobbyLayout : public LobbyViewTest {
 protected:
-    // Every visible button of `screen` over a button of the lobby itself, as "where: picture
-    // over picture" lines.
+    // Every pair of visible buttons of `screen` that overlap, and every one over a button of the
+    // lobby itself, as lines naming their pictures.
     std::vector<std::string> coveredLobbyButtons(MainMenu& lobby, const nv::Node& screen, const std::string& where)
     {
         std::vector<const nv::MenuItem*> own;
@@ -47,6 +47,10 @@ protected:
         std::vector<const nv::MenuItem*> items;
         visibleItems(screen, nullptr, items);
         std::vector<std::string> found;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            for (std::size_t j = i + 1; j < items.size(); ++j)
+                if (overlap(items[i]->worldBoundingBox(), items[j]->worldBoundingBox()))
+                    found.push_back(where + ": " + imageOf(*items[i]) + " and " + imageOf(*items[j]) + " overlap");
         for (const nv::MenuItem* item : items)
             for (const nv::MenuItem* mine : own)
                 if (overlap(item->worldBoundingBox(), mine->worldBoundingBox()))
@@ -107,7 +111,7 @@ protected:
     }
 };
 
-TEST_F(LobbyLayout, NoScreenCoversTheLobbysOwnButtons)
+TEST_F(LobbyLayout, NoButtonCoversAnother)
 {
     MainMenu& lobby = lobbyAfterTitle();
     addCards({card(1, 5, 1), card(2, 10, 2), card(3, 15, 3), card(4, 3, 0), card(5, 8, 0)});
