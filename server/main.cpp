@@ -3,6 +3,7 @@
 
 #include "Config.hpp"
 #include "Database.hpp"
+#include "Descriptors.hpp"
 #include "HashHelper.hpp"
 #include "Log.hpp"
 #include "Network.hpp"
@@ -14,7 +15,6 @@
 
 #include <CLI/CLI.hpp>
 #include <sodium.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,23 +34,6 @@ int printResult(const srv::op::Result& r)
     for (const auto& line : r.lines)
         std::fprintf(r.ok ? stdout : stderr, "%s\n", line.c_str());
     return r.ok ? 0 : 1;
-}
-
-// One descriptor per connection (and some for the database and the log), as far as the hard
-// limit allows: the usual soft limit of 1024 would refuse players long before max_connections.
-void raiseDescriptorLimit(int connections)
-{
-    rlimit lim{};
-    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
-        return;
-    rlim_t want = static_cast<rlim_t>(connections) + 64;
-    if (lim.rlim_cur >= want)
-        return;
-    lim.rlim_cur = std::min(want, lim.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &lim);
-    if (lim.rlim_cur < want)
-        srv::logf(srv::LogLevel::Warn, "only %llu file descriptors for %d connections (raise ulimit -n)",
-                  static_cast<unsigned long long>(lim.rlim_cur), connections);
 }
 
 // Hashes per second at the configured limits, for sizing password_workers: on one thread, then
@@ -296,7 +279,10 @@ int main(int argc, char** argv)
     }
     srv::logf(srv::LogLevel::Info, "random seed %llu", static_cast<unsigned long long>(*seed));
 
-    raiseDescriptorLimit(config.server.maxConnections);
+    if (uint64_t limit = srv::raiseDescriptorLimit(config.server.maxConnections);
+        limit < static_cast<uint64_t>(config.server.maxConnections) + 64)
+        srv::logf(srv::LogLevel::Warn, "only %llu file descriptors for %d connections (raise ulimit -n)",
+                  static_cast<unsigned long long>(limit), config.server.maxConnections);
     try {
         srv::Random rng(*seed);
         srv::SystemClock clock;

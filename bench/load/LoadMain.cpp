@@ -10,6 +10,7 @@
 // every login with credentials); "captain" the rest of the sign-up (name check, captain, starter
 // crew and ship); "loading chain" the requests after each login.
 
+#include "Descriptors.hpp"
 #include "net/wire/BodyWriter.hpp"
 #include "net/wire/Commands.hpp"
 #include "net/wire/KeyTable.hpp"
@@ -18,7 +19,6 @@
 #include "net/wire/Xor.hpp"
 
 #include <CLI/CLI.hpp>
-#include <sys/resource.h>
 // At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
 // the system-header exemption no longer applies; the warning is off for asio's own lines only.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -255,22 +255,6 @@ double percentile(std::vector<double>& v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
-// Enough descriptors for every client (and a few to spare), as far as the hard limit allows.
-void raiseDescriptorLimit(int clients)
-{
-    rlimit lim{};
-    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
-        return;
-    rlim_t want = static_cast<rlim_t>(clients) + 64;
-    if (lim.rlim_cur >= want)
-        return;
-    lim.rlim_cur = std::min(want, lim.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &lim);
-    if (lim.rlim_cur < want)
-        std::fprintf(stderr, "novaren-load: only %llu descriptors for %d clients (raise ulimit -n)\n",
-                     static_cast<unsigned long long>(lim.rlim_cur), clients);
-}
-
 struct WaveResult {
     int clients = 0;
     double seconds = 0;
@@ -366,7 +350,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "novaren-load: at most 10000 clients in one run (the account ids have four digits)\n");
         return 2;
     }
-    raiseDescriptorLimit(*std::max_element(o.clients.begin(), o.clients.end()));
+    const int most = *std::max_element(o.clients.begin(), o.clients.end());
+    if (uint64_t limit = srv::raiseDescriptorLimit(most); limit < static_cast<uint64_t>(most) + 64)
+        std::fprintf(stderr, "novaren-load: only %llu descriptors for %d clients (raise ulimit -n)\n",
+                     static_cast<unsigned long long>(limit), most);
 
     std::vector<WaveResult> waves;
     int firstIndex = 0;
