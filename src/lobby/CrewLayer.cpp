@@ -173,6 +173,9 @@ void CrewLayer::crewMenuCallback(nv::Node* sender)
             if (card && (tab == kListTab || card->nFormation == 0))
                 ++count;
     showCount(count);
+    // Above the sale tab's list; under the list tab's, which is taller and reaches higher.
+    if (auto* label = countLabel.get())
+        label->setPosition({screenSize.width - 140, tab == kListTab ? kLowestButtonY + 15 : screenSize.height - 95});
     if (tab == kSaleTab)
         setActionButton("btn_crewsell2_off.png", "btn_crewsell2_on.png");
     crewList();

@@ -190,7 +190,8 @@ void MainMenu::startMain()
         field = label;
     };
     makeHidden(leagueTimerLabel, "60", {w / 2 - 60, 130});
-    makeHidden(repairTimerLabel, "60", {w / 2, 130});
+    // Under the repair screen's weapons, beside their average damage.
+    makeHidden(repairTimerLabel, "60", {w / 2, 100});
     makeHidden(damageLabel, "100", {w / 2 + 60, 130});
 
     // 12 and 13.

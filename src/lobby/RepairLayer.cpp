@@ -54,10 +54,11 @@ void RepairLayer::initBG()
     const float h = screenSize.height;
 
     auto left = nv::Sprite::create(std::string(kDir) + "bg_all.png");
-    left->setPosition({270, h / 2 - 10});
+    // The panels, and everything on them, stand above the lobby's bottom menu.
+    left->setPosition({270, h / 2 + 10});
     content->addChild(left, 0);
     auto right = nv::Sprite::create(std::string(kDir) + "bg_repair.png");
-    right->setPosition({660, h / 2 - 10});
+    right->setPosition({660, h / 2 + 10});
     content->addChild(right, 0);
 
     // Two rows of three weapons: icon, its name above, its damage below.
@@ -77,7 +78,7 @@ void RepairLayer::initBG()
     }
 
     auto average = numberLabel("200");
-    average->setPosition({270, 60});
+    average->setPosition({270, kLowestButtonY - 10});
     content->addChild(average, 2);
     averageDamageLabel = average;
 
@@ -93,7 +94,7 @@ void RepairLayer::initBG()
     content->addChild(menu, 2);
 
     auto notice = nv::Label::create("'수리'를 하지 않으면\n 전투시, 능력이 감소됩니다.", "Helvetica", 16);
-    notice->setPosition({660, 90});
+    notice->setPosition({660, kLowestButtonY + 8});
     content->addChild(notice, 2);
 
     changeDamageLabel();

@@ -1,7 +1,8 @@
 // The lobby's screens leave the lobby's own buttons free (the eight of the bottom menu, the fuel
 // bar and the option button of the top bar, which stay on every screen), and their own buttons
 // apart: no button of a screen, on any of its tabs, lies over another, where it would cover part
-// of it and take its touches.
+// of it and take its touches; and no text of a screen lies over a button or a text of the lobby
+// (its list rows, its timers).
 
 #include "LobbyViewFixture.hpp"
 
@@ -14,6 +15,7 @@
 #include "lobby/ShopLayer.hpp"
 #include "lobby/TrainingLayer.hpp"
 #include "net/wire/Commands.hpp"
+#include "platform/Label.hpp"
 
 #include <string>
 #include <vector>
@@ -36,17 +38,50 @@ void visibleItems(const nv::Node& node, const nv::Node* skip, std::vector<const 
         visibleItems(*child, skip, out);
 }
 
+// The visible texts under `node`, leaving out the subtree `skip`.
+void visibleLabels(const nv::Node& node, const nv::Node* skip, std::vector<const nv::Node*>& out)
+{
+    if (!node.isVisible() || &node == skip)
+        return;
+    if (dynamic_cast<const nv::Label*>(&node) || dynamic_cast<const nv::LabelAtlas*>(&node))
+        out.push_back(&node);
+    for (const auto& child : node.getChildren())
+        visibleLabels(*child, skip, out);
+}
+
+std::string textOf(const nv::Node& node)
+{
+    if (auto* l = dynamic_cast<const nv::Label*>(&node))
+        return "\"" + l->getString() + "\"";
+    if (auto* a = dynamic_cast<const nv::LabelAtlas*>(&node))
+        return "\"" + a->getString() + "\"";
+    return "?";
+}
+
 class LobbyLayout : public LobbyViewTest {
 protected:
-    // Every pair of visible buttons of `screen` that overlap, and every one over a button of the
-    // lobby itself, as lines naming their pictures.
+    // Every text of `screen` over a text or a button of the lobby itself, every pair of its
+    // buttons that overlap, and every one of its buttons over one of the lobby's, as lines
+    // naming them.
     std::vector<std::string> coveredLobbyButtons(MainMenu& lobby, const nv::Node& screen, const std::string& where)
     {
         std::vector<const nv::MenuItem*> own;
         visibleItems(lobby, lobby.menuLayer.get(), own);
         std::vector<const nv::MenuItem*> items;
         visibleItems(screen, nullptr, items);
+        std::vector<const nv::Node*> labels;
+        visibleLabels(screen, nullptr, labels);
+        std::vector<const nv::Node*> ownLabels;
+        visibleLabels(lobby, lobby.menuLayer.get(), ownLabels);
         std::vector<std::string> found;
+        for (const nv::Node* label : labels)
+            for (const nv::Node* mine : ownLabels)
+                if (overlap(label->worldBoundingBox(), mine->worldBoundingBox()))
+                    found.push_back(where + ": the text " + textOf(*label) + " and the lobby's " + textOf(*mine) + " overlap");
+        for (const nv::Node* label : labels)
+            for (const nv::MenuItem* mine : own)
+                if (overlap(label->worldBoundingBox(), mine->worldBoundingBox()))
+                    found.push_back(where + ": the text " + textOf(*label) + " over " + imageOf(*mine));
         for (std::size_t i = 0; i < items.size(); ++i)
             for (std::size_t j = i + 1; j < items.size(); ++j)
                 if (overlap(items[i]->worldBoundingBox(), items[j]->worldBoundingBox()))
@@ -111,7 +146,7 @@ protected:
     }
 };
 
-TEST_F(LobbyLayout, NoButtonCoversAnother)
+TEST_F(LobbyLayout, ScreensLeaveEveryButtonUncovered)
 {
     MainMenu& lobby = lobbyAfterTitle();
     addCards({card(1, 5, 1), card(2, 10, 2), card(3, 15, 3), card(4, 3, 0), card(5, 8, 0)});
