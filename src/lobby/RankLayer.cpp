@@ -88,11 +88,12 @@ nv::Color3B RankLayer::winRateColour(float rate)
 void RankLayer::initBG()
 {
     const float h = screenSize.height;
+    // Both panels stand above the lobby's bottom menu, as every screen's do.
     auto board = nv::Sprite::create("image/ranking/bg_rank.png");
-    board->setPosition({kBoardX, h / 2 - 10});
+    board->setPosition({kBoardX, h / 2 + 10});
     addChild(board, 0);
     auto panel = nv::Sprite::create("image/ranking/reward.png");
-    panel->setPosition({kRewardPanelX, h / 2 - 10});
+    panel->setPosition({kRewardPanelX, h / 2 + 10});
     addChild(panel, 0);
 
     const int tier = app ? app->m_nLeague : 0;
