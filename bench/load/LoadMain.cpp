@@ -269,14 +269,19 @@ struct WaveResult {
 WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::KeyTable& keys)
 {
     Stats stats;
-    asio::io_context io(o.threads);
+    // One event loop per thread, the clients dealt out among them: threads sharing one loop
+    // spent most of their time in the kernel waking each other.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    for (int t = 0; t < o.threads; ++t)
+        loops.push_back(std::make_unique<asio::io_context>(1));
     auto started = Clock::now();
     for (int i = 0; i < clients; ++i)
-        std::make_shared<LoadClient>(io, o, firstIndex + i, script(o, firstIndex + i, keys), stats)->start();
+        std::make_shared<LoadClient>(*loops[static_cast<std::size_t>(i % o.threads)], o, firstIndex + i,
+                                     script(o, firstIndex + i, keys), stats)->start();
     std::vector<std::thread> threads;
-    for (int t = 1; t < o.threads; ++t)
-        threads.emplace_back([&] { io.run(); });
-    io.run();
+    for (std::size_t t = 1; t < loops.size(); ++t)
+        threads.emplace_back([loop = loops[t].get()] { loop->run(); });
+    loops.front()->run();
     for (auto& t : threads)
         t.join();
 
