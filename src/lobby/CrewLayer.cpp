@@ -118,6 +118,11 @@ void CrewLayer::showCount(int count)
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", count, app->m_nCrewMax);
     label->setString(text);
+    // Above the sale and change lists; under the list tab's, which is taller and reaches higher
+    // (and has no action button there).
+    const MainMenu* menu = lobby();
+    const bool listTab = menu && menu->listKind == kListTab;
+    label->setPosition({screenSize.width - 140, listTab ? kLowestButtonY + 15 : screenSize.height - 95});
     label->setVisible(true);
 }
 
@@ -173,9 +178,6 @@ void CrewLayer::crewMenuCallback(nv::Node* sender)
             if (card && (tab == kListTab || card->nFormation == 0))
                 ++count;
     showCount(count);
-    // Above the sale tab's list; under the list tab's, which is taller and reaches higher.
-    if (auto* label = countLabel.get())
-        label->setPosition({screenSize.width - 140, tab == kListTab ? kLowestButtonY + 15 : screenSize.height - 95});
     if (tab == kSaleTab)
         setActionButton("btn_crewsell2_off.png", "btn_crewsell2_on.png");
     crewList();

@@ -106,6 +106,25 @@ TEST_F(CrewScreen, ACrewChangeBeyondTheCostLimitIsRefusedAndOneWithinIsSent)
     EXPECT_TRUE(app().isNetworkDialogShown());
 }
 
+TEST_F(CrewScreen, TheCrewCountStandsClearOfThePutInButtonAfterTheListTab)
+{
+    // The list tab lowers the count under its taller list; the change list opened from a frame
+    // afterwards shows the put-in button there.
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({costed(1, 5, 1, 3), costed(2, 5, 0, 5)});
+    CrewLayer& crew = openCrew(lobby);
+    ASSERT_TRUE(tapImage("image/crew/btn_crewlist_off.png"));
+    ASSERT_TRUE(tapImage("image/crew/btn_crewchange_off.png"));
+    crew.crewChangeCallBack(frameButton(crew, 0));
+    auto* count = crew.countLabel.get();
+    auto* button = crew.actionButton.get();
+    ASSERT_TRUE(count && count->isVisible());
+    ASSERT_TRUE(button && button->isVisible());
+    const nv::Rect a = count->worldBoundingBox(), b = button->worldBoundingBox();
+    EXPECT_FALSE(a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY())
+        << "the count " << count->getString() << " lies on the put-in button";
+}
+
 TEST_F(CrewScreen, TheChangeAnswerSwapsTheServingCrewAndRebuildsTheTab)
 {
     MainMenu& lobby = lobbyAfterTitle();
