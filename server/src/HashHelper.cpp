@@ -328,8 +328,11 @@ bool HelperHasher::verify(const std::string& stored, const std::string& password
 
 void becomeHashHelper()
 {
-    // Ends with the server, and keeps none of the server's files or sockets open.
+    // Ends with the server, and keeps none of the server's files or sockets open. A Ctrl-C in
+    // the terminal reaches the whole process group: the server stops in good order and closes
+    // its end, which ends the helper; dying first would only make a busy worker start another.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::signal(SIGINT, SIG_IGN);
     ::close_range(3, ~0u, 0);
 }
 

@@ -83,8 +83,8 @@ std::optional<Request> parseRequest(std::span<const unsigned char> payload);
 
 } // namespace hashwire
 
-// The helper process's start (--hash-helper): it ends when the server does and closes every
-// file it was handed but its standard input, output and error.
+// The helper process's start (--hash-helper): it ends when the server does, leaves a Ctrl-C to
+// the server, and closes every file it was handed but its standard input, output and error.
 void becomeHashHelper();
 // The helper's side: answers requests on `in`/`out` until the server closes its end. Returns
 // the process's exit code (0 at the end of input, 2 for a malformed frame).
