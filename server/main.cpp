@@ -50,11 +50,7 @@ int measureHashRate(const srv::Config& config, const std::vector<std::string>& h
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&] {
-                std::unique_ptr<srv::PasswordHasher> hasher;
-                if (helpers)
-                    hasher = std::make_unique<srv::HelperHasher>(helper);
-                else
-                    hasher = std::make_unique<srv::InProcessHasher>();
+                std::unique_ptr<srv::PasswordHasher> hasher = srv::makeHasher(helpers ? helper : std::vector<std::string>{});
                 while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
                     try {
                         hasher->hash("measure", config.security.opsLimit, config.security.memLimitKiB);

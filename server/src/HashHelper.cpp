@@ -48,6 +48,13 @@ void putU32(std::vector<unsigned char>& out, uint32_t v)
 
 } // namespace
 
+std::unique_ptr<PasswordHasher> makeHasher(const std::vector<std::string>& helperCommand)
+{
+    if (helperCommand.empty())
+        return std::make_unique<InProcessHasher>();
+    return std::make_unique<HelperHasher>(helperCommand);
+}
+
 namespace hashwire {
 namespace {
 

@@ -7,6 +7,7 @@
 // with --hash-helper, spoken to over a socket pair.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,9 @@ private:
     int m_fd = -1;
     bool m_warned = false;
 };
+
+// A helper process started by `helperCommand`, or hashing on the calling thread when it is empty.
+std::unique_ptr<PasswordHasher> makeHasher(const std::vector<std::string>& helperCommand);
 
 // The frames between the server and a helper: a 4-byte little-endian length, then the
 // payload. Requests: 'H', password (4-byte length + bytes), opslimit and memlimit in KiB (8

@@ -56,11 +56,7 @@ void WorkerPool::stop()
 
 void WorkerPool::run()
 {
-    std::unique_ptr<PasswordHasher> hasher;
-    if (m_helperCommand.empty())
-        hasher = std::make_unique<InProcessHasher>();
-    else
-        hasher = std::make_unique<HelperHasher>(m_helperCommand);
+    std::unique_ptr<PasswordHasher> hasher = makeHasher(m_helperCommand);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopped || !m_jobs.empty(); });

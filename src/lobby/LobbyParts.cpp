@@ -35,23 +35,19 @@ nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor)
 std::vector<CardInfo*> viewCards(const GameApp& app) { return viewRecords<CardInfo>(app); }
 std::vector<BattleShipInfo*> viewShips(const GameApp& app) { return viewRecords<BattleShipInfo>(app); }
 
-std::vector<int> markedCardNos(const GameApp& app)
+// The numbers of the displayed records whose `mark` is set, in display order.
+template <class T>
+std::vector<int> markedNumbers(const GameApp& app, bool T::*mark, int T::*number)
 {
     std::vector<int> numbers;
-    for (const CardInfo* card : viewCards(app))
-        if (card->materialMark)
-            numbers.push_back(card->nCardNo);
+    for (const T* record : viewRecords<T>(app))
+        if (record->*mark)
+            numbers.push_back(record->*number);
     return numbers;
 }
 
-std::vector<int> markedShipNos(const GameApp& app)
-{
-    std::vector<int> numbers;
-    for (const BattleShipInfo* ship : viewShips(app))
-        if (ship->sellMark)
-            numbers.push_back(ship->nShipNo);
-    return numbers;
-}
+std::vector<int> markedCardNos(const GameApp& app) { return markedNumbers(app, &CardInfo::materialMark, &CardInfo::nCardNo); }
+std::vector<int> markedShipNos(const GameApp& app) { return markedNumbers(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo); }
 
 CardInfo* cardNumbered(const nv::RefArray<CardInfo>* cards, int cardNo)
 {

@@ -87,8 +87,12 @@ TEST_F(WindowInputTest, EscapeIsTheBackKeyAndTheKeyboardTypesIntoTheFocusedBox)
     input.handle(key(SDLK_ESCAPE));
     EXPECT_EQ(layer->backs, 2);
 
-    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
-    input.handle(mouse(SDL_MOUSEBUTTONUP, 400, 240));
+    // A click on the text box opens it for typing.
+    auto clickBox = [&] {
+        input.handle(mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
+        input.handle(mouse(SDL_MOUSEBUTTONUP, 400, 240));
+    };
+    clickBox();
     ASSERT_TRUE(box->isEditing());
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
@@ -101,8 +105,7 @@ TEST_F(WindowInputTest, EscapeIsTheBackKeyAndTheKeyboardTypesIntoTheFocusedBox)
 
     // A composing keyboard: the syllable shows while it grows; backspace and return belong to the
     // keyboard meanwhile; the finished syllable arrives as typed text.
-    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
-    input.handle(mouse(SDL_MOUSEBUTTONUP, 400, 240));
+    clickBox();
     ASSERT_TRUE(box->isEditing());
     SDL_Event editing{};
     editing.type = SDL_TEXTEDITING;

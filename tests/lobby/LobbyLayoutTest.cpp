@@ -114,17 +114,10 @@ protected:
             body[0] = 1;
             side->deliverResponse(CMD_LEAGUE_RANK, 0, body);
         }
-        // The shop opens with its catalogue: every item code it shows, at a price of 100.
+        // The shop opens with its catalogue.
         if (side->lastSent(CMD_SHOP_LIST)) {
-            const int codes[] = {1001, 1002, 1004, 1005, 1008, 1009, 1020, 1021, 1022, 1023, 1024, 1025,
-                                 1037, 1038, 1039, 1040, 1041};
-            std::vector<unsigned char> body(216 * std::size(codes), 0);
-            for (std::size_t i = 0; i < std::size(codes); ++i) {
-                HVUtil::reverseIntToByte4(body.data(), codes[i], static_cast<int>(216 * i));
-                HVUtil::reverseIntToByte4(body.data(), 100, static_cast<int>(216 * i + 4));
-                HVUtil::reverseIntToByte4(body.data(), 1, static_cast<int>(216 * i + 8));
-            }
-            side->deliverResponse(CMD_SHOP_LIST, static_cast<int>(std::size(codes)), body);
+            const auto items = fullCatalogue();
+            side->deliverResponse(CMD_SHOP_LIST, static_cast<int>(items.size()), catalogueBody(items));
         }
         frame();
         side->sent.clear();

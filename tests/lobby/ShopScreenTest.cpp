@@ -15,52 +15,6 @@ namespace {
 
 class ShopScreen : public LobbyViewTest {
 protected:
-    struct Item {
-        int code, price, amount;
-        std::u16string text;
-    };
-
-    static void put(std::vector<unsigned char>& body, std::size_t at, int value)
-    {
-        HVUtil::reverseIntToByte4(body.data(), value, static_cast<int>(at));
-    }
-
-    static void putText(std::vector<unsigned char>& body, std::size_t at, const std::u16string& text)
-    {
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            body[at + 2 * k] = static_cast<unsigned char>(text[k] & 0xFF);
-            body[at + 2 * k + 1] = static_cast<unsigned char>(text[k] >> 8);
-        }
-    }
-
-    // Answer 50's records, 216 bytes each: code, price, amount, unused, name (40 bytes of UTF-16),
-    // description (120), caption (40).
-    static std::vector<unsigned char> catalogueBody(const std::vector<Item>& items)
-    {
-        std::vector<unsigned char> body(216 * items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::size_t at = 216 * i;
-            put(body, at, items[i].code);
-            put(body, at + 4, items[i].price);
-            put(body, at + 8, items[i].amount);
-            putText(body, at + 16, u"상품");
-            putText(body, at + 56, items[i].text);
-        }
-        return body;
-    }
-
-    static std::vector<Item> fullCatalogue()
-    {
-        std::vector<Item> items;
-        for (int code : {1001, 1002, 1004, 1005, 1008, 1009})
-            items.push_back({code, 100, 1, u"뽑기 " + std::u16string(1, static_cast<char16_t>(u'0' + code % 10))});
-        for (int code = 1020; code <= 1025; ++code)
-            items.push_back({code, 50, 40000, u"골드"});
-        for (int code : {1037, 1038, 1039, 1040, 1041})
-            items.push_back({code, 30, 10, u"기타"});
-        return items;
-    }
-
     ShopLayer& openShop(MainMenu& lobby)
     {
         openMainScreen(lobby);
