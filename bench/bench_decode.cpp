@@ -8,7 +8,7 @@
 
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
-#include "model/Records.hpp"
+#include "model/RecordReaders.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -22,7 +22,7 @@
 #include "battle/GameMain.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/PackHeader.hpp"
 #include "platform/Log.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The scramble table of the fuzz targets and of the sessions their seeds were recorded from
 // (scripts/record-seeds writes the same bytes), so a recorded login still unscrambles.
 
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "FuzzCheck.hpp"
 
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,9 +9,9 @@
 #include "app/AppConfig.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
-#include "net/wire/KeyTable.hpp"
-#include "net/wire/Utf16.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/KeyTable.hpp"
+#include "wire/Utf16.hpp"
+#include "wire/Xor.hpp"
 
 #include <algorithm>
 #include <array>

@@ -16,7 +16,7 @@
 #include "Random.hpp"
 #include "Server.hpp"
 #include "Session.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/PackHeader.hpp"
 
 #include <cstdint>
 #include <span>

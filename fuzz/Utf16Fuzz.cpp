@@ -11,9 +11,9 @@
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/PacketReader.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/PacketReader.hpp"
+#include "wire/Utf16.hpp"
 
 #include <cstdint>
 #include <string>

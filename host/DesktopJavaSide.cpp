@@ -2,8 +2,8 @@
 
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/PackHeader.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/PackHeader.hpp"
+#include "wire/Utf16.hpp"
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
 

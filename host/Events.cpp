@@ -1,6 +1,6 @@
 #include "Events.hpp"
 
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "Hooks.hpp"
 
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/Commands.hpp"
+#include "wire/PackHeader.hpp"
 #include "platform/Director.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SoundEngine.hpp"

@@ -11,7 +11,7 @@
 #include "Random.hpp"
 #include "Server.hpp"
 #include "Workers.hpp"
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <CLI/CLI.hpp>
 #include <sodium.h>

@@ -11,12 +11,12 @@
 // crew and ship); "loading chain" the requests after each login.
 
 #include "Descriptors.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/KeyTable.hpp"
-#include "net/wire/PackHeader.hpp"
-#include "net/wire/Utf16.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/KeyTable.hpp"
+#include "wire/PackHeader.hpp"
+#include "wire/Utf16.hpp"
+#include "wire/Xor.hpp"
 
 #include <CLI/CLI.hpp>
 // At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where

@@ -1,7 +1,7 @@
 #include "Accounts.hpp"
 
 #include "Config.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Utf16.hpp"
 
 #include <sodium.h>
 

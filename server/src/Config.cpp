@@ -1,7 +1,7 @@
 #include "Config.hpp"
 
-#include "net/wire/Records.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/RecordLayouts.hpp"
+#include "wire/Utf16.hpp"
 
 #include <sodium.h>
 

@@ -4,7 +4,7 @@
 
 #include "Config.hpp"
 #include "Random.hpp"
-#include "Records.hpp"
+#include "ServerRecords.hpp"
 
 #include <vector>
 

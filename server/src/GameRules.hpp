@@ -3,7 +3,7 @@
 // card or an account needs, enchant needs and a ship's battle HP. The client derives these
 // from the records it receives, so the server checks requests against the very same numbers.
 
-#include "Records.hpp"
+#include "ServerRecords.hpp"
 #include "rules/Formulas.hpp"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Gifts.hpp"
 
-#include "Records.hpp"
+#include "ServerRecords.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "net/wire/Records.hpp"
+#include "wire/RecordLayouts.hpp"
 
 namespace srv::gifts {
 

@@ -3,7 +3,7 @@
 // request can only ever reach the cards and ships of its own account.
 
 #include "Database.hpp"
-#include "Records.hpp"
+#include "ServerRecords.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Network.hpp"
 
 #include "Log.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 namespace srv {
 namespace {

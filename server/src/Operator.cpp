@@ -4,7 +4,7 @@
 #include "Gifts.hpp"
 #include "League.hpp"
 #include "Settings.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Utf16.hpp"
 
 #include <cstdio>
 #include <ctime>

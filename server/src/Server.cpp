@@ -2,9 +2,9 @@
 
 #include "Inventory.hpp"
 #include "Log.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/Utf16.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/Commands.hpp"
+#include "wire/Utf16.hpp"
+#include "wire/Xor.hpp"
 
 #include <sodium.h>
 

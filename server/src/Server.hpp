@@ -14,11 +14,11 @@
 #include "Database.hpp"
 #include "HashHelper.hpp"
 #include "Random.hpp"
-#include "Records.hpp"
+#include "ServerRecords.hpp"
 #include "Session.hpp"
-#include "net/wire/KeyTable.hpp"
-#include "net/wire/PackHeader.hpp"
-#include "net/wire/PacketReader.hpp"
+#include "wire/KeyTable.hpp"
+#include "wire/PackHeader.hpp"
+#include "wire/PacketReader.hpp"
 
 #include <cstdint>
 #include <functional>

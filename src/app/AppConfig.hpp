@@ -6,7 +6,7 @@
 // A missing file leaves the defaults; a malformed file or a wrong value is reported and the
 // default for that value is kept, so the game still starts and says why.
 
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <string>
 #include <string_view>

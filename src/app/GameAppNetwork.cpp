@@ -6,7 +6,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/AccountRequests.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 
 // One table lookup per received packet. The command code the transport passed alone selects the

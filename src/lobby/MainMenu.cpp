@@ -4,9 +4,9 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
-#include "ui/HVHttpRequest.hpp"
-#include "lobby/BattleShipLayer.hpp"
-#include "lobby/TrainingLayer.hpp"
+#include "lobby/HVHttpRequest.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "fleet/TrainingLayer.hpp"
 #include "platform/Actions.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"

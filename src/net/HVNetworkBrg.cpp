@@ -2,7 +2,7 @@
 
 #include "app/AppConfig.hpp"
 #include "net/JavaSide.hpp"
-#include "net/wire/BodyWriter.hpp"
+#include "wire/BodyWriter.hpp"
 #include "platform/Log.hpp"
 
 #include <algorithm>

@@ -23,8 +23,8 @@
 //   synchronously) waits until that callback returns, so the buffer is never overwritten
 //   under a running handler.
 
-#include "net/wire/PackHeader.hpp"
-#include "net/wire/PacketReader.hpp"
+#include "wire/PackHeader.hpp"
+#include "wire/PacketReader.hpp"
 
 #include <array>
 #include <cstddef>

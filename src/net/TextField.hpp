@@ -8,8 +8,8 @@
 // zeros. A text longer than its field is cut at the field's size at a whole UTF-16 unit, never
 // between the two halves of a surrogate pair. The rest of the field is zero.
 
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/PacketReader.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/PacketReader.hpp"
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/Xor.hpp"
 #include "platform/Log.hpp"
 
 #include <algorithm>

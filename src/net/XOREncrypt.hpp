@@ -3,7 +3,7 @@
 // text XOR the 320-byte table that the server shares. The table is a setting loaded at start,
 // never compiled in and never logged.
 
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <optional>
 #include <string>

@@ -13,8 +13,8 @@
 #include "battle/Rand48.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Director.hpp"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "net/NetFixture.hpp"
 
 #include "DesktopJavaSide.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <asio.hpp>
 

@@ -7,7 +7,7 @@
 #include "support/GameAppFixture.hpp"
 
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "platform/MainQueue.hpp"
 #include "ui/GenericP.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/AuctionLayer.hpp"
+#include "auction/AuctionLayer.hpp"
 #include "model/AuctionInfo.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "platform/EditBox.hpp"
 
 #include <string>

@@ -3,8 +3,8 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/BattleShipLayer.hpp"
-#include "net/wire/Commands.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "wire/Commands.hpp"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/CrewLayer.hpp"
-#include "net/wire/Commands.hpp"
+#include "fleet/CrewLayer.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 
 #include <vector>

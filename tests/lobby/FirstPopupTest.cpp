@@ -4,7 +4,7 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/BattleShipLayer.hpp"
-#include "lobby/TrainingLayer.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "fleet/TrainingLayer.hpp"
 #include "net/requests/FleetRequests.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <initializer_list>
 #include <vector>

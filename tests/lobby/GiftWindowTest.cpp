@@ -5,7 +5,7 @@
 #include "LobbyViewFixture.hpp"
 
 #include "model/ShopInfoList.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 
 namespace {

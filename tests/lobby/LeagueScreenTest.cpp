@@ -3,7 +3,7 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 
 namespace {

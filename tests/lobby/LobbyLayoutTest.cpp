@@ -6,15 +6,15 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/AuctionLayer.hpp"
-#include "lobby/BattleShipLayer.hpp"
-#include "lobby/CrewLayer.hpp"
+#include "auction/AuctionLayer.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "fleet/CrewLayer.hpp"
 #include "lobby/LeagueLayer.hpp"
 #include "lobby/RankLayer.hpp"
 #include "lobby/RepairLayer.hpp"
-#include "lobby/ShopLayer.hpp"
-#include "lobby/TrainingLayer.hpp"
-#include "net/wire/Commands.hpp"
+#include "shop/ShopLayer.hpp"
+#include "fleet/TrainingLayer.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Label.hpp"
 
 #include <string>

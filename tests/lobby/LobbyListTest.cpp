@@ -4,8 +4,8 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/BattleShipLayer.hpp"
-#include "lobby/TrainingLayer.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "fleet/TrainingLayer.hpp"
 #include "model/LeagueInfo.hpp"
 #include "ui/GenericP.hpp"
 

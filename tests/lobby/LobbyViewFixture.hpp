@@ -18,7 +18,7 @@
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "net/wire/HVUtil.hpp"
+#include "wire/HVUtil.hpp"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "LobbyItemsFixture.hpp"
 
 #include "model/CardInfo.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 #include "ui/PopupLayer.hpp"
 

@@ -5,7 +5,7 @@
 #include "lobby/RankLayer.hpp"
 #include "lobby/RepairLayer.hpp"
 #include "model/LeagueInfo.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <cstring>
 #include <string>

@@ -4,8 +4,8 @@
 #include "LobbyItemsFixture.hpp"
 
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/ShopLayer.hpp"
+#include "shop/ShopLayer.hpp"
 #include "model/ShopInfoList.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <string>
 #include <vector>

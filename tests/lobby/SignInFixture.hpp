@@ -7,9 +7,9 @@
 
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/HVUtil.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Commands.hpp"
+#include "wire/HVUtil.hpp"
+#include "wire/Utf16.hpp"
 #include "ui/GenericP.hpp"
 #include "ui/PopupLayer.hpp"
 

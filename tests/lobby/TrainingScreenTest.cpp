@@ -4,8 +4,8 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/TrainingLayer.hpp"
-#include "net/wire/Commands.hpp"
+#include "fleet/TrainingLayer.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Actions.hpp"
 
 #include <vector>

@@ -2,10 +2,10 @@
 
 #include "LobbyViewFixture.hpp"
 
-#include "lobby/CrewLayer.hpp"
+#include "fleet/CrewLayer.hpp"
 #include "lobby/OptionLayer.hpp"
 #include "model/CardInfo.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
 

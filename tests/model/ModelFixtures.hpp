@@ -2,8 +2,8 @@
 // Small builders shared by the model tests.
 
 #include "model/CardInfo.hpp"
-#include "net/wire/HVUtil.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/HVUtil.hpp"
+#include "wire/Utf16.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
-#include "model/Records.hpp"
+#include "model/RecordReaders.hpp"
 
 #include <gtest/gtest.h>
 

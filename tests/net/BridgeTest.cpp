@@ -3,7 +3,7 @@
 
 #include "NetFixture.hpp"
 
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 
 #include <algorithm>
 #include <iterator>

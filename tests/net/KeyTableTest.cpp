@@ -5,8 +5,8 @@
 
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
-#include "net/wire/KeyTable.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/KeyTable.hpp"
+#include "wire/Xor.hpp"
 
 #include <fstream>
 #include <sys/stat.h>

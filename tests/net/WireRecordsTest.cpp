@@ -1,9 +1,9 @@
 // The record layouts both sides share. The expected offsets are written out here as numbers, so a
 // wrong layout table fails these tests instead of agreeing with itself.
 
-#include "net/wire/Bodies.hpp"
-#include "net/wire/Records.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/RecordLayouts.hpp"
+#include "wire/Utf16.hpp"
 
 #include <gtest/gtest.h>
 

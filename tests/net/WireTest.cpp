@@ -1,11 +1,11 @@
 // The byte-level pieces shared with the server: number order, the header layout, the command
 // catalogue, bounds-checked reads and fixed-size body writes.
 
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/HVUtil.hpp"
-#include "net/wire/PackHeader.hpp"
-#include "net/wire/PacketReader.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/HVUtil.hpp"
+#include "wire/PackHeader.hpp"
+#include "wire/PacketReader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The formulas the client computes too; both sides must agree to the unit.
 
 #include "GameRules.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/PacketReader.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/PacketReader.hpp"
 
 #include <gtest/gtest.h>
 

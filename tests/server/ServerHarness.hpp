@@ -10,11 +10,11 @@
 #include "Inventory.hpp"
 #include "Random.hpp"
 #include "Server.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/PacketReader.hpp"
-#include "net/wire/Utf16.hpp"
-#include "net/wire/Xor.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/PacketReader.hpp"
+#include "wire/Utf16.hpp"
+#include "wire/Xor.hpp"
 
 #include <gtest/gtest.h>
 

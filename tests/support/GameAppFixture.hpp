@@ -18,7 +18,7 @@
 #include "lobby/MainMenu.hpp"
 #include "net/JavaSide.hpp"
 #include "support/ScriptedJavaSide.hpp"
-#include "net/wire/KeyTable.hpp"
+#include "wire/KeyTable.hpp"
 
 #include <array>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "support/ScriptedJavaSide.hpp"
 
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Utf16.hpp"
 
 void ScriptedJavaSide::setMissing(Method m, bool isMissing)
 {

@@ -14,7 +14,7 @@
 //   side->setMissing(ScriptedJavaSide::Method::SendPacket);   // behave like a missing Java method
 
 #include "net/JavaSide.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/PackHeader.hpp"
 
 #include <deque>
 #include <functional>

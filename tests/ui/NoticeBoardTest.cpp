@@ -5,7 +5,7 @@
 
 #include "platform/Content.hpp"
 #include "platform/PngFixture.hpp"
-#include "ui/HVHttpRequest.hpp"
+#include "lobby/HVHttpRequest.hpp"
 
 #include <vector>
 

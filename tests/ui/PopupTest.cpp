@@ -2,7 +2,7 @@
 
 #include "support/GameAppFixture.hpp"
 
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
 #include "ui/PopupLayer.hpp"
 #include "ui/PriorityMenu.hpp"

@@ -4,9 +4,9 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/PackHeader.hpp"
 
 #include <jni.h>
 

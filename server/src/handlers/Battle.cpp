@@ -7,9 +7,9 @@
 #include "League.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "rules/Saturate.hpp"
 
 #include <algorithm>

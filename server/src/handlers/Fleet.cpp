@@ -8,9 +8,9 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 
 #include <algorithm>
 #include <climits>

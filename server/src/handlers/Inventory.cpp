@@ -6,9 +6,9 @@
 #include "Log.hpp"
 #include "Server.hpp"
 #include "Ticks.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "rules/Saturate.hpp"
 
 namespace srv {

@@ -10,17 +10,17 @@
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
-#include "model/Records.hpp"
+#include "model/RecordReaders.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/AccountRequests.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
 #include "ui/GenericP.hpp"
-#include "ui/HVHttpRequest.hpp"
+#include "lobby/HVHttpRequest.hpp"
 
 #include <array>
 

@@ -7,9 +7,9 @@
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/Numbered.hpp"
-#include "model/Records.hpp"
+#include "model/RecordReaders.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "ui/GenericP.hpp"
 

@@ -1,7 +1,7 @@
 #include "net/jni/JniHelper.hpp"
 
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/Utf16.hpp"
+#include "wire/Utf16.hpp"
 #include "platform/Log.hpp"
 
 #include <cstring>

@@ -8,11 +8,11 @@
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/Senders.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/HVUtil.hpp"
-#include "net/wire/PackHeader.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/HVUtil.hpp"
+#include "wire/PackHeader.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "app/GameApp.hpp"
 #include "net/requests/Senders.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // follows inside the battle scene (15 to 19), and the league ranking (37). All go on the shared
 // header; the callers show the waiting dialog where their screen waits for the answer.
 
-#include "net/wire/Bodies.hpp"
+#include "wire/Bodies.hpp"
 
 #include <cstddef>
 #include <vector>

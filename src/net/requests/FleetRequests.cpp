@@ -1,10 +1,10 @@
 #include "net/requests/FleetRequests.hpp"
 
 #include "app/GameApp.hpp"
-#include "net/wire/Bodies.hpp"
+#include "wire/Bodies.hpp"
 #include "net/requests/Senders.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/requests/Senders.hpp"
-#include "net/wire/Bodies.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
-#include "net/wire/Records.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
+#include "wire/RecordLayouts.hpp"
 
 namespace request {
 

@@ -2,8 +2,8 @@
 
 #include "app/GameApp.hpp"
 #include "net/HVNetworkBrg.hpp"
-#include "net/wire/BodyWriter.hpp"
-#include "net/wire/Commands.hpp"
+#include "wire/BodyWriter.hpp"
+#include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 
 #include <cstring>

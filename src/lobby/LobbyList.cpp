@@ -1,0 +1,416 @@
+// The lobby's one list view: MainMenu is its data source and delegate. `listKind` says what the
+// list shows (ships 1 to 3, cards 4 to 9, ranking 10, auction 11 to 13), where its rows come from,
+// how big a row is and what a touch on a row does. The rows of kinds 1 to 9 are copies in the
+// display list, rebuilt by tableViewListSetting, so selections never mark the collections.
+
+#include "lobby/MainMenu.hpp"
+
+#include "app/GameApp.hpp"
+#include "auction/AuctionLayer.hpp"
+#include "fleet/BattleShipLayer.hpp"
+#include "fleet/CrewLayer.hpp"
+#include "lobby/LobbyParts.hpp"
+#include "fleet/TrainingLayer.hpp"
+#include "model/AuctionInfo.hpp"
+#include "model/BattleShipInfo.hpp"
+#include "model/CardInfo.hpp"
+#include "model/LeagueInfo.hpp"
+#include "net/requests/AuctionRequests.hpp"
+#include "ui/GenericP.hpp"
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxMarked = 10;
+constexpr const char* kSellLimitToast = "10개 까지만 판매가 가능 합니다.";
+constexpr const char* kEnchantLimitToast = "10개 까지만 강화가 가능 합니다.";
+
+bool isShipKind(int kind) { return kind >= 1 && kind <= 3; }
+bool isCardKind(int kind) { return kind >= 4 && kind <= 9; }
+
+template <class T>
+T* viewAt(const GameApp& app, std::size_t idx)
+{
+    if (!app.m_pViewList || idx >= app.m_pViewList->count())
+        return nullptr;
+    return dynamic_cast<T*>(app.m_pViewList->at(idx).get());
+}
+
+template <class T, class Fn>
+void forEachInView(const GameApp& app, Fn fn)
+{
+    if (!app.m_pViewList)
+        return;
+    for (const auto& item : *app.m_pViewList)
+        if (auto* record = dynamic_cast<T*>(item.get()))
+            fn(*record);
+}
+
+nv::RefPtr<BattleShipInfo> shipCopy(const BattleShipInfo& ship) { return ship.clone(); }
+
+bool shipInUse(const BattleShipInfo& ship) { return ship.nInUse > 0; }
+bool cardPlaced(const CardInfo& card) { return card.nFormation > 0; }
+bool cardReserve(const CardInfo& card) { return card.nFormation == 0; }
+
+} // namespace
+
+// ---- Sizes, counts and rows ---------------------------------------------------------------------
+
+nv::Size MainMenu::listRowSize(int kind)
+{
+    if (kind == 10)
+        return {430, 25};
+    if (kind >= 11 && kind <= 13)
+        return {790, 50};
+    return {220, 50};
+}
+
+nv::Size MainMenu::cellSizeForTable(nv::TableView* /*table*/)
+{
+    return listRowSize(listKind);
+}
+
+std::size_t MainMenu::numberOfCellsInTableView(nv::TableView* /*table*/)
+{
+    if (!app)
+        return 0;
+    auto count = [](const auto& list) -> std::size_t { return list ? list->count() : 0; };
+    if (listKind == 10)
+        return count(app->m_pLeagueRankList);
+    if (listKind == 11 || listKind == 12)
+        return count(app->m_pAuctionList);
+    if (listKind >= 13)
+        return count(app->m_pAuctionCardList);
+    return count(app->m_pViewList);
+}
+
+nv::RefPtr<nv::TableViewCell> MainMenu::tableCellAtIndex(nv::TableView* table, std::size_t idx)
+{
+    nv::RefPtr<nv::TableViewCell> cell = table ? table->dequeueCell() : nullptr;
+    if (!app || listKind < 1 || listKind > 13)
+        return cell;
+    const bool reused = static_cast<bool>(cell);
+    if (!cell)
+        cell = nv::TableViewCell::create();
+
+    switch (listKind) {
+    case 1:
+    case 2:
+    case 3: {
+        auto* ship = viewAt<BattleShipInfo>(*app, idx);
+        if (!ship)
+            break;
+        if (listKind == 1)
+            reused ? reLoadShipChangeTableView(cell.get(), ship) : initShipChangeTableView(cell.get(), ship);
+        else if (listKind == 2)
+            reused ? reLoadShipSellTableView(cell.get(), ship) : initShipSellTableView(cell.get(), ship);
+        else
+            reused ? reLoadShipUpgradeTableView(cell.get(), ship) : initShipUpgradeTableView(cell.get(), ship);
+        break;
+    }
+    case 10: {
+        if (!app->m_pLeagueRankList || idx >= app->m_pLeagueRankList->count())
+            break;
+        LeagueInfo* row = app->m_pLeagueRankList->at(idx).get();
+        reused ? reLoadRankListTableView(cell.get(), row) : initRankListTableView(cell.get(), row);
+        break;
+    }
+    case 11:
+    case 12: {
+        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
+            break;
+        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
+        reused ? reLoadAuctionListTableView(cell.get(), row) : initAuctionTableView(cell.get(), row);
+        break;
+    }
+    case 13: {
+        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
+            break;
+        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
+        reused ? reLoadAuctionInfoListTableView(cell.get(), card) : initAuctionInfoTableView(cell.get(), card);
+        break;
+    }
+    default: {
+        auto* card = viewAt<CardInfo>(*app, idx);
+        if (!card)
+            break;
+        reused ? reLoadCardListTableView(cell.get(), card) : initCardListTableView(cell.get(), card);
+        break;
+    }
+    }
+    return cell;
+}
+
+// ---- Factories ----------------------------------------------------------------------------------
+
+void MainMenu::showTableView(nv::Size viewSize, nv::Vec2 topCentre)
+{
+    removeTableView();
+    auto view = nv::TableView::create(this, viewSize);
+    view->setDirection(nv::ScrollDirection::Vertical);
+    view->setDelegate(this);
+    view->setVerticalFillOrder(nv::TableViewFillOrder::TopDown);
+    // Anchored at its top centre: the view's origin is its bottom-left corner.
+    view->setPosition({topCentre.x - viewSize.width / 2, topCentre.y - viewSize.height});
+    addChild(view, kListZ);
+    tableView = view;
+    view->reloadData();
+    view->setVisible(true);
+}
+
+void MainMenu::createTableMember1()
+{
+    const float rows = listKind == 6 ? 6.0f : 4.0f;
+    const nv::Size size{220, 42 * rows + 20};
+    // The right side of the screen, under the resource bar; the six-row list of kind 6 sits higher.
+    const float top = listKind == 6 ? winSize.height - 62 : winSize.height - 112;
+    showTableView(size, {winSize.width - 140, top});
+}
+
+void MainMenu::createTableRank()
+{
+    listKind = 10;
+    showTableView({430, 185}, {245, winSize.height - 190});
+}
+
+void MainMenu::createTableAuction()
+{
+    showTableView({780, 235}, {winSize.width / 2, 300});
+}
+
+void MainMenu::reloadTableView()
+{
+    if (auto* view = tableView.get())
+        view->reloadData();
+}
+
+// ---- Display list -------------------------------------------------------------------------------
+
+void MainMenu::tableViewListSetting()
+{
+    if (!app)
+        return;
+    if (!app->m_pViewList)
+        app->m_pViewList = nv::makeRef<nv::RefArray<nv::Ref>>();
+    nv::RefArray<nv::Ref>& view = *app->m_pViewList;
+    view.clear();
+    const auto& ships = app->m_pShipList;
+    const auto& cards = app->m_pCardList;
+
+    auto addShips = [&](auto pick) {
+        if (ships)
+            for (const auto& s : *ships)
+                if (s && pick(*s))
+                    view.add(shipCopy(*s));
+    };
+    auto addFirstShip = [&](auto pick) {
+        if (ships)
+            for (const auto& s : *ships)
+                if (s && pick(*s)) {
+                    view.add(shipCopy(*s));
+                    return;
+                }
+    };
+    auto addCards = [&](auto pick) {
+        if (cards)
+            for (const auto& c : *cards)
+                if (c && pick(*c))
+                    view.add(c->clone());
+    };
+    auto findCard = [&](int cardNo) { return lobbyparts::cardNumbered(cards.get(), cardNo); };
+
+    switch (listKind) {
+    case 1:
+        addFirstShip(shipInUse);
+        addShips([](const BattleShipInfo& s) { return !shipInUse(s); });
+        break;
+    case 2:
+        addShips([](const BattleShipInfo& s) { return !shipInUse(s); });
+        break;
+    case 3: {
+        auto* screen = battleShipLayer.get();
+        BattleShipInfo* target =
+            screen && screen->evolveTargetSet ? lobbyparts::shipNumbered(ships.get(), screen->evolveTargetShipNo) : nullptr;
+        if (target) {
+            addShips([target](const BattleShipInfo& s) {
+                return s.nShipNo != target->nShipNo && s.getTotalStat() > 99 && s.nShipType == target->nShipType &&
+                       s.getCardColor() == target->getCardColor();
+            });
+        } else {
+            addFirstShip([](const BattleShipInfo& s) { return shipInUse(s) && s.getTotalStat() > 99; });
+            addShips([](const BattleShipInfo& s) { return !shipInUse(s) && s.getTotalStat() > 99; });
+        }
+        break;
+    }
+    case 4: {
+        auto* crew = crewLayer.get();
+        CardInfo* chosen = crew ? findCard(crew->chosenFrameCardNo()) : nullptr;
+        if (chosen) {
+            view.add(chosen->clone());
+            const int cannon = chosen->nCannon, number = chosen->nCardNo;
+            addCards([&](const CardInfo& c) { return c.nCardNo != number && c.nCannon == cannon; });
+        }
+        break;
+    }
+    case 5:
+    case 9:
+        addCards(cardReserve);
+        break;
+    case 6:
+        addCards(cardPlaced);
+        addCards(cardReserve);
+        break;
+    case 7: {
+        auto* training = trainingLayer.get();
+        CardInfo* target = training && training->enchantTargetSet ? findCard(training->enchantTargetNo) : nullptr;
+        if (target) {
+            if (cards)
+                for (const auto& c : *cards)
+                    if (c && cardReserve(*c) && c->nCardNo != target->nCardNo) {
+                        auto copy = c->clone();
+                        // The list shows what the target's experience would become.
+                        copy->nEnchantExp = target->nEnchantExp;
+                        view.add(copy);
+                    }
+        } else {
+            addCards(cardPlaced);
+            addCards(cardReserve);
+        }
+        break;
+    }
+    case 8: {
+        auto* training = trainingLayer.get();
+        CardInfo* target = training && training->evolveTargetSet ? findCard(training->evolveTargetNo) : nullptr;
+        if (target) {
+            const int number = target->nCardNo, colour = target->getCardColor();
+            addCards([&](const CardInfo& c) {
+                return c.getTotalAbility() > 99 && c.nCardNo != number && cardReserve(c) && c.getCardColor() == colour;
+            });
+        } else {
+            addCards([](const CardInfo& c) { return cardReserve(c) && c.getTotalAbility() > 99; });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainMenu::listRange()
+{
+    if (!app || !app->m_pCardList)
+        return;
+    nv::RefArray<CardInfo>& list = *app->m_pCardList;
+    std::vector<nv::RefPtr<CardInfo>> placed, reserve;
+    for (const auto& c : list) {
+        if (!c)
+            continue;
+        (c->nFormation > 0 ? placed : reserve).push_back(c);
+    }
+    // Rising formation position; cards on one position keep their order.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const nv::RefPtr<CardInfo>& a, const nv::RefPtr<CardInfo>& b) { return a->nFormation < b->nFormation; });
+    list.clear();
+    for (const auto* part : {&placed, &reserve})
+        for (const auto& c : *part)
+            list.add(c->clone());
+}
+
+// ---- Row touched --------------------------------------------------------------------------------
+
+void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cell)
+{
+    if (!cell || !app)
+        return;
+    app->Sound_Effect_Start("sound/memberselect.m4a");
+    const std::size_t idx = cell->getIdx();
+    const int kind = listKind;
+
+    if (isShipKind(kind)) {
+        auto* ship = viewAt<BattleShipInfo>(*app, idx);
+        if (!ship)
+            return;
+        if (kind == 2) {
+            if (!ship->sellMark && lobbyparts::markedShipNos(*app).size() >= kMaxMarked) {
+                popup->showToast(kSellLimitToast);
+                return;
+            }
+            ship->sellMark = !ship->sellMark;
+            ship->rowMark = ship->sellMark;
+        } else {
+            forEachInView<BattleShipInfo>(*app, [](BattleShipInfo& s) { s.rowMark = false; });
+            ship->rowMark = true;
+            selectedRow = ship->nShipNo;
+        }
+        reloadTableView();
+        if (auto* screen = battleShipLayer.get())
+            screen->changeBattleshipInfo(ship);
+        return;
+    }
+
+    if (isCardKind(kind)) {
+        auto* card = viewAt<CardInfo>(*app, idx);
+        if (!card)
+            return;
+        const auto* training = trainingLayer.get();
+        const bool single = kind == 4 || kind == 6 || kind == 8 || kind == 9 ||
+                            (kind == 7 && training && training->enchantStep == 1);
+        if (single) {
+            forEachInView<CardInfo>(*app, [](CardInfo& c) { c.rowMark = false; });
+            card->rowMark = true;
+        } else {
+            if (!card->materialMark && lobbyparts::markedCardNos(*app).size() >= kMaxMarked) {
+                popup->showToast(kind == 7 ? kEnchantLimitToast : kSellLimitToast);
+                return;
+            }
+            card->materialMark = !card->materialMark;
+            card->rowMark = card->materialMark;
+        }
+        reloadTableView();
+        selectedRow = card->nCardNo;
+        nv::Node* panel = nullptr;
+        if (kind >= 7) {
+            if (auto* screen = trainingLayer.get())
+                panel = screen->subLayer.get();
+        } else if (auto* screen = crewLayer.get()) {
+            panel = screen->subLayer.get();
+        }
+        if (panel)
+            setCardInfoChange(card, panel);
+        return;
+    }
+
+    if (kind == 11 || kind == 12) {
+        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
+            return;
+        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
+        if (!row)
+            return;
+        if (kind == 11) {
+            if (row->nAuctionKey == app->m_nUserKey) {
+                popup->showToast("본인이 올린 카드는 구매 할 수 없습니다.");
+                return;
+            }
+            // The detail's answer opens the trade popup.
+            selectedRow = row->nCardNo;
+            request::auctionDetail(*app, row->nCardNo);
+            return;
+        }
+        selectedRow = row->nCardNo;
+        CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), row->nCardNo);
+        if (auto* screen = auctionLayer.get(); screen && card)
+            screen->initTradePopup(card, 0);
+        return;
+    }
+    if (kind == 13) {
+        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
+            return;
+        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
+        if (!card)
+            return;
+        selectedRow = card->nCardNo;
+        if (auto* screen = auctionLayer.get())
+            screen->initTradePopup(card, card->nTradePrice);
+    }
+}
