@@ -4,6 +4,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/RepairLayer.hpp"
 #include "model/CardInfo.hpp"
 #include "platform/Actions.hpp"
 
@@ -111,4 +112,7 @@ void MainMenu::setWeaponDamage()
     for (int hp : app->m_nWeaponHp)
         sum += hp;
     set(damageLabel, std::to_string(100 - sum / 6));
+    if (currentMenu == kMenuRepair)
+        if (RepairLayer* screen = repairLayer.get())
+            screen->changeDamageLabel();
 }

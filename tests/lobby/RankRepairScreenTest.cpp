@@ -214,4 +214,30 @@ TEST_F(RepairScreen, TheRepairAnswerAddsClampsChargesAndRedraws)
     EXPECT_TRUE(soundRequested("sound/giftflag.m4a"));
 }
 
+// The open screen follows every change of the conditions, not only its own repair: a repair tick
+// (81) and a status answer (80) both redraw it.
+TEST_F(RepairScreen, ATickOrStatusWithTheScreenOpenRedrawsIt)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    app().m_nWeaponHp = {50, 100, 100, 100, 100, 100};
+    RepairLayer& screen = openRepair(lobby);
+    ASSERT_EQ(damages(screen), (std::vector<std::string>{"50", "0", "0", "0", "0", "0", "9"}));
+
+    std::vector<unsigned char> tick(32);
+    HVUtil::reverseIntToByte4(tick.data(), 600, 0);   // next countdown
+    HVUtil::reverseIntToByte4(tick.data(), 1, 4);     // applied
+    HVUtil::reverseIntToByte4(tick.data(), 10, 8);    // first weapon +10
+    side->deliverResponse(CMD_REPAIR_TICK, 0, tick);
+    EXPECT_EQ(app().m_nWeaponHp[0], 60);
+    EXPECT_EQ(damages(screen), (std::vector<std::string>{"40", "0", "0", "0", "0", "0", "7"}));
+
+    app().m_nWeaponHp = {100, 100, 100, 100, 100, 70};
+    std::vector<unsigned char> status(28);
+    HVUtil::reverseIntToByte4(status.data(), 300, 0);
+    for (int i = 0; i < 6; ++i)
+        HVUtil::reverseIntToByte4(status.data(), app().m_nWeaponHp[i], 4 + 4 * i);
+    side->deliverResponse(CMD_STATUS, 0, status);
+    EXPECT_EQ(damages(screen), (std::vector<std::string>{"0", "0", "0", "0", "0", "30", "5"}));
+}
+
 } // namespace
