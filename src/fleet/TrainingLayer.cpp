@@ -83,7 +83,9 @@ CardInfo* TrainingLayer::selectedListCard() const
 void TrainingLayer::settingRest()
 {
     enchantTargetNo = evolveTargetNo = evolveMaterialNo = 0;
-    evolveTargetSet = evolveMaterialSet = enchantTargetSet = false;
+    // The ready flag goes with the target: an armed button without a target would send a
+    // request the server refuses.
+    evolveTargetSet = evolveMaterialSet = enchantTargetSet = enchantReady = false;
 }
 
 void TrainingLayer::replaceSubLayer()
@@ -291,11 +293,14 @@ void TrainingLayer::startEnchantCallback(nv::Node* /*sender*/)
     if (!app || !menu)
         return;
     app->Sound_Effect_Start("sound/button.mp3");
-    if (!enchantReady) {
+    if (!enchantReady || !enchantTargetSet || !card(enchantTargetNo)) {
         toast("강화카드 및 재료카드를 선택 하세요");
         return;
     }
-    const int marked = static_cast<int>(lobbyparts::markedCardNos(*app).size());
+    // Only marked materials the account still holds count.
+    int marked = 0;
+    for (int cardNo : lobbyparts::markedCardNos(*app))
+        marked += card(cardNo) ? 1 : 0;
     if (marked == 0) {
         toast("재료 선원을 등록 하세요.");
         return;

@@ -102,14 +102,6 @@ protected:
     }
     nv::RefPtr<nv::EditBox> spare;
 
-    void touchRow(MainMenu& lobby, std::size_t idx)
-    {
-        ASSERT_NE(lobby.tableView.get(), nullptr);
-        nv::TableViewCell* cell = lobby.tableView->cellAtIndex(idx);
-        ASSERT_NE(cell, nullptr);
-        lobby.tableCellTouched(lobby.tableView.get(), cell);
-    }
-
     std::vector<int> rowNumbers()
     {
         std::vector<int> numbers;

@@ -50,17 +50,6 @@ protected:
     }
 
     CardInfo* viewCard(std::size_t i) { return dynamic_cast<CardInfo*>(app().m_pViewList->at(i).get()); }
-
-    // Touches row i of the lobby's list through the delegate, as the table view does on a tap.
-    void touchRow(MainMenu& lobby, std::size_t i)
-    {
-        nv::TableView* view = lobby.tableView.get();
-        ASSERT_NE(view, nullptr);
-        view->scrollToIndex(i);
-        nv::TableViewCell* cell = view->cellAtIndex(i);
-        ASSERT_NE(cell, nullptr) << "row " << i << " is not in view";
-        lobby.tableCellTouched(view, cell);
-    }
 };
 
 TEST_F(LobbyList, EachCardKindListsItsCardsInCollectionOrder)

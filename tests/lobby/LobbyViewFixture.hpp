@@ -86,6 +86,17 @@ protected:
         return node;
     }
 
+    // Touches row i of the lobby's list through the delegate, as the table view does on a tap.
+    void touchRow(MainMenu& lobby, std::size_t i)
+    {
+        nv::TableView* view = lobby.tableView.get();
+        ASSERT_NE(view, nullptr);
+        view->scrollToIndex(i);
+        nv::TableViewCell* cell = view->cellAtIndex(i);
+        ASSERT_NE(cell, nullptr) << "row " << i << " is not in view";
+        lobby.tableCellTouched(view, cell);
+    }
+
     // ---- Records -------------------------------------------------------------------------------
     // A card on a gun port; `ability` goes into the first base component.
     static nv::RefPtr<CardInfo> card(int cardNo, int cannon, int formation, int cls = 5, int ability = 10)

@@ -5,9 +5,11 @@
 #include "LobbyViewFixture.hpp"
 
 #include "fleet/TrainingLayer.hpp"
+#include "lobby/LobbyParts.hpp"
 #include "wire/Commands.hpp"
 #include "platform/Actions.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,6 +27,93 @@ protected:
         for (const auto& item : *app().m_pViewList)
             cards.push_back(dynamic_cast<CardInfo*>(item.get()));
         return cards;
+    }
+
+    // Taps one of the enchant or evolution tab's two frames (1 target, 2 material).
+    void tapFrame(TrainingLayer& screen, int tag)
+    {
+        nv::Node* content = screen.subLayer.get();
+        nv::MenuItem* item = findFirstOf<nv::MenuItem>([&](nv::MenuItem& m) {
+            if (m.getTag() != tag)
+                return false;
+            for (nv::Node* n = m.getParent(); n; n = n->getParent())
+                if (n == content)
+                    return true;
+            return false;
+        });
+        ASSERT_NE(item, nullptr) << "no frame " << tag;
+        ASSERT_TRUE(tapNode(item));
+    }
+
+    // The name on the card picture of the training result.
+    std::string resultCardName(MainMenu& lobby)
+    {
+        nv::Node* layer = lobby.popupLayer2.get();
+        nv::Node* picture = layer ? layer->getChildByTag(MainMenu::kResultPictureTag) : nullptr;
+        auto* name = picture ? picture->getChildByTag<nv::Label>(CardInfo::kFaceNameTag) : nullptr;
+        return name ? name->getString() : "(no card)";
+    }
+
+    // Touches the row of the list that shows the card `cardNo`.
+    void touchCard(MainMenu& lobby, int cardNo)
+    {
+        const std::vector<CardInfo*> cards = viewCards();
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            if (cards[i] && cards[i]->nCardNo == cardNo) {
+                touchRow(lobby, i);
+                return;
+            }
+        ADD_FAILURE() << "card " << cardNo << " is not listed";
+    }
+
+    // The enchant as a player makes it: the target's row of the target list, OK, the material
+    // rows touched until exactly `materials` are marked (the first row comes marked), OK, the
+    // price answer, the enchant button and the popup's confirm. Returns the enchant request.
+    const ScriptedJavaSide::SentPacket* enchantByTaps(MainMenu& lobby, TrainingLayer& screen, int target,
+                                                      const std::vector<int>& materials, int price)
+    {
+        tapFrame(screen, 1);
+        touchCard(lobby, target);
+        if (!tapImage("image/common/btn_ok_off.png"))
+            return nullptr;
+        tapFrame(screen, 2);
+        for (CardInfo* c : viewCards()) {
+            const bool wanted = std::find(materials.begin(), materials.end(), c->nCardNo) != materials.end();
+            if (c->materialMark != wanted)
+                touchCard(lobby, c->nCardNo);
+        }
+        if (!tapImage("image/common/btn_ok_off.png"))
+            return nullptr;
+        std::vector<unsigned char> answer(4);
+        put(answer, 0, price);
+        side->deliverResponse(CMD_ENCHANT_PRICE, 0, answer);
+        if (!tapImage("image/training/btn_strong_off.png") || !tapImage("image/common/btn_confirm_off.png"))
+            return nullptr;
+        return side->lastSent(CMD_ENCHANT);
+    }
+
+    void deliverEnchant(int goldSpent, int expGained)
+    {
+        std::vector<unsigned char> answer(8);
+        put(answer, 0, goldSpent);
+        put(answer, 4, expGained);
+        side->deliverResponse(CMD_ENCHANT, 0, answer);
+    }
+
+    // Waits for the result's sheet and closes it; the screen's tab reruns a frame later.
+    void closeResult()
+    {
+        advance(4.0);
+        ASSERT_TRUE(tapImage("image/common/btn_ok_off2.png"));
+        frame();
+    }
+
+    std::vector<int> collectionNumbers()
+    {
+        std::vector<int> numbers;
+        for (const auto& c : *app().m_pCardList)
+            numbers.push_back(c->nCardNo);
+        return numbers;
     }
 
     // Picks the enchant target `cardNo` through the target list.
@@ -199,20 +288,76 @@ TEST_F(TrainingScreen, PositionChangeCostsTwoHundredMineralsAndNeedsABenchCard)
     ASSERT_NE(lobby.tableView.get(), nullptr);
 }
 
-TEST_F(TrainingScreen, TheEnchantResultPlaysSixFrames)
+// The result shows the enchant target, not one of its materials, with its six frames; the raised
+// stat is the one answer 38 carried.
+TEST_F(TrainingScreen, TheEnchantResultShowsTheTargetInSixFrames)
 {
     MainMenu& lobby = lobbyAfterTitle();
-    addCards({card(1, 5, 1), card(2, 5, 0)});
+    app().m_nGold = 1000;
+    addCards({card(1, 5, 0), card(2, 5, 1), card(3, 7, 0)});
     TrainingLayer& screen = openTraining(lobby);
-    screen.enchantTargetNo = 1;
-    lobby.listKind = TrainingLayer::kEnchantTab;
-    lobby.setMoveupAni();
+    const auto* sent = enchantByTaps(lobby, screen, 1, {3}, 300);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 1);
+    EXPECT_EQ(bodyInt(*sent, 0), 1);
+    EXPECT_EQ(bodyInt(*sent, 4), 3) << "the materials are bench cards other than the target";
+
+    deliverEnchant(300, 15);   // 15 > 10: one level, 5 left
+    const auto* levelUp = side->lastSent(CMD_ENCHANT_LEVELUP);
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->header.nParam, 1);
+    EXPECT_EQ(bodyInt(*levelUp, 0), 1);
+    EXPECT_EQ(bodyInt(*levelUp, 4), 5);
+    std::vector<unsigned char> gains(24);
+    put(gains, 8, 3);   // the third group
+    side->deliverResponse(CMD_ENCHANT_LEVELUP, 1, gains);
+
+    EXPECT_EQ(collectionNumbers(), (std::vector<int>{2, 1})) << "the material is gone";
+    EXPECT_EQ(app().m_nGold, 700);
+    EXPECT_EQ(resultCardName(lobby), "선원1");
     auto* effect = dynamic_cast<nv::Sprite*>(lobby.popupLayer2->getChildByTag(MainMenu::kResultEffectTag));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getTexturePath(), "image/training/gh1.png");
     EXPECT_NE(findImage("image/training/title_evol.png"), nullptr);
     advance(1.15);
     EXPECT_EQ(effect->getTexturePath(), "image/training/gh6.png");
+    const CardInfo* target = lobbyparts::cardNumbered(app().m_pCardList.get(), 1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->nEnchant, 1);
+    EXPECT_EQ(target->nStat[3 * 2 + 2], 3) << "the gain goes to the third group's bonus";
+}
+
+// After one enchant nothing stays armed: the consumed materials leave the display list, and the
+// enchant button asks for a new choice instead of offering the used-up cards again.
+TEST_F(TrainingScreen, AFinishedEnchantLeavesNothingArmed)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    app().m_nGold = 1000;
+    addCards({card(1, 5, 1), card(2, 5, 0), card(3, 7, 0)});
+    TrainingLayer& screen = openTraining(lobby);
+    const auto* sent = enchantByTaps(lobby, screen, 1, {2, 3}, 300);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 1);
+    EXPECT_EQ(bodyInt(*sent, 0), 2);
+    EXPECT_EQ(std::min(bodyInt(*sent, 4), bodyInt(*sent, 8)), 2);
+    EXPECT_EQ(std::max(bodyInt(*sent, 4), bodyInt(*sent, 8)), 3);
+
+    deliverEnchant(300, 1);   // no level: the materials go at once
+    EXPECT_EQ(collectionNumbers(), (std::vector<int>{1}));
+    for (const auto& item : *app().m_pViewList)
+        if (auto* c = dynamic_cast<CardInfo*>(item.get())) {
+            EXPECT_FALSE(c->materialMark && !lobbyparts::cardNumbered(app().m_pCardList.get(), c->nCardNo))
+                << "a marked copy of the consumed card " << c->nCardNo << " stays listed";
+        }
+    EXPECT_EQ(resultCardName(lobby), "선원1");
+    closeResult();
+
+    side->sent.clear();
+    ASSERT_TRUE(tapImage("image/training/btn_strong_off.png"));
+    EXPECT_TRUE(toastShown("강화카드 및 재료카드를 선택 하세요"));
+    EXPECT_EQ(findTextContaining("장을 선택하였습니다."), nullptr) << "no confirmation over used-up materials";
+    EXPECT_EQ(findMenuItem("image/common/btn_confirm_off.png"), nullptr);
+    EXPECT_TRUE(side->sent.empty());
 }
 
 } // namespace
