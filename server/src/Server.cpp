@@ -58,7 +58,8 @@ Server::~Server() = default;
 
 const Server::Route* Server::route(int command)
 {
-    static const Route kRoutes[] = {
+    // Every command of the catalogue has its route here, once.
+    static constexpr Route kRoutes[] = {
         {CMD_LOGIN, &Server::onLogin, Access::Anyone},
         {CMD_JOIN, &Server::onJoin, Access::Anyone},
         {CMD_PUSH_KEY, &Server::onPushKey, Access::Anyone},
@@ -119,6 +120,7 @@ const Server::Route* Server::route(int command)
         {CMD_AUCTION_PROCEEDS, &Server::onAuctionProceeds, Access::Captain},
         {CMD_AUCTION_RECEIVE, &Server::onAuctionReceive, Access::Captain},
     };
+    static_assert(wire::listsExactly(kRoutes, wire::anyCommand));
     for (const auto& r : kRoutes)
         if (r.command == command)
             return &r;

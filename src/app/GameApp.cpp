@@ -16,6 +16,7 @@
 #include "net/JavaSide.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/InventoryRequests.hpp"
+#include "net/requests/Outbox.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/HVUtil.hpp"
@@ -62,6 +63,7 @@ GameApp::GameApp()
     m_nDeviceId = m_pNetwork->getIdentifier(0);
     std::memset(m_header, 0, sizeof m_header);
     HVUtil::reverseIntToByte4(m_header, m_nDeviceId, m_pNetwork->m_nPosId);
+    m_pOutbox = std::make_unique<request::Outbox>(m_header, *m_pNetwork);
 
     // 6. Login fields, scrambler, collections.
     std::memset(m_szLoginId, 0, sizeof m_szLoginId);
@@ -92,6 +94,7 @@ GameApp::~GameApp()
     m_pGameMain = nullptr;
 
     // The scrambler uses the bridge; the bridge clears the process-wide callbacks.
+    m_pOutbox.reset();
     m_pXOR.reset();
     m_pNetwork.reset();
     m_pHandlers.reset();
@@ -249,24 +252,19 @@ void GameApp::WriteCB(int /*written*/) {}
 void GameApp::closeNoticeCB()
 {
     showNetworkDialog();
-    request::giftCheck(*this);
+    request::giftCheck(outbox());
 }
 
 // ---- Requests on the shared header ---------------------------------------------------------------
 
 bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length)
 {
-    if (length < 0)
-        length = 0;
-    HVUtil::reverseIntToByte4(m_header, length, m_pNetwork->m_nPosLength);
-    HVUtil::reverseIntToByte2(command, m_header, m_pNetwork->m_nPosCommand);
-    return m_pNetwork->send(m_header, static_cast<int>(sizeof m_header), length > 0 ? body : nullptr, length);
+    return m_pOutbox->sendBytes(command, body, length);
 }
 
 bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length, int32_t nParam)
 {
-    HVUtil::reverseIntToByte4(m_header, nParam, m_pNetwork->m_nPosParam);
-    return sendRequest(command, body, length);
+    return m_pOutbox->sendBytes(command, body, length, nParam);
 }
 
 bool GameApp::sendRequest(int16_t command, const wire::BodyWriter& body)

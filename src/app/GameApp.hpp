@@ -10,7 +10,7 @@
 // Requests are sent by the request:: functions of net/requests/, one file per message family;
 // screens call those and never name a command code:
 //   app.showNetworkDialog();          // where the command's screen waits for it
-//   request::takeGift(app, *gift);    // writes nLength, nCommand, nParam on the shared header; sends
+//   request::takeGift(app.outbox(), *gift);   // nLength, nCommand, nParam on the shared header
 // Responses are handled by the families of net/handlers/, registered in net/Dispatcher.cpp.
 
 #include "platform/Application.hpp"
@@ -25,6 +25,9 @@
 
 namespace wire {
 class BodyWriter;
+}
+namespace request {
+class Outbox;
 }
 struct ReceivedPacket;
 class HandlerTable;
@@ -82,7 +85,8 @@ public:
     void closeNoticeCB();
 
     // ---- Requests on the shared header --------------------------------------------------------
-    // The bottom of every request:: function (net/requests/Senders.hpp); nothing else calls it.
+    // The sending end the request:: functions are given: m_header and the bridge.
+    request::Outbox& outbox() { return *m_pOutbox; }
     // Writes nLength = length and nCommand = command into m_header (every other header byte
     // keeps what earlier requests left there) and hands header and body to the bridge. A body of
     // length 0 goes out as no body. Returns false when nothing was sent.
@@ -121,6 +125,7 @@ public:
     nv::WeakRef<PopupLayer> m_pNetworkDialog;
     std::unique_ptr<HVNetworkBrg> m_pNetwork;
     unsigned char m_header[16] = {};            // shared request header
+    std::unique_ptr<request::Outbox> m_pOutbox; // m_header and m_pNetwork, for the requests
     bool m_bConnected = false;
     bool m_bLoggedIn = false;
     unsigned char m_szLoginId[20] = {};

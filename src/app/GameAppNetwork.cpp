@@ -32,5 +32,5 @@ void GameApp::startLogin()
         showNetworkError();
         return;
     }
-    request::login(*this);
+    request::login(outbox(), *m_pXOR, request::LoginFields{m_nDeviceId, m_bLoggedIn, m_szLoginId, m_szLoginPw});
 }

@@ -38,7 +38,7 @@ void GameApp::showItemBuy(int code)
         hideNetworkDialog();
         return;
     }
-    request::buyItem(*this, *item, *purchase);
+    request::buyItem(outbox(), *item, *purchase, m_nShopKind);
 }
 
 ShopInfoList* GameApp::catalogueItem(int code) const

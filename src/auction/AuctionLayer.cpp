@@ -138,7 +138,7 @@ void AuctionLayer::tradeMenuCallback(nv::Node* sender)
         if (caption)
             caption->setTexture(img("text_sang.png"));
         app->showNetworkDialog();
-        request::auctionMyList(*app);
+        request::auctionMyList(app->outbox());
         break;
     }
 }
@@ -196,7 +196,7 @@ void AuctionLayer::sendSearch()
     search.minPrice = minPrice;
     search.cannon = sideFilter;
     search.page = page;
-    request::auctionSearch(*app, search);
+    request::auctionSearch(app->outbox(), search);
 }
 
 bool AuctionLayer::pressedOnBuyTab()
@@ -328,7 +328,7 @@ void AuctionLayer::cardRegisterCallback(nv::Node* /*sender*/)
         if (held >= app->m_nCrewMax)
             return toast(kNoRoomToast);
         app->showNetworkDialog();
-        request::auctionBuy(*app, app->m_nAuctionPrice, menu->selectedRow);
+        request::auctionBuy(app->outbox(), app->m_nAuctionPrice, menu->selectedRow);
     } else if (kind == kSellTab) {
         const std::string text = priceBox ? priceBox->getText() : std::string();
         if (text.empty())
@@ -343,21 +343,21 @@ void AuctionLayer::cardRegisterCallback(nv::Node* /*sender*/)
         if (app->m_nMineral < registrationFee(price))
             return toast(kNoFeeToast);
         app->showNetworkDialog();
-        request::auctionRegister(*app, price, tradeCardNo);
+        request::auctionRegister(app->outbox(), price, tradeCardNo);
     } else {
         if (tradeState == 0) {
             if (held >= app->m_nCrewMax)
                 return toast(kNoRoomToCancelToast);
             app->showNetworkDialog();
-            request::auctionCancel(*app, menu->selectedRow);
+            request::auctionCancel(app->outbox(), menu->selectedRow);
         } else if (tradeState == 1) {
             app->showNetworkDialog();
-            request::auctionProceeds(*app, menu->selectedRow);
+            request::auctionProceeds(app->outbox(), menu->selectedRow);
         } else {
             if (held >= app->m_nCrewMax)
                 return toast(kNoRoomToReceiveToast);
             app->showNetworkDialog();
-            request::auctionReceive(*app, menu->selectedRow);
+            request::auctionReceive(app->outbox(), menu->selectedRow);
         }
     }
     menu->hidePopup2();

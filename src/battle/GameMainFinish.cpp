@@ -77,7 +77,7 @@ void GameMain::gameFinish()
     const int damage = battle::reportedDamage(win, m_nEnemyMaxHp, m_nEnemyHp);
     nv::log("GameMain: battle over, %s, HP %d/%d against %d/%d, damage %d, %zu turns, seed %u", win ? "won" : "lost",
             m_nMyHp, m_nMyMaxHp, m_nEnemyHp, m_nEnemyMaxHp, damage, m_turns.size(), m_seed);
-    request::battleResult(*m_pApp, win, damage);
+    request::battleResult(m_pApp->outbox(), win, damage);
 }
 
 // ---- Result popup and crew experience -----------------------------------------------------------
@@ -133,7 +133,7 @@ void GameMain::expCheck()
         nv::log("GameMain: %zu cards deployed; the experience check names the first %zu", deployed.size(),
                 request::kBattleCardsInBody);
     m_pApp->showNetworkDialog();
-    request::cardExp(*m_pApp, deployed);
+    request::cardExp(m_pApp->outbox(), deployed);
 }
 
 void GameMain::levelupCheck()
@@ -161,7 +161,7 @@ void GameMain::levelupCheck()
         for (const auto& card : *m_pLevelUpCards)
             cardNos.push_back(card->nCardNo);
         m_pApp->showNetworkDialog();
-        request::cardLevelUp(*m_pApp, cardNos);
+        request::cardLevelUp(m_pApp->outbox(), cardNos);
     } else if (layer) {
         auto none = nv::Label::create(" 레벨업한 선원이 없습니다. ", "Helvetica", 20);
         none->setPosition(cx, cy - 95);
@@ -255,7 +255,7 @@ void GameMain::gameCloseCallBack(nv::MenuItem* sender)
     switch (tag) {
     case kCloseResult:
         m_pApp->showNetworkDialog();
-        request::accountExpCheck(*m_pApp);
+        request::accountExpCheck(m_pApp->outbox());
         break;
     case kCloseLevelUp:
         openBoxDrawOrNotice();

@@ -17,7 +17,7 @@ void GameMain::returnToLobby()
     GameApp* app = m_pApp;
     leaveForLobby();
     // The lobby reloads the repair countdown and the weapons' state.
-    request::status(*app);
+    request::status(app->outbox());
 }
 
 void GameMain::leaveForLobby()

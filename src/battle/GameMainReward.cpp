@@ -101,7 +101,7 @@ void GameMain::cardFlipCallBack(nv::MenuItem* sender)
     m_nChosenBox = sender->getTag();
     // Which box was chosen is not sent: the server alone decides what is inside.
     m_pApp->showNetworkDialog();
-    request::cardFlip(*m_pApp);
+    request::cardFlip(m_pApp->outbox());
 }
 
 void GameMain::getCardOK()

@@ -280,7 +280,7 @@ void BattleShipLayer::selectCallBack(nv::Node* /*sender*/)
     if (menu->listKind == kChangeTab) {
         BattleShipInfo* chosen = listShip(menu->selectedRow);
         app->showNetworkDialog();
-        request::shipChange(*app, chosen ? chosen->nShipNo : menu->selectedRow);
+        request::shipChange(app->outbox(), chosen ? chosen->nShipNo : menu->selectedRow);
         return;
     }
     if (menu->listKind == kSaleTab) {
@@ -294,7 +294,7 @@ void BattleShipLayer::selectCallBack(nv::Node* /*sender*/)
             return;
         }
         app->showNetworkDialog();
-        request::shipSellPrice(*app, marked);
+        request::shipSellPrice(app->outbox(), marked);
         return;
     }
     // Evolution: the selected ship fills the slot being chosen.
@@ -462,5 +462,5 @@ void BattleShipLayer::upgradeCallBack(nv::Node* /*sender*/)
         return;
     }
     app->showNetworkDialog();
-    request::shipUpgrade(*app, kUpgradePrice, evolveTargetShipNo, evolveMaterialShipNo);
+    request::shipUpgrade(app->outbox(), kUpgradePrice, evolveTargetShipNo, evolveMaterialShipNo);
 }

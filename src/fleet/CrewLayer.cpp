@@ -374,7 +374,7 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
             return;
         }
         app->showNetworkDialog();
-        request::crewChange(*app, chosen->nCannon, chosen->nCardNo);
+        request::crewChange(app->outbox(), chosen->nCannon, chosen->nCardNo);
         return;
     }
 
@@ -389,6 +389,6 @@ void CrewLayer::crewCallBack(nv::Node* /*sender*/)
             return;
         }
         app->showNetworkDialog();
-        request::crewSellPrice(*app, marked);
+        request::crewSellPrice(app->outbox(), marked);
     }
 }

@@ -283,7 +283,7 @@ void TrainingLayer::enchantListCallback(nv::Node* /*sender*/)
             count->setString(text);
         }
         app->showNetworkDialog();
-        request::enchantPrice(*app, enchantTargetNo, marked);
+        request::enchantPrice(app->outbox(), enchantTargetNo, marked);
     }
 }
 
@@ -436,7 +436,7 @@ void TrainingLayer::startMoveupCallback(nv::Node* /*sender*/)
         return;
     }
     app->showNetworkDialog();
-    request::moveup(*app, kMovePrice, evolveTargetNo, evolveMaterialNo);
+    request::moveup(app->outbox(), kMovePrice, evolveTargetNo, evolveMaterialNo);
 }
 
 // ---- Position change ----------------------------------------------------------------------------
@@ -470,5 +470,5 @@ void TrainingLayer::changePositionCallback(nv::Node* /*sender*/)
         return;
     }
     app->showNetworkDialog();
-    request::positionChange(*app, kMovePrice, menu->selectedRow);
+    request::positionChange(app->outbox(), kMovePrice, menu->selectedRow);
 }

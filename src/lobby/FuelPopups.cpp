@@ -103,7 +103,7 @@ void LeagueLayer::useOilCallback(nv::Node* /*sender*/)
         menu->hidePopup2();
     // No waiting dialog: the answer only updates fuel and cans.
     if (app)
-        request::useFuelCan(*app);
+        request::useFuelCan(app->outbox());
 }
 
 void LeagueLayer::shopPopup()
@@ -173,5 +173,5 @@ void MainMenu::flagOilCallback(nv::Node* /*sender*/)
 {
     hidePopup2();
     if (app)
-        request::useFuelCan(*app);
+        request::useFuelCan(app->outbox());
 }

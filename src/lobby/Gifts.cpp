@@ -53,7 +53,7 @@ void MainMenu::closeGift(int kind)
 
     // 5. The gift is named by its kind, amount and second price.
     app->showNetworkDialog();
-    request::takeGift(*app, *gift);
+    request::takeGift(app->outbox(), *gift);
 }
 
 void MainMenu::closeGiftCallBack(nv::Node* /*sender*/)
@@ -67,7 +67,7 @@ void MainMenu::closeGiftCallBack(nv::Node* /*sender*/)
     if (!app)
         return;
     app->showNetworkDialog();
-    request::gameConstants(*app);
+    request::gameConstants(app->outbox());
 }
 
 void MainMenu::rewardPopupCallBack(nv::Node* /*sender*/)
@@ -76,7 +76,7 @@ void MainMenu::rewardPopupCallBack(nv::Node* /*sender*/)
     if (!app)
         return;
     app->showNetworkDialog();
-    request::giftCheck(*app);
+    request::giftCheck(app->outbox());
 }
 
 // ---- Received card and ship ---------------------------------------------------------------------

@@ -185,7 +185,7 @@ void LeagueLayer::battleStartCallBack(nv::Node* /*sender*/)
     if (app->m_nFuel > 8) {
         // The answer opens the battle.
         app->showNetworkDialog();
-        request::battleStart(*app);
+        request::battleStart(app->outbox(), app->m_nLeague);
     } else if (app->m_nFuelCan >= 1) {
         oilPopup();
     } else {

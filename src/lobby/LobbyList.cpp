@@ -394,7 +394,7 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
             }
             // The detail's answer opens the trade popup.
             selectedRow = row->nCardNo;
-            request::auctionDetail(*app, row->nCardNo);
+            request::auctionDetail(app->outbox(), row->nCardNo);
             return;
         }
         selectedRow = row->nCardNo;

@@ -235,7 +235,7 @@ void MainMenu::initMainMenuBG()
 void MainMenu::initGameStart()
 {
     if (app)
-        request::status(*app);
+        request::status(app->outbox());
 }
 
 // ---- Menu switch --------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         // The ranking screen is built by the response.
         if (app) {
             app->showNetworkDialog();
-            request::leagueRank(*app);
+            request::leagueRank(app->outbox());
         }
         break;
     case kMenuShop:
@@ -345,7 +345,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         // The shop screen is built by the response.
         if (app) {
             app->showNetworkDialog();
-            request::shopList(*app);
+            request::shopList(app->outbox());
         }
         break;
     case kMenuAuction:
@@ -402,12 +402,12 @@ void MainMenu::checkProduct(float /*elapsed*/)
     if (repairTimer < 0) {
         repairTimer = 0;
         if (app)
-            request::repairTick(*app);
+            request::repairTick(app->outbox());
     }
     if (fuelTimer < 0) {
         fuelTimer = 0;
         if (app)
-            request::fuelTick(*app);
+            request::fuelTick(app->outbox());
     }
     const std::string repair = std::to_string(repairTimer);
     if (auto* l = leagueTimerLabel.get())

@@ -125,5 +125,5 @@ void RepairLayer::repairCallback(nv::Node* /*sender*/)
         toast(kNothingDamagedToast);
         return;
     }
-    request::repairNow(*app, kRepairPrice);
+    request::repairNow(app->outbox(), kRepairPrice);
 }

@@ -44,7 +44,7 @@ void MainMenu::cardSellOKCallBack(nv::Node* /*sender*/)
         return;
     if (currentMenu == kMenuBattleShip) {
         app->showNetworkDialog();
-        request::shipSell(*app, markedShipNos(*app));
+        request::shipSell(app->outbox(), markedShipNos(*app));
         return;
     }
     if (currentMenu == kMenuTraining) {
@@ -55,11 +55,11 @@ void MainMenu::cardSellOKCallBack(nv::Node* /*sender*/)
         }
         const auto* training = trainingLayer.get();
         app->showNetworkDialog();
-        request::enchant(*app, training ? training->enchantTargetNo : 0, markedCardNos(*app));
+        request::enchant(app->outbox(), training ? training->enchantTargetNo : 0, markedCardNos(*app));
         return;
     }
     app->showNetworkDialog();
-    request::crewSell(*app, markedCardNos(*app));
+    request::crewSell(app->outbox(), markedCardNos(*app));
 }
 
 void MainMenu::showSellCardFinish()

@@ -180,7 +180,7 @@ void MainMenu::tutoLeagueCallback(nv::Node* /*sender*/)
     markGuideSeen(&GameApp::m_nFirstLeague);
     // As the league screen's start button with enough fuel: the guide's battle asks no fuel.
     app->showNetworkDialog();
-    request::battleStart(*app);
+    request::battleStart(app->outbox(), app->m_nLeague);
 }
 
 void MainMenu::tutoShipCallback(nv::Node* /*sender*/)
@@ -218,7 +218,7 @@ void MainMenu::tutoShipChangeCallback(nv::Node* /*sender*/)
     if (!chosen)
         return;
     app->showNetworkDialog();
-    request::shipChange(*app, chosen->nShipNo);
+    request::shipChange(app->outbox(), chosen->nShipNo);
     if (popup)
         popup->showToast("함선 교체 완료");
 }

@@ -13,6 +13,12 @@ void HandlerTable::add(int command, Handler handler, const char* file)
     m_handlers[command] = Entry{std::move(handler), file ? file : ""};
 }
 
+void HandlerTable::addAll(std::span<const HandlerLine> lines, const char* file)
+{
+    for (const HandlerLine& line : lines)
+        add(line.command, line.handler, file);
+}
+
 void HandlerTable::remove(int command)
 {
     m_handlers.erase(command);

@@ -3,7 +3,9 @@
 // command up here; a command without a handler changes nothing (a waiting dialog stays up).
 //
 // Handlers are grouped in families, one file per message family under net/handlers/. A family
-// registers its handlers through one function, called from buildHandlerTable() in Dispatcher.cpp:
+// lists its handlers in one table, asserted against the protocol catalogue (every answered
+// command of the family once, nothing else), and registers it through one function called from
+// buildHandlerTable() in Dispatcher.cpp:
 //
 //   // net/handlers/InventoryHandlers.cpp
 //   void onCardList(GameApp& app, const ReceivedPacket& packet)
@@ -12,14 +14,14 @@
 //       std::size_t n = body.fitCount(0, record::kCardSize, packet.header.nParam);
 //       ...
 //       app.renewNetworkDialog();   // straight on to the next request (else hideNetworkDialog())
-//       request::shipList(app);
+//       request::shipList(app.outbox());
 //   }
-//   void registerInventoryHandlers(HandlerTable& table) { table.add(CMD_CARD_LIST, onCardList); ... }
+//   constexpr HandlerLine kHandlers[] = {{CMD_CARD_LIST, onCardList}, ...};
+//   static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Inventory)));
+//   void registerInventoryHandlers(HandlerTable& table) { table.addAll(kHandlers); }
 //
 // The list in Dispatcher.cpp is explicit on purpose: registration objects that construct
-// themselves would be dropped by the linker from a static library. Every command a request
-// function sends (net/requests/Senders.hpp) has a handler here, except the push key, which the
-// server never answers; the handler-coverage test holds the two together.
+// themselves would be dropped by the linker from a static library.
 //
 // Reading a packet: packet.header (decoded nParam, cFlag, cVersion), packet.bodyReader() (bounds-
 // checked over the bytes that arrived; past the end reads zeros). Record counts from nParam go
@@ -28,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,11 +40,19 @@ struct ReceivedPacket;
 
 using Handler = std::function<void(GameApp& app, const ReceivedPacket& packet)>;
 
+// One line of a family's handler table.
+struct HandlerLine {
+    int16_t command;
+    void (*handler)(GameApp& app, const ReceivedPacket& packet);
+};
+
 class HandlerTable {
 public:
     // Registers (or replaces) the handler of a command; the table keeps the source file that
     // registered it, which docs/protocol.md names.
     void add(int command, Handler handler, const char* file = __builtin_FILE());
+    // A family's table, each line as add() would.
+    void addAll(std::span<const HandlerLine> lines, const char* file = __builtin_FILE());
     void remove(int command);
     // The handler of a command, or null.
     const Handler* find(int command) const;

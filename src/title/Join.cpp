@@ -143,7 +143,7 @@ void MainMenu::joinContinue()
     std::memset(app->m_szLoginId, 0, sizeof app->m_szLoginId);
     std::memset(app->m_szLoginPw, 0, sizeof app->m_szLoginPw);
     app->showNetworkDialog();
-    request::join(*app, id, password);
+    request::join(app->outbox(), *app->m_pXOR, id, password);
 }
 
 // ---- Naming form --------------------------------------------------------------------------------
@@ -181,5 +181,5 @@ void MainMenu::stateLoginName(nv::Node* sender)
     app->showNetworkDialog();
     moveEditBoxes(kBoxesAway);
     app->Sound_Effect_Start("sound/button.m4a");
-    request::nameCheck(*app, name);
+    request::nameCheck(app->outbox(), name);
 }

@@ -213,7 +213,7 @@ void MainMenu::showLogin(int state)
         app->Sound_Effect_Start("sound/title_loading.m4a");
         popup->showToast("환영합니다.");
         app->showNetworkDialog();
-        request::cardList(*app);
+        request::cardList(app->outbox());
         break;
     }
     case 7: {

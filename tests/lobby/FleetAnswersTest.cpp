@@ -198,20 +198,20 @@ TEST_F(FleetAnswers, SaleAndEnchantBodiesNeverHoldMoreNumbersThanTheirBuffers)
     std::vector<int> eleven;
     for (int i = 1; i <= 11; ++i)
         eleven.push_back(i);
-    request::crewSell(app(), eleven);
+    request::crewSell(app().outbox(), eleven);
     const auto* sale = side->lastSent(CMD_CREW_SELL);
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->header.nParam, 10);
     EXPECT_EQ(sale->body.size(), 40u);
 
-    request::shipSellPrice(app(), {7, 8});
+    request::shipSellPrice(app().outbox(), {7, 8});
     const auto* quote = side->lastSent(CMD_SHIP_SELL_PRICE);
     ASSERT_NE(quote, nullptr);
     EXPECT_EQ(quote->header.nParam, 2);
     EXPECT_EQ(bodyInt(*quote, 4), 8);
 
     std::vector<int> many(150, 5);
-    request::enchant(app(), 44, many);
+    request::enchant(app().outbox(), 44, many);
     const auto* enchant = side->lastSent(CMD_ENCHANT);
     ASSERT_NE(enchant, nullptr);
     EXPECT_EQ(enchant->header.nParam, 44);

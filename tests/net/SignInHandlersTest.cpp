@@ -146,7 +146,7 @@ TEST_F(SignInHandlers, TakingAGiftNamesItsKindAmountAndSecondPrice)
                           Case{5, CMD_GIFT_ACCEPT}, Case{0, CMD_GIFT_ACCEPT}}) {
         SCOPED_TRACE(c.itemNo);
         auto gift = nv::makeRef<ShopInfoList>(c.itemNo, 250, 9, "이름", "설명");
-        request::takeGift(*app, *gift);
+        request::takeGift(app->outbox(), *gift);
         const auto& p = sent(c.command);
         EXPECT_EQ(p.header.nParam, c.itemNo);
         EXPECT_EQ(p.header.nLength, 8);
@@ -375,7 +375,7 @@ TEST_F(SignInHandlers, APushKeyGoesOutWhenTheServerHasNone)
 TEST_F(SignInHandlers, ALongPushKeyIsCutToFourHundredBytes)
 {
     side->gcmKey = std::string(300, 'k');
-    request::pushKey(*app);
+    request::pushKey(app->outbox());
     const auto& push = sent(CMD_PUSH_KEY);
     ASSERT_EQ(push.body.size(), 404u);
     EXPECT_EQ(signin::getI32(push.body, 0), 400);
@@ -399,14 +399,14 @@ TEST_F(SignInHandlers, TheCaptainNameLosesTrailingBlanksOnly)
 
 TEST_F(SignInHandlers, TheNameFieldHoldsTenUnitsAndCutsTheRest)
 {
-    request::nameCheck(*app, "abcdefghij");
+    request::nameCheck(app->outbox(), "abcdefghij");
     EXPECT_EQ(sent(CMD_NAME_CHECK).body, utf16Field("abcdefghij", 20));
-    request::nameCheck(*app, "abcdefghijklm");
+    request::nameCheck(app->outbox(), "abcdefghijklm");
     EXPECT_EQ(sent(CMD_NAME_CHECK).body, utf16Field("abcdefghij", 20));
 
     app->m_nCaptainNo = 0;
     app->m_strCaptainName = "abcdefghijkl";
-    request::captainCreate(*app);
+    request::captainCreate(app->outbox(), app->m_nCaptainNo, app->m_strCaptainName);
     const auto& create = sent(CMD_CAPTAIN_CREATE);
     EXPECT_EQ(create.body.size(), 28u);
     EXPECT_EQ(slice(create.body, 8, 20), utf16Field("abcdefghij", 20));

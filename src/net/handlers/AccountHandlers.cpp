@@ -95,7 +95,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
         app.m_nWeaponHp[i] = rules::weaponHp(body.i32(login::kWeaponHp + 4 * i));
 
     if (body.i32(login::kPushKeyKnown) == 0)
-        request::pushKey(app);
+        request::pushKey(app.outbox());
     lobby->showLogin(3);
 }
 
@@ -138,7 +138,7 @@ void onNameCheck(GameApp& app, const ReceivedPacket& packet)
     if (packet.header.nParam == 0) {
         app.m_nCaptainNo = 0;
         app.showNetworkDialog();
-        request::captainCreate(app);
+        request::captainCreate(app.outbox(), app.m_nCaptainNo, app.m_strCaptainName);
         return;
     }
     if (MainMenu* lobby = app.m_pMainMenu.get())
@@ -158,7 +158,7 @@ void onCaptainCreate(GameApp& app, const ReceivedPacket& /*packet*/)
     app.saveIdPass();
     app.m_nWeaponHp.fill(100);
     app.m_nLeague = 1;
-    request::starterCards(app);
+    request::starterCards(app.outbox());
 }
 
 // ---- 10: starter crew ---------------------------------------------------------------------------
@@ -172,7 +172,7 @@ void onStarterCards(GameApp& app, const ReceivedPacket& packet)
     const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, kStarterCrew);
     if (n < kStarterCrew)
         nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
-    request::starterShip(app);
+    request::starterShip(app.outbox());
 }
 
 // ---- 30: starter ship ---------------------------------------------------------------------------
@@ -226,15 +226,20 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
     board->showNotice();
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_LOGIN, onLogin},
+    {CMD_JOIN, onJoin},
+    {CMD_NAME_CHECK, onNameCheck},
+    {CMD_CAPTAIN_CREATE, onCaptainCreate},
+    {CMD_STARTER_CARDS, onStarterCards},
+    {CMD_STARTER_SHIP, onStarterShip},
+    {CMD_NOTICE, onNotice},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Account)));
+
 } // namespace
 
 void registerAccountHandlers(HandlerTable& table)
 {
-    table.add(CMD_LOGIN, onLogin);
-    table.add(CMD_JOIN, onJoin);
-    table.add(CMD_NAME_CHECK, onNameCheck);
-    table.add(CMD_CAPTAIN_CREATE, onCaptainCreate);
-    table.add(CMD_STARTER_CARDS, onStarterCards);
-    table.add(CMD_STARTER_SHIP, onStarterShip);
-    table.add(CMD_NOTICE, onNotice);
+    table.addAll(kHandlers);
 }

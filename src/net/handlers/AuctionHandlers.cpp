@@ -204,16 +204,21 @@ void onReceive(GameApp& app, const ReceivedPacket& packet)
     rerunTab(app, AuctionLayer::kStatusTab);
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_AUCTION_LIST, onSearch},
+    {CMD_AUCTION_DETAIL, onDetail},
+    {CMD_AUCTION_BUY, onBuy},
+    {CMD_AUCTION_REGISTER, onRegister},
+    {CMD_AUCTION_MY_LIST, onMyList},
+    {CMD_AUCTION_CANCEL, onCancel},
+    {CMD_AUCTION_PROCEEDS, onProceeds},
+    {CMD_AUCTION_RECEIVE, onReceive},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Auction)));
+
 } // namespace
 
 void registerAuctionHandlers(HandlerTable& table)
 {
-    table.add(CMD_AUCTION_LIST, onSearch);
-    table.add(CMD_AUCTION_DETAIL, onDetail);
-    table.add(CMD_AUCTION_BUY, onBuy);
-    table.add(CMD_AUCTION_REGISTER, onRegister);
-    table.add(CMD_AUCTION_MY_LIST, onMyList);
-    table.add(CMD_AUCTION_CANCEL, onCancel);
-    table.add(CMD_AUCTION_PROCEEDS, onProceeds);
-    table.add(CMD_AUCTION_RECEIVE, onReceive);
+    table.addAll(kHandlers);
 }

@@ -44,7 +44,7 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
 {
     // No opponent now: ask again at once (the waiting dialog stays).
     if (packet.header.cFlag != 0) {
-        request::battleStart(app);
+        request::battleStart(app.outbox(), app.m_nLeague);
         return;
     }
     app.hideNetworkDialog();
@@ -205,7 +205,7 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
     app.m_nExp = server;
     if (app.getAccountEXP() <= app.m_nExp && app.m_nLevel <= 99) {
         app.showNetworkDialog();
-        request::accountLevelUp(app);
+        request::accountLevelUp(app.outbox());
         return;
     }
     if (battle)
@@ -289,16 +289,21 @@ void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
     screen->initMyInfo(head.place, winRate, head.score);
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_BATTLE_START, onBattleStart},
+    {CMD_BATTLE_RESULT, onBattleResult},
+    {CMD_CARD_EXP, onCardExp},
+    {CMD_CARD_LEVELUP, onCardLevelUp},
+    {CMD_ACCOUNT_GET_EXP, onAccountExp},
+    {CMD_ACCOUNT_LEVELUP, onAccountLevelUp},
+    {CMD_CARD_FLIP, onCardFlip},
+    {CMD_LEAGUE_RANK, onLeagueRank},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Battle)));
+
 } // namespace
 
 void registerBattleHandlers(HandlerTable& table)
 {
-    table.add(CMD_BATTLE_START, onBattleStart);
-    table.add(CMD_BATTLE_RESULT, onBattleResult);
-    table.add(CMD_CARD_EXP, onCardExp);
-    table.add(CMD_CARD_LEVELUP, onCardLevelUp);
-    table.add(CMD_ACCOUNT_GET_EXP, onAccountExp);
-    table.add(CMD_ACCOUNT_LEVELUP, onAccountLevelUp);
-    table.add(CMD_CARD_FLIP, onCardFlip);
-    table.add(CMD_LEAGUE_RANK, onLeagueRank);
+    table.addAll(kHandlers);
 }

@@ -309,7 +309,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
     }
     if (levels > 0) {
         app.showNetworkDialog();
-        request::enchantLevelUp(app, card->nCardNo, levels, card->nEnchantExp);
+        request::enchantLevelUp(app.outbox(), card->nCardNo, levels, card->nEnchantExp);
         return;
     }
     removeViewMaterials(app);
@@ -380,21 +380,26 @@ void onPositionChange(GameApp& app, const ReceivedPacket& packet)
     presentTraining(app);
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_SHIP_CHANGE, onShipChange},
+    {CMD_SHIP_SELL_PRICE, onShipSellPrice},
+    {CMD_SHIP_SELL, onShipSell},
+    {CMD_SHIP_UPGRADE, onShipUpgrade},
+    {CMD_CREW_CHANGE, onCrewChange},
+    {CMD_CREW_SELL_PRICE, onCrewSellPrice},
+    {CMD_CREW_SELL, onCrewSell},
+    {CMD_REPAIR_NOW, onRepairNow},
+    {CMD_ENCHANT_PRICE, onEnchantPrice},
+    {CMD_ENCHANT, onEnchant},
+    {CMD_ENCHANT_LEVELUP, onEnchantLevelUp},
+    {CMD_MOVEUP, onMoveup},
+    {CMD_POSITION_CHANGE, onPositionChange},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Fleet)));
+
 } // namespace
 
 void registerFleetHandlers(HandlerTable& table)
 {
-    table.add(CMD_SHIP_CHANGE, onShipChange);
-    table.add(CMD_SHIP_SELL_PRICE, onShipSellPrice);
-    table.add(CMD_SHIP_SELL, onShipSell);
-    table.add(CMD_SHIP_UPGRADE, onShipUpgrade);
-    table.add(CMD_CREW_CHANGE, onCrewChange);
-    table.add(CMD_CREW_SELL_PRICE, onCrewSellPrice);
-    table.add(CMD_CREW_SELL, onCrewSell);
-    table.add(CMD_REPAIR_NOW, onRepairNow);
-    table.add(CMD_ENCHANT_PRICE, onEnchantPrice);
-    table.add(CMD_ENCHANT, onEnchant);
-    table.add(CMD_ENCHANT_LEVELUP, onEnchantLevelUp);
-    table.add(CMD_MOVEUP, onMoveup);
-    table.add(CMD_POSITION_CHANGE, onPositionChange);
+    table.addAll(kHandlers);
 }

@@ -13,6 +13,7 @@
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
+#include "net/requests/AccountRequests.hpp"
 #include "net/requests/InventoryRequests.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
@@ -42,7 +43,7 @@ void onCardList(GameApp& app, const ReceivedPacket& packet)
     const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, packet.header.nParam);
     handlers::noteCutList("card list", "cards", packet.header.nParam, n);
     app.renewNetworkDialog();
-    request::shipList(app);
+    request::shipList(app.outbox());
 }
 
 void onShipList(GameApp& app, const ReceivedPacket& packet)
@@ -54,7 +55,7 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
     for (std::size_t i = 0; i < n; ++i)
         app.m_pShipList->add(record::readShip(body, i * record::kShipSize));
     app.renewNetworkDialog();
-    request::notice(app);
+    request::notice(app.outbox());
 }
 
 // ---- 53 to 56: gifts ----------------------------------------------------------------------------
@@ -63,14 +64,14 @@ void onShipList(GameApp& app, const ReceivedPacket& packet)
 void askForNextGift(GameApp& app)
 {
     app.showNetworkDialog();
-    request::giftCheck(app);
+    request::giftCheck(app.outbox());
 }
 
 void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
 {
     if (packet.header.nParam == 0) {
         app.renewNetworkDialog();
-        request::gameConstants(app);
+        request::gameConstants(app.outbox());
         return;
     }
     app.hideNetworkDialog();
@@ -88,7 +89,7 @@ void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
 void onGiftAccept(GameApp& app, const ReceivedPacket& /*packet*/)
 {
     app.renewNetworkDialog();
-    request::giftCheck(app);
+    request::giftCheck(app.outbox());
 }
 
 void onGiftCard(GameApp& app, const ReceivedPacket& packet)
@@ -153,7 +154,7 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
         lobby->chageRepairLabel();
         lobby->setWeaponDamage();
     }
-    request::fuelTimer(app);
+    request::fuelTimer(app.outbox());
 }
 
 void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
@@ -218,20 +219,25 @@ void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
     app.Sound_Effect_Start("sound/giftflag.m4a");
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_CARD_LIST, onCardList},
+    {CMD_SHIP_LIST, onShipList},
+    {CMD_GIFT_CHECK, onGiftCheck},
+    {CMD_GIFT_ACCEPT, onGiftAccept},
+    {CMD_GIFT_CARD, onGiftCard},
+    {CMD_GIFT_SHIP, onGiftShip},
+    {CMD_GAME_CONSTANTS, onGameConstants},
+    {CMD_STATUS, onStatus},
+    {CMD_FUEL_TIMER, onFuelTimer},
+    {CMD_REPAIR_TICK, onRepairTick},
+    {CMD_FUEL_TICK, onFuelTick},
+    {CMD_USE_FUEL_CAN, onUseFuelCan},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Inventory)));
+
 } // namespace
 
 void registerInventoryHandlers(HandlerTable& table)
 {
-    table.add(CMD_CARD_LIST, onCardList);
-    table.add(CMD_SHIP_LIST, onShipList);
-    table.add(CMD_GIFT_CHECK, onGiftCheck);
-    table.add(CMD_GIFT_ACCEPT, onGiftAccept);
-    table.add(CMD_GIFT_CARD, onGiftCard);
-    table.add(CMD_GIFT_SHIP, onGiftShip);
-    table.add(CMD_GAME_CONSTANTS, onGameConstants);
-    table.add(CMD_STATUS, onStatus);
-    table.add(CMD_FUEL_TIMER, onFuelTimer);
-    table.add(CMD_REPAIR_TICK, onRepairTick);
-    table.add(CMD_FUEL_TICK, onFuelTick);
-    table.add(CMD_USE_FUEL_CAN, onUseFuelCan);
+    table.addAll(kHandlers);
 }

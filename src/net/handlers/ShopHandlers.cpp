@@ -130,13 +130,18 @@ void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
     rerunShopTab(app, ShopLayer::kOtherTab);
 }
 
+constexpr HandlerLine kHandlers[] = {
+    {CMD_SHOP_LIST, onShopList},
+    {CMD_DRAW, onDraw},
+    {CMD_BUY_GOLD, onBuyGold},
+    {CMD_BUY_COST_MAX, onBuyUpgrade},
+    {CMD_BUY_FUEL_CAN, onBuyUpgrade},
+};
+static_assert(wire::listsExactly(kHandlers, wire::answeredIn(wire::Family::Shop)));
+
 } // namespace
 
 void registerShopHandlers(HandlerTable& table)
 {
-    table.add(CMD_SHOP_LIST, onShopList);
-    table.add(CMD_DRAW, onDraw);
-    table.add(CMD_BUY_GOLD, onBuyGold);
-    table.add(CMD_BUY_COST_MAX, onBuyUpgrade);
-    table.add(CMD_BUY_FUEL_CAN, onBuyUpgrade);
+    table.addAll(kHandlers);
 }

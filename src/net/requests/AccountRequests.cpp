@@ -1,9 +1,8 @@
 // Senders of the sign-in messages: login, push key, join, name check, captain creation, starter
-// crew and starter ship.
+// crew and starter ship, and the notice board.
 
 #include "net/requests/AccountRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
@@ -23,13 +22,15 @@ namespace {
 constexpr const char* kFile = "src/net/requests/AccountRequests.cpp";
 constexpr Sender kSenders[] = {
     {CMD_LOGIN, "login", kFile},
-    {CMD_PUSH_KEY, "pushKey", kFile, false},
+    {CMD_PUSH_KEY, "pushKey", kFile},
     {CMD_JOIN, "join", kFile},
     {CMD_NAME_CHECK, "nameCheck", kFile},
     {CMD_CAPTAIN_CREATE, "captainCreate", kFile},
     {CMD_STARTER_CARDS, "starterCards", kFile},
     {CMD_STARTER_SHIP, "starterShip", kFile},
+    {CMD_NOTICE, "notice", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Account)));
 
 namespace loginBody = wire::loginRequest;
 namespace pushKeyBody = wire::pushKeyRequest;
@@ -44,34 +45,35 @@ std::span<const Sender> accountSenders()
     return kSenders;
 }
 
-void login(GameApp& app)
+void login(Outbox& out, XOREncrypt& scrambler, const LoginFields& fields)
 {
+    HVNetworkBrg& bridge = out.bridge();
     // Version 11 as a 4-byte value at the version position: cVersion 11, cFlag and the low
     // bytes of nParam cleared, exactly as every earlier client did.
-    HVUtil::reverseIntToByte4(app.m_header, wire::kProtocolVersion, app.m_pNetwork->m_nPosVersion);
+    HVUtil::reverseIntToByte4(out.header(), wire::kProtocolVersion, bridge.m_nPosVersion);
 
     _PACK_HEADER header;
-    header.nId = app.m_nDeviceId;
+    header.nId = fields.deviceId;
     header.nLength = kLoginBodySize;
     header.nCommand = CMD_LOGIN;
     header.cVersion = wire::kProtocolVersion;
-    header.cFlag = app.m_bLoggedIn ? 1 : 0;
+    header.cFlag = fields.loggedInBefore ? 1 : 0;
     header.nParam = 1;
     unsigned char headerBytes[wire::kHeaderSize];
     header.encode(headerBytes);
 
     wire::BodyWriter body(kLoginBodySize);
-    body.raw(loginBody::kId, loginBody::kCredentialSize, app.m_szLoginId, sizeof app.m_szLoginId);
-    body.raw(loginBody::kPassword, loginBody::kCredentialSize, app.m_szLoginPw, sizeof app.m_szLoginPw);
-    writeScrambledField(*app.m_pXOR, body, loginBody::kUdid, loginBody::kUdidSize, app.m_pNetwork->getDeviceUdid());
-    writeTextField(*app.m_pNetwork, body, loginBody::kModel, loginBody::kModelSize, app.m_pNetwork->getDeviceName());
+    body.raw(loginBody::kId, loginBody::kCredentialSize, fields.id.data(), fields.id.size());
+    body.raw(loginBody::kPassword, loginBody::kCredentialSize, fields.password.data(), fields.password.size());
+    writeScrambledField(scrambler, body, loginBody::kUdid, loginBody::kUdidSize, bridge.getDeviceUdid());
+    writeTextField(bridge, body, loginBody::kModel, loginBody::kModelSize, bridge.getDeviceName());
 
-    sendWithHeader(app, CMD_LOGIN, headerBytes, static_cast<int>(sizeof headerBytes), body);
+    out.sendWithHeader(headerBytes, static_cast<int>(sizeof headerBytes), body);
 }
 
-void pushKey(GameApp& app)
+void pushKey(Outbox& out)
 {
-    HVNetworkBrg& bridge = *app.m_pNetwork;
+    HVNetworkBrg& bridge = out.bridge();
     wire::BodyWriter body(pushKeyBody::kSize);
     const std::string key = bridge.getDevicePushKey();
     std::size_t length = 0;
@@ -81,41 +83,46 @@ void pushKey(GameApp& app)
         body.raw(pushKeyBody::kKey, pushKeyBody::kKeySize, utf16, length);
     }
     body.i32(pushKeyBody::kLength, static_cast<int32_t>(length));
-    send(app, CMD_PUSH_KEY, body);
+    out.send(CMD_PUSH_KEY, body);
 }
 
-void join(GameApp& app, const std::string& id, const std::string& password)
+void join(Outbox& out, XOREncrypt& scrambler, const std::string& id, const std::string& password)
 {
     wire::BodyWriter body(joinBody::kSize);
-    writeScrambledField(*app.m_pXOR, body, joinBody::kId, joinBody::kCredentialSize, id);
-    writeScrambledField(*app.m_pXOR, body, joinBody::kPassword, joinBody::kCredentialSize, password);
-    send(app, CMD_JOIN, body);
+    writeScrambledField(scrambler, body, joinBody::kId, joinBody::kCredentialSize, id);
+    writeScrambledField(scrambler, body, joinBody::kPassword, joinBody::kCredentialSize, password);
+    out.send(CMD_JOIN, body);
 }
 
-void nameCheck(GameApp& app, const std::string& name)
+void nameCheck(Outbox& out, const std::string& name)
 {
     wire::BodyWriter body(nameBody::kSize);
-    writeTextField(*app.m_pNetwork, body, nameBody::kName, nameBody::kNameSize, name);
-    send(app, CMD_NAME_CHECK, body);
+    writeTextField(out.bridge(), body, nameBody::kName, nameBody::kNameSize, name);
+    out.send(CMD_NAME_CHECK, body);
 }
 
-void captainCreate(GameApp& app)
+void captainCreate(Outbox& out, int32_t captainNo, const std::string& captainName)
 {
     wire::BodyWriter body(captainBody::kSize);
     body.i32(captainBody::kReserved, 0);
-    body.i32(captainBody::kCaptainNo, app.m_nCaptainNo);
-    writeTextField(*app.m_pNetwork, body, captainBody::kName, captainBody::kNameSize, app.m_strCaptainName);
-    send(app, CMD_CAPTAIN_CREATE, body);
+    body.i32(captainBody::kCaptainNo, captainNo);
+    writeTextField(out.bridge(), body, captainBody::kName, captainBody::kNameSize, captainName);
+    out.send(CMD_CAPTAIN_CREATE, body);
 }
 
-void starterCards(GameApp& app)
+void starterCards(Outbox& out)
 {
-    send(app, CMD_STARTER_CARDS);
+    out.send(CMD_STARTER_CARDS);
 }
 
-void starterShip(GameApp& app)
+void starterShip(Outbox& out)
 {
-    send(app, CMD_STARTER_SHIP);
+    out.send(CMD_STARTER_SHIP);
+}
+
+void notice(Outbox& out)
+{
+    out.send(CMD_NOTICE);
 }
 
 } // namespace request

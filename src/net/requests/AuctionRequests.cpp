@@ -1,6 +1,5 @@
 #include "net/requests/AuctionRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "net/requests/Senders.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
@@ -21,12 +20,13 @@ constexpr Sender kSenders[] = {
     {CMD_AUCTION_PROCEEDS, "auctionProceeds", kFile},
     {CMD_AUCTION_RECEIVE, "auctionReceive", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Auction)));
 
-void sendOne(GameApp& app, int16_t command, int nParam, int value, CallSite caller)
+void sendOne(Outbox& out, int16_t command, int nParam, int value)
 {
     wire::BodyWriter body(wire::auctionCard::kSize);
     body.i32(wire::auctionCard::kCardNo, value);
-    send(app, command, body, nParam, caller);
+    out.send(command, body, nParam);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ std::span<const Sender> auctionSenders()
     return kSenders;
 }
 
-void auctionSearch(GameApp& app, const AuctionSearch& search)
+void auctionSearch(Outbox& out, const AuctionSearch& search)
 {
     namespace f = wire::auctionSearch;
     wire::BodyWriter body(f::kSize);
@@ -48,18 +48,18 @@ void auctionSearch(GameApp& app, const AuctionSearch& search)
     body.i32(f::kCannon, search.cannon);
     body.i32(f::kPage, search.page);
     // nParam keeps its earlier value: the server reads only the body.
-    send(app, CMD_AUCTION_LIST, body);
+    out.send(CMD_AUCTION_LIST, body);
 }
 
-void auctionDetail(GameApp& app, int cardNo) { send(app, CMD_AUCTION_DETAIL, nullptr, cardNo); }
-void auctionBuy(GameApp& app, int price, int cardNo) { sendOne(app, CMD_AUCTION_BUY, price, cardNo, CallSite::current()); }
-void auctionRegister(GameApp& app, int price, int cardNo)
+void auctionDetail(Outbox& out, int cardNo) { out.send(CMD_AUCTION_DETAIL, nullptr, cardNo); }
+void auctionBuy(Outbox& out, int price, int cardNo) { sendOne(out, CMD_AUCTION_BUY, price, cardNo); }
+void auctionRegister(Outbox& out, int price, int cardNo)
 {
-    sendOne(app, CMD_AUCTION_REGISTER, price, cardNo, CallSite::current());
+    sendOne(out, CMD_AUCTION_REGISTER, price, cardNo);
 }
-void auctionMyList(GameApp& app) { send(app, CMD_AUCTION_MY_LIST); }
-void auctionCancel(GameApp& app, int cardNo) { send(app, CMD_AUCTION_CANCEL, nullptr, cardNo); }
-void auctionProceeds(GameApp& app, int cardNo) { send(app, CMD_AUCTION_PROCEEDS, nullptr, cardNo); }
-void auctionReceive(GameApp& app, int cardNo) { send(app, CMD_AUCTION_RECEIVE, nullptr, cardNo); }
+void auctionMyList(Outbox& out) { out.send(CMD_AUCTION_MY_LIST); }
+void auctionCancel(Outbox& out, int cardNo) { out.send(CMD_AUCTION_CANCEL, nullptr, cardNo); }
+void auctionProceeds(Outbox& out, int cardNo) { out.send(CMD_AUCTION_PROCEEDS, nullptr, cardNo); }
+void auctionReceive(Outbox& out, int cardNo) { out.send(CMD_AUCTION_RECEIVE, nullptr, cardNo); }
 
 } // namespace request

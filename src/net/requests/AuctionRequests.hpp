@@ -3,7 +3,8 @@
 // the waiting dialog, except for the listing detail (64), which the list opens without one.
 // Cards are named by nCardNo.
 
-class GameApp;
+
+#include "net/requests/Outbox.hpp"
 
 namespace request {
 
@@ -18,13 +19,13 @@ struct AuctionSearch {
     int page = 1;
 };
 
-void auctionSearch(GameApp& app, const AuctionSearch& search);   // 57, 28-byte body
-void auctionDetail(GameApp& app, int cardNo);                    // 64, the card in nParam
-void auctionBuy(GameApp& app, int price, int cardNo);            // 58
-void auctionRegister(GameApp& app, int price, int cardNo);       // 59
-void auctionMyList(GameApp& app);                                // 60
-void auctionCancel(GameApp& app, int cardNo);                    // 65
-void auctionProceeds(GameApp& app, int cardNo);                  // 62
-void auctionReceive(GameApp& app, int cardNo);                   // 61
+void auctionSearch(Outbox& out, const AuctionSearch& search);   // 57, 28-byte body
+void auctionDetail(Outbox& out, int cardNo);                    // 64, the card in nParam
+void auctionBuy(Outbox& out, int price, int cardNo);            // 58
+void auctionRegister(Outbox& out, int price, int cardNo);       // 59
+void auctionMyList(Outbox& out);                                // 60
+void auctionCancel(Outbox& out, int cardNo);                    // 65
+void auctionProceeds(Outbox& out, int cardNo);                  // 62
+void auctionReceive(Outbox& out, int cardNo);                   // 61
 
 } // namespace request

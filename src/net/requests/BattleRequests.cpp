@@ -1,6 +1,5 @@
 #include "net/requests/BattleRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "net/requests/Senders.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
@@ -23,16 +22,17 @@ constexpr Sender kSenders[] = {
     {CMD_CARD_FLIP, "cardFlip", kFile},
     {CMD_LEAGUE_RANK, "leagueRank", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Battle)));
 
 // Card numbers, 4 bytes each. The body holds at most 15, and nParam says how many it holds,
 // however many the caller offers.
-void sendCardNumbers(GameApp& app, int16_t command, const std::vector<int>& cardNos, CallSite caller)
+void sendCardNumbers(Outbox& out, int16_t command, const std::vector<int>& cardNos)
 {
     const std::size_t n = std::min(cardNos.size(), kBattleCardsInBody);
     wire::BodyWriter body(wire::cardNumbers::sizeFor(n));
     for (std::size_t i = 0; i < n; ++i)
         body.i32(wire::cardNumbers::kNumbers + 4 * i, cardNos[i]);
-    send(app, command, body, static_cast<int32_t>(n), caller);
+    out.send(command, body, static_cast<int32_t>(n));
 }
 
 } // namespace
@@ -42,32 +42,32 @@ std::span<const Sender> battleSenders()
     return kSenders;
 }
 
-void battleStart(GameApp& app)
+void battleStart(Outbox& out, int32_t league)
 {
-    send(app, CMD_BATTLE_START, nullptr, app.m_nLeague);
+    out.send(CMD_BATTLE_START, nullptr, league);
 }
 
-void battleResult(GameApp& app, bool win, int damage)
+void battleResult(Outbox& out, bool win, int damage)
 {
     wire::BodyWriter body(wire::battleResultRequest::kSize);
     body.i32(wire::battleResultRequest::kSkip, 0);
     body.i32(wire::battleResultRequest::kDamage, damage);
-    send(app, CMD_BATTLE_RESULT, body, win ? 1 : 0);
+    out.send(CMD_BATTLE_RESULT, body, win ? 1 : 0);
 }
 
-void cardExp(GameApp& app, const std::vector<int>& cardNos)
+void cardExp(Outbox& out, const std::vector<int>& cardNos)
 {
-    sendCardNumbers(app, CMD_CARD_EXP, cardNos, CallSite::current());
+    sendCardNumbers(out, CMD_CARD_EXP, cardNos);
 }
 
-void cardLevelUp(GameApp& app, const std::vector<int>& cardNos)
+void cardLevelUp(Outbox& out, const std::vector<int>& cardNos)
 {
-    sendCardNumbers(app, CMD_CARD_LEVELUP, cardNos, CallSite::current());
+    sendCardNumbers(out, CMD_CARD_LEVELUP, cardNos);
 }
 
-void accountExpCheck(GameApp& app) { send(app, CMD_ACCOUNT_GET_EXP); }
-void accountLevelUp(GameApp& app) { send(app, CMD_ACCOUNT_LEVELUP); }
-void cardFlip(GameApp& app) { send(app, CMD_CARD_FLIP); }
-void leagueRank(GameApp& app) { send(app, CMD_LEAGUE_RANK); }
+void accountExpCheck(Outbox& out) { out.send(CMD_ACCOUNT_GET_EXP); }
+void accountLevelUp(Outbox& out) { out.send(CMD_ACCOUNT_LEVELUP); }
+void cardFlip(Outbox& out) { out.send(CMD_CARD_FLIP); }
+void leagueRank(Outbox& out) { out.send(CMD_LEAGUE_RANK); }
 
 } // namespace request

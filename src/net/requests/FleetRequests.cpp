@@ -1,6 +1,5 @@
 #include "net/requests/FleetRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "wire/Bodies.hpp"
 #include "net/requests/Senders.hpp"
 #include "wire/BodyWriter.hpp"
@@ -29,11 +28,12 @@ constexpr Sender kSenders[] = {
     {CMD_ENCHANT_LEVELUP, "enchantLevelUp", kFile},
     {CMD_ENCHANT, "enchant", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Fleet)));
 
 // A sale: nParam = how many numbers the body holds, the numbers 4 bytes each. The screens
 // refuse more than ten before sending; a longer list is cut here too, so the body never holds
 // more numbers than its buffer.
-void sendNumbers(GameApp& app, int16_t command, const std::vector<int>& numbers, CallSite caller)
+void sendNumbers(Outbox& out, int16_t command, const std::vector<int>& numbers)
 {
     if (numbers.size() > kSaleNumbersInBody)
         nv::log("%s: %zu numbers offered, %zu sent", wire::commandName(command), numbers.size(), kSaleNumbersInBody);
@@ -41,25 +41,24 @@ void sendNumbers(GameApp& app, int16_t command, const std::vector<int>& numbers,
     wire::BodyWriter body(wire::saleRequest::kNumbers + 4 * n);
     for (std::size_t i = 0; i < n; ++i)
         body.i32(wire::saleRequest::kNumbers + 4 * i, numbers[i]);
-    send(app, command, body, static_cast<int32_t>(n), caller);
+    out.send(command, body, static_cast<int32_t>(n));
 }
 
-void sendPair(GameApp& app, int16_t command, int nParam, int first, int second, CallSite caller)
+void sendPair(Outbox& out, int16_t command, int nParam, int first, int second)
 {
     wire::BodyWriter body(wire::pairRequest::kSize);
     body.i32(wire::pairRequest::kFirst, first);
     body.i32(wire::pairRequest::kSecond, second);
-    send(app, command, body, nParam, caller);
+    out.send(command, body, nParam);
 }
 
-void sendOne(GameApp& app, int16_t command, int nParam, int value, CallSite caller)
+void sendOne(Outbox& out, int16_t command, int nParam, int value)
 {
     wire::BodyWriter body(wire::oneRequest::kSize);
     body.i32(wire::oneRequest::kValue, value);
-    send(app, command, body, nParam, caller);
+    out.send(command, body, nParam);
 }
 
-using Here = CallSite;
 
 } // namespace
 
@@ -68,32 +67,32 @@ std::span<const Sender> fleetSenders()
     return kSenders;
 }
 
-void shipChange(GameApp& app, int shipNo) { send(app, CMD_SHIP_CHANGE, nullptr, shipNo); }
-void shipSellPrice(GameApp& app, const std::vector<int>& shipNos) { sendNumbers(app, CMD_SHIP_SELL_PRICE, shipNos, Here::current()); }
-void shipSell(GameApp& app, const std::vector<int>& shipNos) { sendNumbers(app, CMD_SHIP_SELL, shipNos, Here::current()); }
-void shipUpgrade(GameApp& app, int price, int targetShipNo, int materialShipNo)
+void shipChange(Outbox& out, int shipNo) { out.send(CMD_SHIP_CHANGE, nullptr, shipNo); }
+void shipSellPrice(Outbox& out, const std::vector<int>& shipNos) { sendNumbers(out, CMD_SHIP_SELL_PRICE, shipNos); }
+void shipSell(Outbox& out, const std::vector<int>& shipNos) { sendNumbers(out, CMD_SHIP_SELL, shipNos); }
+void shipUpgrade(Outbox& out, int price, int targetShipNo, int materialShipNo)
 {
-    sendPair(app, CMD_SHIP_UPGRADE, price, targetShipNo, materialShipNo, Here::current());
+    sendPair(out, CMD_SHIP_UPGRADE, price, targetShipNo, materialShipNo);
 }
-void crewChange(GameApp& app, int position, int cardNo) { sendOne(app, CMD_CREW_CHANGE, position, cardNo, Here::current()); }
-void crewSellPrice(GameApp& app, const std::vector<int>& cardNos) { sendNumbers(app, CMD_CREW_SELL_PRICE, cardNos, Here::current()); }
-void crewSell(GameApp& app, const std::vector<int>& cardNos) { sendNumbers(app, CMD_CREW_SELL, cardNos, Here::current()); }
-void repairNow(GameApp& app, int price) { send(app, CMD_REPAIR_NOW, nullptr, price); }
-void enchantPrice(GameApp& app, int targetCardNo, int materialCount)
+void crewChange(Outbox& out, int position, int cardNo) { sendOne(out, CMD_CREW_CHANGE, position, cardNo); }
+void crewSellPrice(Outbox& out, const std::vector<int>& cardNos) { sendNumbers(out, CMD_CREW_SELL_PRICE, cardNos); }
+void crewSell(Outbox& out, const std::vector<int>& cardNos) { sendNumbers(out, CMD_CREW_SELL, cardNos); }
+void repairNow(Outbox& out, int price) { out.send(CMD_REPAIR_NOW, nullptr, price); }
+void enchantPrice(Outbox& out, int targetCardNo, int materialCount)
 {
-    sendOne(app, CMD_ENCHANT_PRICE, targetCardNo, materialCount, Here::current());
+    sendOne(out, CMD_ENCHANT_PRICE, targetCardNo, materialCount);
 }
-void moveup(GameApp& app, int price, int targetCardNo, int materialCardNo)
+void moveup(Outbox& out, int price, int targetCardNo, int materialCardNo)
 {
-    sendPair(app, CMD_MOVEUP, price, targetCardNo, materialCardNo, Here::current());
+    sendPair(out, CMD_MOVEUP, price, targetCardNo, materialCardNo);
 }
-void positionChange(GameApp& app, int price, int cardNo) { sendOne(app, CMD_POSITION_CHANGE, price, cardNo, Here::current()); }
-void enchantLevelUp(GameApp& app, int cardNo, int levels, int remainingExp)
+void positionChange(Outbox& out, int price, int cardNo) { sendOne(out, CMD_POSITION_CHANGE, price, cardNo); }
+void enchantLevelUp(Outbox& out, int cardNo, int levels, int remainingExp)
 {
-    sendPair(app, CMD_ENCHANT_LEVELUP, cardNo, levels, remainingExp, Here::current());
+    sendPair(out, CMD_ENCHANT_LEVELUP, cardNo, levels, remainingExp);
 }
 
-void enchant(GameApp& app, int targetCardNo, const std::vector<int>& materialCardNos)
+void enchant(Outbox& out, int targetCardNo, const std::vector<int>& materialCardNos)
 {
     // The body has room for the count and 100 numbers (404 bytes); only what is named is sent.
     if (materialCardNos.size() > kEnchantNumbersInBody)
@@ -104,7 +103,7 @@ void enchant(GameApp& app, int targetCardNo, const std::vector<int>& materialCar
     body.i32(list::kCount, static_cast<int32_t>(n));
     for (std::size_t i = 0; i < n; ++i)
         body.i32(list::kNumbers + 4 * i, materialCardNos[i]);
-    send(app, CMD_ENCHANT, body, targetCardNo);
+    out.send(CMD_ENCHANT, body, targetCardNo);
 }
 
 } // namespace request

@@ -2,7 +2,6 @@
 
 #include "net/requests/InventoryRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/requests/Senders.hpp"
 #include "wire/Bodies.hpp"
@@ -17,7 +16,6 @@ constexpr const char* kFile = "src/net/requests/InventoryRequests.cpp";
 constexpr Sender kSenders[] = {
     {CMD_CARD_LIST, "cardList", kFile},
     {CMD_SHIP_LIST, "shipList", kFile},
-    {CMD_NOTICE, "notice", kFile},
     {CMD_GIFT_CHECK, "giftCheck", kFile},
     {CMD_GAME_CONSTANTS, "gameConstants", kFile},
     {CMD_STATUS, "status", kFile},
@@ -29,6 +27,7 @@ constexpr Sender kSenders[] = {
     {CMD_GIFT_CARD, "takeGift", kFile},
     {CMD_GIFT_SHIP, "takeGift", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Inventory)));
 
 using wire::kGiftCard;
 using wire::kGiftShip;
@@ -39,16 +38,15 @@ std::span<const Sender> inventorySenders()
     return kSenders;
 }
 
-void cardList(GameApp& app) { send(app, CMD_CARD_LIST); }
-void shipList(GameApp& app) { send(app, CMD_SHIP_LIST); }
-void notice(GameApp& app) { send(app, CMD_NOTICE); }
-void giftCheck(GameApp& app) { send(app, CMD_GIFT_CHECK); }
-void gameConstants(GameApp& app) { send(app, CMD_GAME_CONSTANTS); }
-void status(GameApp& app) { send(app, CMD_STATUS); }
-void fuelTimer(GameApp& app) { send(app, CMD_FUEL_TIMER); }
-void repairTick(GameApp& app) { send(app, CMD_REPAIR_TICK); }
-void fuelTick(GameApp& app) { send(app, CMD_FUEL_TICK); }
-void useFuelCan(GameApp& app) { send(app, CMD_USE_FUEL_CAN); }
+void cardList(Outbox& out) { out.send(CMD_CARD_LIST); }
+void shipList(Outbox& out) { out.send(CMD_SHIP_LIST); }
+void giftCheck(Outbox& out) { out.send(CMD_GIFT_CHECK); }
+void gameConstants(Outbox& out) { out.send(CMD_GAME_CONSTANTS); }
+void status(Outbox& out) { out.send(CMD_STATUS); }
+void fuelTimer(Outbox& out) { out.send(CMD_FUEL_TIMER); }
+void repairTick(Outbox& out) { out.send(CMD_REPAIR_TICK); }
+void fuelTick(Outbox& out) { out.send(CMD_FUEL_TICK); }
+void useFuelCan(Outbox& out) { out.send(CMD_USE_FUEL_CAN); }
 
 int giftCommand(int itemNo)
 {
@@ -59,12 +57,12 @@ int giftCommand(int itemNo)
     }
 }
 
-void takeGift(GameApp& app, const ShopInfoList& gift)
+void takeGift(Outbox& out, const ShopInfoList& gift)
 {
     wire::BodyWriter body(wire::giftTake::kSize);
     body.i32(wire::giftTake::kAmount, gift.nAmount);
     body.i32(wire::giftTake::kNumber, gift.nPrice2);
-    send(app, static_cast<int16_t>(giftCommand(gift.nItemNo)), body, gift.nItemNo);
+    out.send(static_cast<int16_t>(giftCommand(gift.nItemNo)), body, gift.nItemNo);
 }
 
 } // namespace request

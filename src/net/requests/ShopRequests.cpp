@@ -1,6 +1,5 @@
 #include "net/requests/ShopRequests.hpp"
 
-#include "app/GameApp.hpp"
 #include "model/ShopInfoList.hpp"
 #include "wire/Bodies.hpp"
 #include "net/requests/Senders.hpp"
@@ -19,6 +18,7 @@ constexpr Sender kSenders[] = {
     {CMD_BUY_COST_MAX, "buyItem", kFile},
     {CMD_BUY_FUEL_CAN, "buyItem", kFile},
 };
+static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Shop)));
 } // namespace
 
 std::span<const Sender> shopSenders()
@@ -26,9 +26,9 @@ std::span<const Sender> shopSenders()
     return kSenders;
 }
 
-void shopList(GameApp& app)
+void shopList(Outbox& out)
 {
-    send(app, CMD_SHOP_LIST);
+    out.send(CMD_SHOP_LIST);
 }
 
 std::optional<Purchase> purchaseFor(int code)
@@ -45,12 +45,12 @@ std::optional<Purchase> purchaseFor(int code)
     return std::nullopt;
 }
 
-void buyItem(GameApp& app, const ShopInfoList& item, const Purchase& purchase)
+void buyItem(Outbox& out, const ShopInfoList& item, const Purchase& purchase, int32_t shopKind)
 {
     wire::BodyWriter body(wire::purchase::kSize);
     body.i32(wire::purchase::kAmount, item.nAmount);
     body.i32(wire::purchase::kPrice, item.nPrice);
-    send(app, purchase.command, body, purchase.paramIsShopKind ? app.m_nShopKind : item.nItemNo);
+    out.send(purchase.command, body, purchase.paramIsShopKind ? shopKind : item.nItemNo);
 }
 
 } // namespace request

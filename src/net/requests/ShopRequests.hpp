@@ -4,16 +4,17 @@
 // carries its amount and price; the server decides and answers with the goods and the price to
 // deduct. GameApp::showItemBuy makes the checks and sends through here.
 
+#include "net/requests/Outbox.hpp"
+
 #include <cstdint>
 #include <optional>
 
-class GameApp;
 class ShopInfoList;
 
 namespace request {
 
 // 50: the catalogue, empty body.
-void shopList(GameApp& app);
+void shopList(Outbox& out);
 
 // How an item code is bought.
 struct Purchase {
@@ -24,7 +25,8 @@ struct Purchase {
 // Nothing for a code the shop does not sell.
 std::optional<Purchase> purchaseFor(int code);
 
-// 40, 41, 44 or 45 as `purchase` says; body: the item's nAmount, then its nPrice.
-void buyItem(GameApp& app, const ShopInfoList& item, const Purchase& purchase);
+// 40, 41, 44 or 45 as `purchase` says (nParam the shop kind, m_nShopKind, or the item's
+// nItemNo); body: the item's nAmount, then its nPrice.
+void buyItem(Outbox& out, const ShopInfoList& item, const Purchase& purchase, int32_t shopKind);
 
 } // namespace request
