@@ -301,7 +301,9 @@ void ShopLayer::cardRootCallback(nv::Node* sender)
         toast(kNoRoomToast);
         return;
     }
-    itemPopup(app->m_nShopKind);
+    // A refused ten-draw must not leave the one-draw button offering ten.
+    if (!itemPopup(app->m_nShopKind) && sender->getTag() == kTenDrawsTag)
+        app->m_nShopKind = oneDrawOf(app->m_nShopKind);
 }
 
 void ShopLayer::popupCallback(nv::Node* /*sender*/)
@@ -310,26 +312,26 @@ void ShopLayer::popupCallback(nv::Node* /*sender*/)
         itemPopup(app->m_nShopKind);
 }
 
-void ShopLayer::itemPopup(int code)
+bool ShopLayer::itemPopup(int code)
 {
     MainMenu* menu = lobby();
     if (!app || !menu)
-        return;
+        return false;
     nv::Layer* layer = menu->newPopupLayer2();
     const ShopInfoList* record = app->catalogueItem(code);
     const int price = record ? record->nPrice : 0;
     if (shop::isDrawPaidInGold(code) && app->m_nGold < price) {
         toast("골드가 부족 합니다.");
         menu->hidePopup2();
-        return;
+        return false;
     }
     if (shop::isDraw(code) && !shop::isDrawPaidInGold(code) && app->m_nMineral < price) {
         toast("미네랄이 부족 합니다.");
         menu->hidePopup2();
-        return;
+        return false;
     }
     if (!layer)
-        return;
+        return false;
     const nv::Size screen = menu->winSize;
     auto frame = nv::Sprite::create("image/common/popup.png");
     frame->setScale(0.8f);
@@ -349,6 +351,7 @@ void ShopLayer::itemPopup(int code)
     buttons->alignItemsHorizontallyWithPadding(30);
     buttons->setPosition({screen.width / 2, screen.height / 2 - 70});
     layer->addChild(buttons, 2);
+    return true;
 }
 
 void ShopLayer::buyItemCallback(nv::Node* /*sender*/)

@@ -38,7 +38,8 @@ public:
     void cardRootCallback(nv::Node* sender);
     void popupCallback(nv::Node* sender);
     // The purchase confirmation of an item, after the gold or mineral check of the draws.
-    void itemPopup(int code);
+    // False when the popup was refused (too little currency) or could not open.
+    bool itemPopup(int code);
     void buyItemCallback(nv::Node* sender);
     void removePopup(nv::Node* sender);
 

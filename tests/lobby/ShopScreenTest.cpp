@@ -15,12 +15,11 @@ namespace {
 
 class ShopScreen : public LobbyViewTest {
 protected:
-    ShopLayer& openShop(MainMenu& lobby)
+    ShopLayer& openShop(MainMenu& lobby, const std::vector<Item>& items = fullCatalogue())
     {
         openMainScreen(lobby);
         lobby.menuCallBack(lobby.shopButton.get());
         EXPECT_NE(side->lastSent(CMD_SHOP_LIST), nullptr);
-        const auto items = fullCatalogue();
         side->deliverResponse(CMD_SHOP_LIST, static_cast<int>(items.size()), catalogueBody(items));
         side->sent.clear();
         return present(lobby.shopLayer, "shop screen");
@@ -113,6 +112,45 @@ TEST_F(ShopScreen, ADrawPaidInGoldNeedsTheGold)
     EXPECT_TRUE(toastShown("골드가 부족 합니다."));
     EXPECT_EQ(lobby.popupLayer2.get(), nullptr);
     EXPECT_EQ(side->lastSent(CMD_DRAW), nullptr);
+}
+
+// A ten-draw refused for its price leaves the single draw chosen: the one-draw button then buys
+// one capsule, not ten.
+TEST_F(ShopScreen, ARefusedTenDrawLeavesTheSingleDrawChosen)
+{
+    struct Case {
+        const char* capsule;
+        int single;
+        const char* toast;
+    };
+    MainMenu& lobby = lobbyAfterTitle();
+    std::vector<Item> items = fullCatalogue();
+    for (Item& item : items)
+        if (item.code == 1004 || item.code == 1005 || item.code == 1009)
+            item.price = 1000;
+    openShop(lobby, items);
+    for (const Case& c : {Case{"image/shop/capsule_r_off.png", 1008, "미네랄이 부족 합니다."},
+                          Case{"image/shop/capsule_m_off.png", 1002, "미네랄이 부족 합니다."},
+                          Case{"image/shop/capsule_g_off.png", 1001, "골드가 부족 합니다."}}) {
+        SCOPED_TRACE(c.single);
+        app().m_nGold = app().m_nMineral = 500;
+        side->sent.clear();
+        advance(4.0);   // the previous toast goes
+        ASSERT_TRUE(tapImage(c.capsule));
+        ASSERT_TRUE(tapImage("image/shop/btn_10rootup_off.png"));
+        EXPECT_TRUE(toastShown(c.toast));
+        EXPECT_EQ(lobby.popupLayer2.get(), nullptr);
+        EXPECT_EQ(app().m_nShopKind, c.single);
+
+        ASSERT_TRUE(tapImage("image/shop/btn_rootup_off.png"));
+        ASSERT_TRUE(tapImage("image/common/btn_confirm_off.png"));
+        const auto* sent = side->lastSent(CMD_DRAW);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->header.nParam, c.single);
+        EXPECT_EQ(bodyInt(*sent, 0), 1);
+        EXPECT_EQ(bodyInt(*sent, 4), 100);
+        app().hideNetworkDialog();
+    }
 }
 
 TEST_F(ShopScreen, EachTabsPurchaseSendsItsCommandAndItsAnswerCredits)
