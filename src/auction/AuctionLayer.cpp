@@ -194,7 +194,9 @@ void AuctionLayer::sendSearch()
     search.sortOrder = sortOrder;
     search.maxPrice = maxPrice;
     search.minPrice = minPrice;
-    search.cannon = sideFilter;
+    // Mapped for each request from the player's choice, which stays as chosen: a search repeated
+    // from the open popup or the next page must not map an already mapped side again.
+    search.cannon = getCardPosition();
     search.page = page;
     request::auctionSearch(app->outbox(), search);
 }

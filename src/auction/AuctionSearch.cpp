@@ -363,6 +363,5 @@ void AuctionLayer::startSearchCallback(nv::Node* /*sender*/)
     MainMenu* menu = lobby();
     if (menu)
         menu->removeTableView();
-    sideFilter = getCardPosition();
     sendSearch();
 }

@@ -185,6 +185,36 @@ TEST_F(AuctionScreen, FrontWeaponOnTheMiddleSideSearchesPosition10WithTheDefault
     EXPECT_EQ(bodyInt(*sent, 24), 1);
 }
 
+// The player's side choice stays as chosen: a second search from the popup left open by an empty
+// page, and the next page, search the same gun position as the first.
+TEST_F(AuctionScreen, ASearchRepeatedFromTheOpenPopupSearchesTheSamePosition)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    AuctionLayer& screen = openAuction(lobby);
+    ASSERT_TRUE(tapImage("image/auction/btn_condition_off.png"));
+    ASSERT_TRUE(tapNode(screen.searchCaptions[2].get()));
+    ASSERT_TRUE(tapImage("image/crew/btn_left_off.png"));
+    ASSERT_TRUE(tapNode(screen.searchCaptions[3].get()));
+    ASSERT_TRUE(tapImage("image/auction/btn_left2_off.png"));
+    std::vector<int> positions;
+    for (int search = 0; search < 2; ++search) {
+        side->sent.clear();
+        ASSERT_TRUE(tapImage("image/auction/btn_search_off.png"));
+        const auto* sent = side->lastSent(CMD_AUCTION_LIST);
+        ASSERT_NE(sent, nullptr);
+        positions.push_back(bodyInt(*sent, 20));
+        side->deliverResponse(CMD_AUCTION_LIST, 0);
+        ASSERT_TRUE(toastShown("매물이 없거나 마지막 페이지 입니다."));
+    }
+    lobby.hidePopup2();
+    side->sent.clear();
+    ASSERT_TRUE(tapImage("image/auction/btn_next_off.png"));
+    const auto* next = side->lastSent(CMD_AUCTION_LIST);
+    ASSERT_NE(next, nullptr);
+    positions.push_back(bodyInt(*next, 20));
+    EXPECT_EQ(positions, (std::vector<int>{3, 3, 3})) << "left gun on the left side is position 3";
+}
+
 TEST_F(AuctionScreen, PagesAppendNumberedOnAndAnEmptyPageStepsBack)
 {
     MainMenu& lobby = lobbyAfterTitle();
