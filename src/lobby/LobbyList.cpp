@@ -16,6 +16,7 @@
 #include "model/CardInfo.hpp"
 #include "model/LeagueInfo.hpp"
 #include "net/requests/AuctionRequests.hpp"
+#include "rules/Formulas.hpp"
 #include "ui/GenericP.hpp"
 
 #include <vector>
@@ -233,9 +234,10 @@ void MainMenu::tableViewListSetting()
         BattleShipInfo* target =
             screen && screen->evolveTargetSet ? lobbyparts::shipNumbered(ships.get(), screen->evolveTargetShipNo) : nullptr;
         if (target) {
+            // The server never consumes the ship in use, so it is not offered as material.
             addShips([target](const BattleShipInfo& s) {
-                return s.nShipNo != target->nShipNo && s.getTotalStat() > 99 && s.nShipType == target->nShipType &&
-                       s.getCardColor() == target->getCardColor();
+                return s.nShipNo != target->nShipNo && rules::shipConsumable(s.nInUse) && s.getTotalStat() > 99 &&
+                       s.nShipType == target->nShipType && s.getCardColor() == target->getCardColor();
             });
         } else {
             addFirstShip([](const BattleShipInfo& s) { return shipInUse(s) && s.getTotalStat() > 99; });

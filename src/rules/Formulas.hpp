@@ -80,6 +80,11 @@ int accountExpNeed(int level);
 std::string battleShipName(int type);
 // Sum of the three hull and three evasion values.
 int shipTotal(const ShipTriple& hull, const ShipTriple& evasion);
+// Whether an evolution may consume the ship: never the ship in use, which the fleet sails on.
+constexpr bool shipConsumable(int inUse) noexcept
+{
+    return inUse <= 0;
+}
 // Battle HP: rate x hull 1 + rate x hull 2 + rate x hull 3 in single precision, truncated; a
 // result outside the 32-bit range is clamped, NaN is 0.
 int shipMaxHp(const ShipTriple& hull, float rate);

@@ -83,43 +83,55 @@ TEST_F(BattleShipScreen, SellingTenIsQuotedElevenAreRefused)
     EXPECT_NE(findTextContaining("720 골드에 판매하시겠습니까?"), nullptr);
 }
 
-TEST_F(BattleShipScreen, TheEvolutionWantsTheTargetFirstNeverTheTargetAsMaterialAndMinerals)
+// The evolution as a player makes it: the target first (here a ship not in use), then a material
+// from a list that holds neither the target nor the ship in use, then the price in minerals.
+TEST_F(BattleShipScreen, TheEvolutionSendsTheChosenTargetAndMaterialAndWantsMinerals)
 {
     MainMenu& lobby = lobbyAfterTitle();
-    app().m_pShipList->add(ship(1, 3, 1, 20, 20));
-    app().m_pShipList->add(ship(2, 3, 0, 20, 20));
+    for (auto s : {ship(1, 3, 1, 20, 20), ship(2, 3, 0, 20, 20), ship(3, 3, 0, 20, 20)})
+        app().m_pShipList->add(s);
+    app().m_nMineral = 200;
     BattleShipLayer& screen = openShips(lobby);
-    screen.battleShipCallBack(screen.tabButton(BattleShipLayer::kEvolveTab));
+    ASSERT_TRUE(tapImage("image/battleship/btn_bs evolution_off.png"));
     ASSERT_NE(screen.evolvePopup.get(), nullptr);
     EXPECT_NE(findLabel("이곳을 터치하여\n 함선을 장착 하세요.\n (총 능력치가 100미만은\n장착 할 수 없습니다.)"), nullptr);
 
-    screen.upgradeBgCallBack(sender(BattleShipLayer::kSlotMaterialTag).get());
+    tapEvolutionSlot(screen, BattleShipLayer::kSlotMaterialTag);
     EXPECT_TRUE(toastShown("진화을 먼저 설정하세요."));
 
-    screen.upgradeBgCallBack(sender(BattleShipLayer::kSlotTargetTag).get());
-    ASSERT_NE(lobby.tableView.get(), nullptr);
-    lobby.selectedRow = 1;
-    screen.selectCallBack(nullptr);
-    EXPECT_TRUE(screen.evolveTargetSet);
-    EXPECT_EQ(screen.evolveTargetShipNo, 1);
+    tapEvolutionSlot(screen, BattleShipLayer::kSlotTargetTag);
+    EXPECT_EQ(listedShips(), (std::vector<int>{1, 2, 3})) << "the ship in use first";
+    touchNumbered(lobby, 2);
+    ASSERT_TRUE(tapImage("image/battleship/btn_scbs_off.png"));
+    EXPECT_EQ(screen.evolveTargetShipNo, 2);
 
-    // Choosing the target again as its material is refused.
-    lobby.listKind = BattleShipLayer::kEvolveTab;
-    lobby.tableViewListSetting();
-    app().m_pViewList->add(app().m_pShipList->at(0)->clone());
-    lobby.selectedRow = 1;
-    screen.selectCallBack(nullptr);
-    EXPECT_TRUE(toastShown("진화 함선에 등록된 카드 입니다."));
-    EXPECT_FALSE(screen.evolveMaterialSet);
+    tapEvolutionSlot(screen, BattleShipLayer::kSlotMaterialTag);
+    EXPECT_EQ(listedShips(), (std::vector<int>{3})) << "neither the target nor the ship in use";
+    touchNumbered(lobby, 3);
+    ASSERT_TRUE(tapImage("image/battleship/btn_scbs_off.png"));
+    ASSERT_TRUE(tapImage("image/battleship/btn_bsevolution2_off.png"));
+    const auto* sent = side->lastSent(CMD_SHIP_UPGRADE);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->header.nParam, 200);
+    EXPECT_EQ(bodyInt(*sent, 0), 2);
+    EXPECT_EQ(bodyInt(*sent, 4), 3);
 
-    screen.upgradeBgCallBack(sender(BattleShipLayer::kSlotMaterialTag).get());
-    lobby.selectedRow = 2;
-    screen.selectCallBack(nullptr);
-    EXPECT_TRUE(screen.evolveMaterialSet);
-    EXPECT_EQ(screen.evolveMaterialShipNo, 2);
+    std::vector<unsigned char> body(16);
+    put(body, 0, 2);
+    put(body, 4, 3);
+    put(body, 8, 1);
+    put(body, 12, 6);
+    side->deliverResponse(CMD_SHIP_UPGRADE, 200, body);
+    advance(2.0);
+    ASSERT_TRUE(tapImage("image/common/btn_ok_off2.png"));
+    frame();
+    EXPECT_EQ(app().m_nMineral, 0);
+    EXPECT_EQ(screen.evolveTargetShipNo, 2) << "the evolved ship stays the target";
+    side->sent.clear();
 
-    app().m_nMineral = 199;
-    screen.upgradeCallBack(nullptr);
+    // With the minerals spent the start opens the shop and sends no evolution.
+    advance(4.0);
+    ASSERT_TRUE(tapImage("image/battleship/btn_bsevolution2_off.png"));
     EXPECT_TRUE(toastShown("미네랄이 부족 합니다."));
     EXPECT_EQ(side->lastSent(CMD_SHIP_UPGRADE), nullptr);
     EXPECT_EQ(lobby.currentMenu, MainMenu::kMenuShop) << "the shortage opens the shop";

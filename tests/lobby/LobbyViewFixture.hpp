@@ -14,6 +14,7 @@
 
 #include "support/GameAppFixture.hpp"
 
+#include "fleet/BattleShipLayer.hpp"
 #include "lobby/LeagueLayer.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
@@ -95,6 +96,42 @@ protected:
         nv::TableViewCell* cell = view->cellAtIndex(i);
         ASSERT_NE(cell, nullptr) << "row " << i << " is not in view";
         lobby.tableCellTouched(view, cell);
+    }
+
+    // Touches the row that shows the card or ship numbered `number`.
+    void touchNumbered(MainMenu& lobby, int number)
+    {
+        const auto& rows = *app().m_pViewList;
+        for (std::size_t i = 0; i < rows.count(); ++i) {
+            const auto* c = dynamic_cast<const CardInfo*>(rows.at(i).get());
+            const auto* s = dynamic_cast<const BattleShipInfo*>(rows.at(i).get());
+            if ((c && c->nCardNo == number) || (s && s->nShipNo == number)) {
+                touchRow(lobby, i);
+                return;
+            }
+        }
+        ADD_FAILURE() << number << " is not listed";
+    }
+
+    // The numbers of the ships the list shows, in order.
+    std::vector<int> listedShips()
+    {
+        std::vector<int> numbers;
+        for (const auto& row : *app().m_pViewList)
+            if (const auto* s = dynamic_cast<const BattleShipInfo*>(row.get()))
+                numbers.push_back(s->nShipNo);
+        return numbers;
+    }
+
+    // Taps a slot of the battleship screen's evolution panel (target or material).
+    void tapEvolutionSlot(BattleShipLayer& screen, int tag)
+    {
+        nv::Node* panel = screen.evolvePopup.get();
+        nv::MenuItem* slot = findFirstOf<nv::MenuItem>([&](nv::MenuItem& m) {
+            return m.getTag() == tag && panel && m.getParent() && m.getParent()->getParent() == panel;
+        });
+        ASSERT_NE(slot, nullptr) << "no evolution slot " << tag;
+        ASSERT_TRUE(tapNode(slot));
     }
 
     // ---- Records -------------------------------------------------------------------------------

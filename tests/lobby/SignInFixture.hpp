@@ -156,25 +156,6 @@ class SignInTest : public GameAppTest {
 protected:
     using Bytes = signin::Bytes;
 
-    // The lobby on its login form: the logo, then the story skipped, then the form slid in.
-    MainMenu& toLoginForm()
-    {
-        MainMenu& lobby = launch();
-        advance(3.6);
-        if (findMenuItem("image/story/skip_off.png"))
-            tapImage("image/story/skip_off.png");
-        advance(0.4);
-        return lobby;
-    }
-
-    // The id and password typed and the login button pressed.
-    void logIn(MainMenu& lobby, const std::string& id, const std::string& password)
-    {
-        typeInto(lobby.idBox.get(), id);
-        typeInto(lobby.passwordBox.get(), password);
-        tapImage("image/log_in/btn_login_off.png");
-    }
-
     // The terms agreed and the join form slid in.
     void toJoinForm()
     {

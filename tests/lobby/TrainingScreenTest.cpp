@@ -54,18 +54,6 @@ protected:
         return name ? name->getString() : "(no card)";
     }
 
-    // Touches the row of the list that shows the card `cardNo`.
-    void touchCard(MainMenu& lobby, int cardNo)
-    {
-        const std::vector<CardInfo*> cards = viewCards();
-        for (std::size_t i = 0; i < cards.size(); ++i)
-            if (cards[i] && cards[i]->nCardNo == cardNo) {
-                touchRow(lobby, i);
-                return;
-            }
-        ADD_FAILURE() << "card " << cardNo << " is not listed";
-    }
-
     // The enchant as a player makes it: the target's row of the target list, OK, the material
     // rows touched until exactly `materials` are marked (the first row comes marked), OK, the
     // price answer, the enchant button and the popup's confirm. Returns the enchant request.
@@ -73,14 +61,14 @@ protected:
                                                       const std::vector<int>& materials, int price)
     {
         tapFrame(screen, 1);
-        touchCard(lobby, target);
+        touchNumbered(lobby, target);
         if (!tapImage("image/common/btn_ok_off.png"))
             return nullptr;
         tapFrame(screen, 2);
         for (CardInfo* c : viewCards()) {
             const bool wanted = std::find(materials.begin(), materials.end(), c->nCardNo) != materials.end();
             if (c->materialMark != wanted)
-                touchCard(lobby, c->nCardNo);
+                touchNumbered(lobby, c->nCardNo);
         }
         if (!tapImage("image/common/btn_ok_off.png"))
             return nullptr;

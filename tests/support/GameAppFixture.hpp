@@ -23,6 +23,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <string>
 
 class GameAppTest : public EngineTest {
 protected:
@@ -78,6 +79,25 @@ protected:
             std::abort();
         }
         return *lobby;
+    }
+
+    // The lobby on its login form: the logo, then the story skipped, then the form slid in.
+    MainMenu& toLoginForm()
+    {
+        MainMenu& lobby = launch();
+        advance(3.6);
+        if (findMenuItem("image/story/skip_off.png"))
+            tapImage("image/story/skip_off.png");
+        advance(0.4);
+        return lobby;
+    }
+
+    // The id and password typed and the login button pressed.
+    void logIn(MainMenu& lobby, const std::string& id, const std::string& password)
+    {
+        typeInto(lobby.idBox.get(), id);
+        typeInto(lobby.passwordBox.get(), password);
+        tapImage("image/log_in/btn_login_off.png");
     }
 
     // Every first-visit guide stored as seen, so the screens open without one over them.

@@ -8,6 +8,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "rules/Formulas.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -78,7 +79,7 @@ Outcome Server::onShipUpgrade(Request& req)
     if (rules::shipTotal(*target) <= 99 || rules::shipTotal(*material) <= 99 || material->type != target->type ||
         rules::shipColour(*material) != rules::shipColour(*target))
         return refuse(req, "the material does not match the target");
-    if (material->inUse > 0)
+    if (!::rules::shipConsumable(material->inUse))
         return refuse(req, "the ship in use cannot be material");
     if (a.mineral < price)
         return refuse(req, "not enough minerals");
