@@ -15,7 +15,10 @@
 #include "platform/Paths.hpp"
 #include "platform/TextMetrics.hpp"
 #include "platform/render/Fonts.hpp"
+#include "platform/render/PngWriter.hpp"
 #include "platform/render/Renderer.hpp"
+
+#include <SDL_image.h>
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +119,61 @@ void BM_DrawLobbyMainScreen(benchmark::State& state)
     state.counters["text"] = renderer->hasText() ? 1 : 0;
 }
 BENCHMARK(BM_DrawLobbyMainScreen)->Unit(benchmark::kMillisecond);
+
+// One picture of that screen, three ways side by side: the general encoder at its default
+// compression (what the runner used), our fast lossless writer, and what the game's thread
+// still pays when the picture is handed to the writer's thread (the copy; the encode runs
+// elsewhere). Bytes: the file's size, the price of the faster compression.
+enum class PictureWay { General, Fast, HandedOver };
+
+void pictureOfTheLobby(benchmark::State& state, PictureWay way)
+{
+    Lobby lobby;
+    if (!lobby.ok) {
+        state.SkipWithError("the lobby did not start");
+        return;
+    }
+    std::string error;
+    auto renderer = nv::render::Renderer::createOffscreen(800, 480, {}, error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->drawFrame();
+    const std::string file = (lobby.dataDir / "picture.png").string();
+    nv::render::PictureQueue queue;
+    for (auto _ : state) {
+        bool ok = true;
+        switch (way) {
+        case PictureWay::General:
+            ok = IMG_SavePNG(renderer->surface(), file.c_str()) == 0;
+            break;
+        case PictureWay::Fast:
+            ok = renderer->savePng(file, error);
+            break;
+        case PictureWay::HandedOver:
+            ok = renderer->savePngLater(queue, file, error);
+            state.PauseTiming();
+            error = queue.flush();
+            ok = ok && error.empty();
+            state.ResumeTiming();
+            break;
+        }
+        if (!ok) {
+            state.SkipWithError("the picture was not written");
+            return;
+        }
+    }
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file, ec));
+}
+
+void BM_LobbyPictureGeneralEncoder(benchmark::State& state) { pictureOfTheLobby(state, PictureWay::General); }
+void BM_LobbyPictureFastEncoder(benchmark::State& state) { pictureOfTheLobby(state, PictureWay::Fast); }
+void BM_LobbyPictureHandedOver(benchmark::State& state) { pictureOfTheLobby(state, PictureWay::HandedOver); }
+BENCHMARK(BM_LobbyPictureGeneralEncoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyPictureFastEncoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyPictureHandedOver)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

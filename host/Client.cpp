@@ -332,11 +332,28 @@ int Client::fail(const ScriptCommand* command, const std::string& reason)
     return 1;
 }
 
+std::string Client::finishPictures()
+{
+    if (!m_shots)
+        return {};
+    std::string error = m_shots->flush();
+    return error.empty() ? error : "a picture was not written: " + error;
+}
+
 int Client::runScript(std::istream& script, const std::string& name)
 {
+    // Pictures are written on their own thread. A program that feeds the script line by line
+    // reads the pictures of the commands so far as soon as it sends the next: before each read
+    // from standard input they are finished; a script file runs on without waiting.
+    const bool fed = &script == &std::cin;
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    for (;;) {
+        if (fed)
+            if (std::string error = finishPictures(); !error.empty())
+                return fail(nullptr, error);
+        if (!std::getline(script, line))
+            break;
         ++number;
         ParsedLine parsed = parseScriptLine(line, number, m_options.variables);
         if (!parsed.ok()) {
@@ -354,8 +371,10 @@ int Client::runScript(std::istream& script, const std::string& name)
         if (outcome.status == ScriptOutcome::Status::Failed)
             return fail(&*parsed.command, outcome.message);
         if (outcome.status == ScriptOutcome::Status::Quit)
-            return 0;
+            break;
     }
+    if (std::string error = finishPictures(); !error.empty())
+        return fail(nullptr, error);
     return 0;
 }
 
@@ -403,6 +422,8 @@ int Client::runInteractive()
                 return 0;
             if (outcome.status == ScriptOutcome::Status::Failed)
                 std::cerr << "novaren-client: " << outcome.message << '\n';
+            if (std::string error = finishPictures(); !error.empty())
+                std::cerr << "novaren-client: " << error << '\n';
             if (parsed.command->kind != ScriptCommand::Kind::Dump)
                 m_runner->dumpScreen();
         }

@@ -70,6 +70,8 @@ public:
     int runScript(std::istream& script, const std::string& name);
     // Commands from standard input at a prompt, the game running in real time meanwhile.
     int runInteractive();
+    // Waits for the pictures handed to the writer's thread; the failure, if one was not written.
+    std::string finishPictures();
     // No script: the game runs in real time until it ends or the runner is interrupted.
     int runRealTime();
     // The game in an 800 x 480 window, in real time: the mouse touches, Escape is the back key,

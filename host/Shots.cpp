@@ -76,7 +76,9 @@ std::string Shots::save(const std::string& file, std::string& saved)
         path = std::filesystem::path(m_options.dir) / path;
     m_renderer->drawFrame();
     std::string error;
-    if (!m_renderer->savePng(path.string(), error))
+    if (!m_pictures)
+        m_pictures = std::make_unique<nv::render::PictureQueue>();
+    if (!m_renderer->savePngLater(*m_pictures, path.string(), error))
         return error;
     saved = path.string();
     return {};
@@ -117,7 +119,11 @@ void Shots::afterFrame(double now, const std::string& sceneName)
     std::snprintf(name, sizeof name, "%04d_t%07.2f_%s.png", ++m_counter, now,
                   withoutUnsafeCharacters(sceneName).c_str());
     std::string saved;
-    if (std::string error = save((std::filesystem::path(m_options.dir) / name).string(), saved); !error.empty()) {
+    std::string error = save((std::filesystem::path(m_options.dir) / name).string(), saved);
+    // A picture that failed on the writer's thread stops the automatic ones at the next.
+    if (error.empty() && m_pictures)
+        error = m_pictures->takeError();
+    if (!error.empty()) {
         m_failed = true;
         std::fprintf(stderr, "novaren-client: no more automatic pictures: %s\n", error.c_str());
         return;
@@ -125,8 +131,15 @@ void Shots::afterFrame(double now, const std::string& sceneName)
     m_automatic.push_back(saved);
 }
 
+std::string Shots::flush()
+{
+    return m_pictures ? m_pictures->flush() : std::string();
+}
+
 std::string Shots::finish()
 {
+    if (std::string error = flush(); !error.empty())
+        return error;
     if (m_options.contactSheet.empty() || m_named.empty())
         return {};
     std::vector<nv::render::SheetEntry> entries;

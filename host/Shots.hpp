@@ -10,6 +10,7 @@
 //
 // A relative FILE of `shot` goes into the --shots folder, else the current folder.
 
+#include "platform/render/PngWriter.hpp"
 #include "platform/render/Renderer.hpp"
 
 #include <cstdint>
@@ -29,11 +30,15 @@ public:
 
     explicit Shots(Options options);
 
-    // Draws the screen and saves it; the reason when it fails, else empty. `saved` gets the path.
+    // Draws the screen and hands it to the picture writer's thread; the reason when it fails,
+    // else empty. `saved` gets the path; the file is complete after flush().
     std::string save(const std::string& file, std::string& saved);
+    // Waits until every picture is written; the first failure since the last flush.
+    std::string flush();
     // After every frame: the automatic pictures.
     void afterFrame(double now, const std::string& sceneName);
-    // Writes the contact sheet of the `shot` pictures (when asked for); the reason when it fails.
+    // Finishes the pictures and writes the contact sheet of the `shot` pictures (when asked
+    // for); the reason when it fails.
     std::string finish();
 
     // Remembers a `shot` picture for the contact sheet.
@@ -51,6 +56,7 @@ private:
 
     Options m_options;
     std::unique_ptr<nv::render::Renderer> m_renderer;
+    std::unique_ptr<nv::render::PictureQueue> m_pictures;   // after the renderer: goes first
     std::vector<std::string> m_named;
     std::vector<std::string> m_automatic;
     std::uint64_t m_taken = 0;          // signature of the last automatic picture

@@ -86,6 +86,7 @@ TEST_F(ShotsTest, APictureOncePerScreenChangeAfterItSettles)
 
     // Numbered, with the game time, each a picture of the screen.
     const auto& files = m_shots->automatic();
+    ASSERT_EQ(m_shots->flush(), "") << "the writer's thread finishes every picture";
     EXPECT_EQ(std::filesystem::path(files[0]).filename().string().rfind("0001_t0000.", 0), 0u) << files[0];
     EXPECT_EQ(std::filesystem::path(files[1]).filename().string().rfind("0002_t0001.", 0), 0u) << files[1];
     for (const auto& f : files)

@@ -100,6 +100,34 @@ TEST_F(RenderTest, SpriteFillsItsBoxAndNothingAround)
         EXPECT_EQ(at(x, y), kBlack) << x << "," << y;
 }
 
+TEST_F(RenderTest, PicturesOfEarlierFramesAreLetGoPastTheCapAndRemadeWhenDrawnAgain)
+{
+    // Full-screen pictures (1.5 MB of pixels each), one a frame: a session's every screen.
+    const std::vector<std::string> screens = {
+        "image/common/pop_bg.png",      "image/game/bg_vs.jpg",          "image/log_in/bg_login.jpg",
+        "image/popup/shadow.png",       "image/ranking_battle_main/bg.jpg", "image/story/story1.jpg",
+        "image/story/story2.jpg",       "image/story/story3.jpg",        "image/tuto/tuto_crew.jpg",
+        "image/tuto/tuto_league2.jpg",  "image/tuto/tuto_opt.jpg",       "image/tuto/tuto_rank.jpg"};
+    constexpr std::size_t kOne = 800u * 480u * 4u;
+    renderer();
+    nv::Scene* scene = runEmptyScene();
+    std::size_t most = 0;
+    for (const auto& path : screens) {
+        scene->removeAllChildrenWithCleanup(true);
+        scene->addChild(sprite(path.c_str(), 400, 240));
+        drawn(scene);
+        most = std::max(most, m_renderer->cachedPictureBytes());
+        ASSERT_TRUE(near(at(400, 300), rgb(placeholderColor(path)))) << path;
+    }
+    EXPECT_LE(most, 8u * kOne) << "the cache grows with every screen ever shown";
+    EXPECT_GE(most, 4u * kOne) << "recent screens are kept";
+    // The first screen was let go; drawn again it is made again, the same.
+    scene->removeAllChildrenWithCleanup(true);
+    scene->addChild(sprite(screens.front().c_str(), 400, 240));
+    drawn(scene);
+    EXPECT_TRUE(near(at(400, 300), rgb(placeholderColor(screens.front()))));
+}
+
 TEST_F(RenderTest, LaterAndHigherChildrenCover)
 {
     renderer();

@@ -1,4 +1,5 @@
 #include "platform/render/Renderer.hpp"
+#include "platform/render/PngWriter.hpp"
 
 #include "platform/render/Fonts.hpp"
 
@@ -31,6 +32,10 @@ constexpr int kNameSize = 11;
 // Text rasterised once is kept this many frames after its last use.
 constexpr std::uint64_t kTextKeepFrames = 300;
 constexpr std::size_t kTextCacheSoftLimit = 1500;
+// Pictures (art or placeholders) drawn in earlier frames are kept up to this many bytes of
+// pixels, the longest unused let go first: a session's every screen would otherwise stay in
+// memory (each full-screen background is 1.5 MB), and remaking one is a fill and a caption.
+constexpr std::size_t kPictureCacheBytes = 8u << 20;
 // Frames the caret shows, then hides (about half a second each at 60 frames a second).
 constexpr std::uint64_t kCaretFrames = 32;
 
@@ -79,6 +84,7 @@ struct Texture {
     bool opaque = false;
     bool placeholder = false;
     Color3B fill;                   // placeholders
+    std::uint64_t lastUsed = 0;     // the frame that last drew it
 };
 
 struct TextEntry {
@@ -126,6 +132,7 @@ struct Renderer::Impl {
     std::shared_ptr<Fonts> fonts;
 
     std::unordered_map<std::string, Texture> textures;
+    std::size_t pictureBytes = 0;   // pixels of the textures above
     std::unordered_map<std::string, TextEntry> texts;
     std::uint64_t frame = 0;
 
@@ -262,9 +269,12 @@ struct Renderer::Impl {
     const Texture& picture(const std::string& path, bool named = true)
     {
         const std::string key = named ? path : path + '\n';
-        if (auto it = textures.find(key); it != textures.end())
+        if (auto it = textures.find(key); it != textures.end()) {
+            it->second.lastUsed = frame;
             return it->second;
+        }
         Texture t;
+        t.lastUsed = frame;
         t.layout = path.empty() ? Size{0, 0} : Content::imageSize(path);
         bool opaque = false;
         SDL_Surface* s = loadArt(path, opaque);
@@ -281,6 +291,8 @@ struct Renderer::Impl {
             t.height = s->h;
             t.texture = upload(s);
             SDL_FreeSurface(s);
+            if (t.texture)
+                pictureBytes += static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
         }
         return textures.emplace(key, t).first->second;
     }
@@ -304,6 +316,26 @@ struct Renderer::Impl {
         }
         auto& stored = texts.emplace(std::move(key), e).first->second;
         return stored.texture ? &stored : nullptr;
+    }
+
+    // Between frames only: picture() hands out references into the map.
+    void trimPictureCache()
+    {
+        if (pictureBytes <= kPictureCacheBytes)
+            return;
+        std::vector<std::pair<std::uint64_t, std::string>> old;
+        for (const auto& [key, t] : textures)
+            if (t.lastUsed < frame && t.texture)
+                old.emplace_back(t.lastUsed, key);
+        std::sort(old.begin(), old.end());
+        for (const auto& [used, key] : old) {
+            if (pictureBytes <= kPictureCacheBytes)
+                break;
+            auto it = textures.find(key);
+            pictureBytes -= static_cast<std::size_t>(it->second.width) * static_cast<std::size_t>(it->second.height) * 4;
+            SDL_DestroyTexture(it->second.texture);
+            textures.erase(it);
+        }
     }
 
     void trimTextCache()
@@ -678,6 +710,7 @@ struct Renderer::Impl {
         SDL_RenderSetClipRect(renderer, nullptr);
         SDL_RenderFlush(renderer);
         trimTextCache();
+        trimPictureCache();
     }
 
     void draw(Node* root)
@@ -762,6 +795,11 @@ bool Renderer::hasText() const
     return m_impl->fonts != nullptr;
 }
 
+std::size_t Renderer::cachedPictureBytes() const
+{
+    return m_impl->pictureBytes;
+}
+
 SDL_Surface* Renderer::surface() const
 {
     return m_impl->target;
@@ -782,22 +820,53 @@ Pixel Renderer::pixelAt(int x, int y) const
 
 bool Renderer::savePng(const std::string& path, std::string& error) const
 {
-    if (!m_impl->target) {
+    SDL_Surface* s = m_impl->target;
+    if (!s) {
         error = "only an off-screen picture can be saved";
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
-    if (IMG_SavePNG(m_impl->target, path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + IMG_GetError();
+    return writePng(path, static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4, error);
+}
+
+bool Renderer::savePngLater(PictureQueue& queue, const std::string& path, std::string& error) const
+{
+    SDL_Surface* s = m_impl->target;
+    if (!s) {
+        error = "only an off-screen picture can be saved";
         return false;
     }
-    return true;
+    return queue.submit(path, static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4, error);
 }
 
 // ---- Contact sheet -----------------------------------------------------------------------------
+
+namespace {
+
+// Width and height from a PNG's header, without decoding it.
+bool pngSize(const std::string& file, int& w, int& h)
+{
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    std::uint8_t head[24];
+    const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!whole || std::memcmp(head, kPng, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto big = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+               std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t bw = big(16), bh = big(20);
+    if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384)
+        return false;
+    w = static_cast<int>(bw);
+    h = static_cast<int>(bh);
+    return true;
+}
+
+} // namespace
 
 bool writeContactSheet(const std::vector<SheetEntry>& entries, int columns, const std::string& out,
                        std::string& error, const std::string& fontFile)
@@ -807,61 +876,73 @@ bool writeContactSheet(const std::vector<SheetEntry>& entries, int columns, cons
         return false;
     }
     columns = std::max(1, std::min(columns, static_cast<int>(entries.size())));
-    IMG_Init(IMG_INIT_PNG);
-    std::vector<SDL_Surface*> pictures;
+    // The cells' size from the headers alone: the sheet is written one row of cells at a time,
+    // each picture read when its row is drawn and let go after, so neither every picture nor the
+    // whole sheet is ever held at once.
     int cellW = 0, cellH = 0;
     for (const auto& e : entries) {
-        SDL_Surface* s = IMG_Load(e.file.c_str());
-        if (!s) {
-            for (SDL_Surface* p : pictures)
-                SDL_FreeSurface(p);
-            error = "cannot read " + e.file + ": " + IMG_GetError();
+        int w = 0, h = 0;
+        if (!pngSize(e.file, w, h)) {
+            error = "cannot read " + e.file + ": not a PNG picture";
             return false;
         }
-        cellW = std::max(cellW, s->w);
-        cellH = std::max(cellH, s->h);
-        pictures.push_back(s);
+        cellW = std::max(cellW, w);
+        cellH = std::max(cellH, h);
     }
+    IMG_Init(IMG_INIT_PNG);
     std::string fontError;
     const std::string file = fontFile.empty() ? findKoreanFont() : fontFile;
     std::shared_ptr<Fonts> fonts = file.empty() ? nullptr : Fonts::open(file, fontError);
     constexpr int kGap = 8, kCaption = 30;
-    const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
+    const int count = static_cast<int>(entries.size());
+    const int rows = (count + columns - 1) / columns;
     const int w = columns * (cellW + kGap) + kGap;
     const int h = rows * (cellH + kCaption + kGap) + kGap;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = sheet != nullptr;
-    if (ok) {
-        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 40, 40, 44, 255));
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-            const int x = kGap + col * (cellW + kGap), y = kGap + row * (cellH + kCaption + kGap);
-            SDL_Rect at{x, y, pictures[i]->w, pictures[i]->h};
-            SDL_SetSurfaceBlendMode(pictures[i], SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(pictures[i], nullptr, sheet, &at);
+    const int bandH = cellH + kCaption + kGap;
+    auto png = PngStream::open(out, w, h, error);
+    if (!png)
+        return false;
+    SDL_Surface* band = SDL_CreateRGBSurfaceWithFormat(0, w, bandH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!band) {
+        error = std::string("no memory for the contact sheet: ") + SDL_GetError();
+        return false;
+    }
+    const Uint32 background = SDL_MapRGBA(band->format, 40, 40, 44, 255);
+    SDL_FillRect(band, nullptr, background);
+    const auto* bandPixels = static_cast<const std::uint32_t*>(band->pixels);
+    const int pitch = band->pitch / 4;
+    // The gap above the first row of cells.
+    bool ok = png->writeRows(bandPixels, kGap, pitch, error);
+    for (int row = 0; ok && row < rows; ++row) {
+        SDL_FillRect(band, nullptr, background);
+        for (int col = 0; ok && col < columns; ++col) {
+            const int i = row * columns + col;
+            if (i >= count)
+                break;
+            SDL_Surface* picture = IMG_Load(entries[i].file.c_str());
+            if (!picture) {
+                error = "cannot read " + entries[i].file + ": " + IMG_GetError();
+                ok = false;
+                break;
+            }
+            const int x = kGap + col * (cellW + kGap);
+            SDL_Rect at{x, 0, picture->w, picture->h};
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(picture, nullptr, band, &at);
+            SDL_FreeSurface(picture);
             if (fonts) {
                 if (SDL_Surface* caption = fonts->renderLine(entries[i].caption, 20, true)) {
-                    SDL_Rect capAt{x + 4, y + cellH + (kCaption - caption->h) / 2, caption->w, caption->h};
-                    SDL_BlitSurface(caption, nullptr, sheet, &capAt);
+                    SDL_Rect capAt{x + 4, cellH + (kCaption - caption->h) / 2, caption->w, caption->h};
+                    SDL_BlitSurface(caption, nullptr, band, &capAt);
                     SDL_FreeSurface(caption);
                 }
             }
         }
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(out).parent_path();
-        if (!parent.empty())
-            std::filesystem::create_directories(parent, ec);
-        if (IMG_SavePNG(sheet, out.c_str()) != 0) {
-            error = "cannot write " + out + ": " + IMG_GetError();
-            ok = false;
-        }
-        SDL_FreeSurface(sheet);
-    } else {
-        error = std::string("no memory for the contact sheet: ") + SDL_GetError();
+        if (ok)
+            ok = png->writeRows(bandPixels, bandH, pitch, error);
     }
-    for (SDL_Surface* p : pictures)
-        SDL_FreeSurface(p);
-    return ok;
+    SDL_FreeSurface(band);
+    return ok && png->finish(error);
 }
 
 } // namespace nv::render

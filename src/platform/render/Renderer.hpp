@@ -40,6 +40,8 @@ class Node;
 
 namespace nv::render {
 
+class PictureQueue;
+
 class Fonts;
 
 struct Pixel {
@@ -77,8 +79,13 @@ public:
     // Off-screen pictures only (a window renderer answers a transparent black).
     Pixel pixelAt(int x, int y) const;
     bool savePng(const std::string& path, std::string& error) const;
+    // The same, encoded and written on the queue's thread; only the copy of the pixels is done
+    // here (see PictureQueue).
+    bool savePngLater(PictureQueue& queue, const std::string& path, std::string& error) const;
     // The off-screen picture (null on a window).
     SDL_Surface* surface() const;
+    // Bytes of pixels held by the pictures drawn so far (kept for later frames, within a cap).
+    std::size_t cachedPictureBytes() const;
 
     struct Impl;
 
