@@ -119,6 +119,7 @@ int main(int argc, char** argv)
     std::optional<uint64_t> seed;
     std::string logLevel = "info";
     std::string logFile;
+    int loops = -1;
     app.add_option("--config", configPath, "rules and settings (TOML); the built-in defaults otherwise")->check(CLI::ExistingFile);
     app.add_option("--db", dbPath, "database file (default: server.database of the configuration, var/novaren.db)");
     app.add_option("--key-table", keyTablePath, "the 320-byte scramble table shared with the client");
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
     app.add_option("--port", port, "listen port (default 60015; 0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--seed", seed, "seed of the random choices (default: a random seed, which is logged)");
     app.add_option("--log-level", logLevel, "debug, info, warn or error")->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+    app.add_option("--loops", loops, "event loops that run the connections (default: server.event_loops; 0 one per core)")
+        ->check(CLI::Range(0, 256));
     app.add_option("--log-file", logFile, "append the log to FILE (readable by the server's user only) instead of stderr");
 
     auto* ops = app.add_option_group("operator commands", "act on the database and exit");
@@ -201,6 +204,8 @@ int main(int argc, char** argv)
         config.server.listen = listen;
     if (port >= 0)
         config.server.port = port;
+    if (loops >= 0)
+        config.server.eventLoops = loops;
 
     if (hashRate)
         return measureHashRate(config, hashHelperCommand());
@@ -284,22 +289,22 @@ int main(int argc, char** argv)
         srv::SystemClock clock;
         db->checkpointInBackground();
         srv::Server core(*db, config, *keys.table, rng, clock);
-        asio::io_context io;
-        srv::NetworkServer network(io, core, config.server, hashHelperCommand());
+        srv::NetworkServer network(core, config.server, hashHelperCommand());
+        // The main thread only waits for the signal that stops the server; the event loops
+        // and the database thread are the network server's own.
+        asio::io_context signalsLoop(1);
+        asio::signal_set signals(signalsLoop, SIGINT, SIGTERM);
+        signals.async_wait([&](const asio::error_code& ec, int signo) {
+            if (!ec)
+                srv::logf(srv::LogLevel::Info, "signal %d: stopping", signo);
+        });
         std::string error = network.listen(config.server.listen, static_cast<uint16_t>(config.server.port));
         if (!error.empty()) {
             std::fprintf(stderr, "novaren-server: %s\n", error.c_str());
             return 2;
         }
-        asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&](const asio::error_code& ec, int signo) {
-            if (ec)
-                return;
-            srv::logf(srv::LogLevel::Info, "signal %d: stopping", signo);
-            network.stop();
-            io.stop();
-        });
-        io.run();
+        signalsLoop.run();
+        network.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "novaren-server: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 // Wall-clock seconds for the countdowns (repair, fuel, battle timing). Tests use ManualClock
 // so a countdown can be crossed without waiting.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -25,12 +26,12 @@ public:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(int64_t start = 1'700'000'000) : m_now(start) {}
-    int64_t now() const override { return m_now; }
+    int64_t now() const override { return m_now.load(); }
     void advance(int64_t seconds) { m_now += seconds; }
     void set(int64_t t) { m_now = t; }
 
 private:
-    int64_t m_now;
+    std::atomic<int64_t> m_now;   // the event loops read it too
 };
 
 } // namespace srv

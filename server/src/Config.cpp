@@ -93,6 +93,7 @@ void readConfig(const toml::table& root, Config& c, conf::Report& error)
         s.text("database", c.server.database);
         s.integer("max_connections", c.server.maxConnections, 1, 1'000'000);
         s.integer("idle_timeout_seconds", c.server.idleTimeoutSeconds, 0, 86400 * 7);
+        s.integer("event_loops", c.server.eventLoops, 0, 256);
         s.integer("password_workers", c.server.passwordWorkers, 0, 256);
         s.integer("password_queue", c.server.passwordQueue, 0, 1'000'000);
         s.finish();

@@ -68,6 +68,7 @@ struct Config {
         std::string database;
         int maxConnections = 0;
         int idleTimeoutSeconds = 0;
+        int eventLoops = 0;            // threads that run connections; 0: one per core
         int passwordWorkers = 0;       // threads that hash passwords; 0: one per core
         int passwordQueue = 0;         // sign-ins that may wait while every worker is busy
     } server;

@@ -323,9 +323,12 @@ Database::Transaction::Transaction(Database& db, Kind kind) : m_db(db)
 
 bool Database::writing() const { return sqlite3_txn_state(m_db, nullptr) == SQLITE_TXN_WRITE; }
 
+bool Database::autocommit() const { return sqlite3_get_autocommit(m_db) != 0; }
+
 Database::Transaction::~Transaction()
 {
-    if (m_done)
+    // Also done when an error made SQLite roll back the whole transaction itself.
+    if (m_done || m_db.autocommit())
         return;
     try {
         m_db.query("ROLLBACK").run();
@@ -338,6 +341,45 @@ void Database::Transaction::commit()
 {
     m_db.query("COMMIT").run();
     m_done = true;
+}
+
+void Database::onRowChanged(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto* self = static_cast<Database*>(sqlite3_user_data(context));
+    if (argc == 2 && self->m_rowsChanged)
+        self->m_rowsChanged(static_cast<Table>(sqlite3_value_int(argv[0])), sqlite3_value_int64(argv[1]));
+    sqlite3_result_null(context);
+}
+
+void Database::watchRows(std::function<void(Table, int64_t)> changed)
+{
+    m_rowsChanged = std::move(changed);
+    if (sqlite3_create_function_v2(m_db, "novaren_row_changed", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                   &Database::onRowChanged, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("create function");
+    struct Watched {
+        Table table;
+        const char* name;
+        const char* column;
+    };
+    const Watched kWatched[] = {{Table::Accounts, "accounts", "id"},
+                                {Table::Cards, "cards", "owner"},
+                                {Table::Ships, "ships", "owner"},
+                                {Table::Gifts, "gifts", "account"},
+                                {Table::Settings, "settings", "0"}};
+    for (const Watched& w : kWatched) {
+        const std::string t = std::to_string(static_cast<int>(w.table));
+        auto col = [&](const char* row) { return std::string(w.column) == "0" ? std::string("0") : std::string(row) + "." + w.column; };
+        const std::string sql =
+            "CREATE TEMP TRIGGER IF NOT EXISTS watch_" + std::string(w.name) + "_insert AFTER INSERT ON main." + w.name +
+            " BEGIN SELECT novaren_row_changed(" + t + ", " + col("NEW") + "); END;"
+            "CREATE TEMP TRIGGER IF NOT EXISTS watch_" + w.name + "_update AFTER UPDATE ON main." + w.name +
+            " BEGIN SELECT novaren_row_changed(" + t + ", " + col("OLD") + "); SELECT novaren_row_changed(" + t + ", " +
+            col("NEW") + "); END;"
+            "CREATE TEMP TRIGGER IF NOT EXISTS watch_" + w.name + "_delete AFTER DELETE ON main." + w.name +
+            " BEGIN SELECT novaren_row_changed(" + t + ", " + col("OLD") + "); END;";
+        exec(sql.c_str());
+    }
 }
 
 namespace {
@@ -381,6 +423,10 @@ int Database::onWalCommit(void* self, sqlite3* db, const char* name, int pages)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
+    if (!c.waiting.exchange(false)) {
+        c.missed = true;   // running or pausing: it runs again as soon as it is done
+        return SQLITE_OK;
+    }
     {
         std::lock_guard lock(c.mutex);
         c.due = true;
@@ -394,7 +440,11 @@ void Database::runCheckpoints()
     Checkpointer& c = *m_checkpointer;
     std::unique_lock lock(c.mutex);
     for (;;) {
+        c.waiting = true;
+        if (c.missed.exchange(false))
+            c.due = true;   // a commit came while it ran or paused
         c.wake.wait(lock, [&] { return c.due || c.stopping; });
+        c.waiting = false;
         if (c.stopping)
             return;
         c.due = false;

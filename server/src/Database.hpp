@@ -1,12 +1,14 @@
 #pragma once
-// SQLite access for the server: one connection, used from the event-loop thread only.
+// SQLite access for the server: one connection, used from the database thread only.
 // Every statement is prepared once and cached; values are always bound, never pasted into SQL.
 // The running server moves WAL checkpoints to a thread of its own (checkpointInBackground).
 // Errors throw DbError; the dispatcher turns one into a refused request and a rolled-back
 // transaction, never a crash.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace srv {
 
@@ -101,6 +105,16 @@ public:
 
     // True inside a transaction that has written (or taken the write lock).
     bool writing() const;
+    // False inside a transaction; true again after COMMIT, ROLLBACK, or an error that made
+    // SQLite roll the whole transaction back on its own.
+    bool autocommit() const;
+
+    // The tables whose rows name an account, and the settings.
+    enum class Table { Accounts, Cards, Ships, Gifts, Settings };
+    // Calls `changed` for every row this connection inserts, updates or deletes in those
+    // tables, with the account the row belongs to (before and after the change; 0 for a
+    // setting). Temporary triggers of this connection: other programs' changes do not call it.
+    void watchRows(std::function<void(Table, int64_t account)> changed);
 
     // BEGIN IMMEDIATE (Write) or BEGIN (Read) ... COMMIT; rolls back unless committed. A Read
     // transaction takes the write lock only if it writes after all, and that fails when another
@@ -129,11 +143,16 @@ private:
         int commitFrom = 0;
         bool due = false;
         bool stopping = false;
+        // Set while the thread waits for work: only then does a commit wake it (during its
+        // pause between runs a wake would be a context switch for nothing).
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> missed{false};   // a commit over the mark came while it was not waiting
         int64_t runs = 0;
         int lastFrames = 0;   // event-loop thread only
         std::thread thread;
     };
     static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
+    static void onRowChanged(sqlite3_context* context, int argc, sqlite3_value** argv);
     void runCheckpoints();
     void stopCheckpoints() noexcept;
     void migrate();
@@ -149,6 +168,7 @@ private:
     std::string m_path;
     std::map<std::string, Cached, std::less<>> m_cache;
     std::unique_ptr<Checkpointer> m_checkpointer;
+    std::function<void(Table, int64_t)> m_rowsChanged;
 };
 
 } // namespace srv

@@ -11,8 +11,8 @@ constexpr std::size_t kMaxOutboxBytes = 4u << 20;
 
 } // namespace
 
-Connection::Connection(NetworkServer& owner, asio::ip::tcp::socket socket, uint64_t id)
-    : m_owner(owner), m_socket(std::move(socket)), m_idle(m_socket.get_executor())
+Connection::Connection(NetworkServer& owner, std::size_t loop, asio::ip::tcp::socket socket, uint64_t id)
+    : m_owner(owner), m_loopIndex(loop), m_loop(owner.m_loops.at(loop)), m_socket(std::move(socket)), m_idle(m_loop)
 {
     m_session.id = id;
     asio::error_code ec;
@@ -25,7 +25,8 @@ void Connection::start()
     asio::error_code ec;
     m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
     std::weak_ptr<Connection> weak = shared_from_this();
-    asio::io_context& io = m_owner.m_io;
+    asio::io_context& io = m_loop;
+    // Called on the database thread (a login of the same account on another connection).
     m_session.kick = [weak, &io](const std::string& reason) {
         asio::post(io, [weak, reason] {
             if (auto self = weak.lock())
@@ -107,7 +108,32 @@ void Connection::process()
         return;
     m_lastRequest = std::chrono::steady_clock::now();
     _PACK_HEADER h = _PACK_HEADER::decode(m_header.data(), m_header.size());
-    apply(m_owner.m_core.handle(m_session, h, m_body));
+    if (std::optional<Outcome> now = m_owner.m_core.answerFromMemory(m_session, m_memory, h, m_body)) {
+        apply(std::move(*now));
+        return;
+    }
+    Server::Task task;
+    task.session = &m_session;
+    task.header = h;
+    task.body = std::move(m_body);
+    toDatabase(std::move(task));
+}
+
+void Connection::toDatabase(Server::Task task)
+{
+    DatabaseThread::Item item;
+    item.task = std::move(task);
+    item.done = [self = shared_from_this()](Server::Task& done) {
+        // On the database thread, after the pass's commit: the outcome goes back to the loop.
+        asio::io_context& loop = self->m_loop;
+        asio::post(loop, [self, out = std::move(done.outcome), memory = std::move(done.memory)]() mutable {
+            if (self->m_closed)
+                return;
+            Server::keep(self->m_memory, std::move(memory));
+            self->apply(std::move(out));
+        });
+    };
+    m_owner.m_database.post(std::move(item));
 }
 
 void Connection::apply(Outcome outcome)
@@ -129,14 +155,20 @@ void Connection::apply(Outcome outcome)
 
 void Connection::runPending(std::shared_ptr<PendingWork> work)
 {
-    asio::io_context& io = m_owner.m_io;
-    bool taken = m_owner.m_workers.post([self = shared_from_this(), work, &io](PasswordHasher& hasher) mutable {
+    bool taken = m_owner.m_workers.post([self = shared_from_this(), work](PasswordHasher& hasher) mutable {
         work->work(hasher);
         // The references move on to the event loop: the connection is never released here.
-        asio::post(io, [self = std::move(self), work = std::move(work)] {
+        // The loop hands the rest on only while the connection is open, so it never reaches
+        // the database thread after the connection's end.
+        asio::io_context& loop = self->m_loop;
+        asio::post(loop, [self = std::move(self), work = std::move(work)]() mutable {
             if (self->m_closed)
                 return;
-            self->apply(self->m_owner.m_core.finish(self->m_session, *work));
+            Server::Task task;
+            task.kind = Server::Task::Finish;
+            task.session = &self->m_session;
+            task.work = std::move(work);
+            self->toDatabase(std::move(task));
         });
     });
     if (!taken) {
@@ -216,22 +248,29 @@ void Connection::close(const std::string& reason)
     m_idle.cancel();
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     m_socket.close(ec);
-    m_owner.m_core.sessionClosed(m_session);
-    m_session.kick = nullptr;
+    m_memory.forget();
+    // The session is the database thread's: it ends it there, in turn after any request of it
+    // still under way, and the connection lives until then.
+    DatabaseThread::Item item;
+    item.task.kind = Server::Task::Closed;
+    item.task.session = &m_session;
+    item.done = [self = shared_from_this()](Server::Task&) {};
+    m_owner.m_database.post(std::move(item));
     // The buffer of a write still under way stays until its completion has run.
     if (!m_writing)
         dropOutbox();
-    m_owner.removed(m_session.id);
+    m_owner.removed(m_loopIndex, m_session.id);
 }
 
-NetworkServer::NetworkServer(asio::io_context& io, Server& core, const Config::Server& settings,
-                             std::vector<std::string> hashHelper)
-    : m_io(io), m_core(core), m_settings(settings), m_acceptor(io), m_acceptPause(io),
+NetworkServer::NetworkServer(Server& core, const Config::Server& settings, std::vector<std::string> hashHelper)
+    : m_core(core), m_settings(settings), m_loops(settings.eventLoops),
+      m_listener(m_loops, [this](std::size_t loop, asio::ip::tcp::socket socket) { admit(loop, std::move(socket)); }),
       m_workers(settings.passwordWorkers > 0 ? settings.passwordWorkers : WorkerPool::defaultThreads(),
-                static_cast<std::size_t>(std::max(settings.passwordQueue, 0)), hashHelper)
+                static_cast<std::size_t>(std::max(settings.passwordQueue, 0)), hashHelper),
+      m_database(core), m_connections(m_loops.size())
 {
-    logf(LogLevel::Info, "%zu password workers%s, at most %d sign-ins waiting", m_workers.threadCount(),
-         hashHelper.empty() ? "" : " (each with a helper process)", settings.passwordQueue);
+    logf(LogLevel::Info, "%zu event loops, %zu password workers%s, at most %d sign-ins waiting", m_loops.size(),
+         m_workers.threadCount(), hashHelper.empty() ? "" : " (each with a helper process)", settings.passwordQueue);
 }
 
 NetworkServer::~NetworkServer()
@@ -241,126 +280,61 @@ NetworkServer::~NetworkServer()
 
 std::string NetworkServer::listen(const std::string& address, uint16_t port)
 {
-    asio::error_code ec;
-    asio::ip::address addr = asio::ip::make_address(address, ec);
-    if (ec)
-        return "bad listen address " + address + ": " + ec.message();
-    asio::ip::tcp::endpoint ep(addr, port);
-    m_acceptor.open(ep.protocol(), ec);
-    if (!ec)
-        m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-        m_acceptor.bind(ep, ec);
-    if (!ec)
-        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        asio::error_code ignored;
-        m_acceptor.close(ignored);
-        return "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
-    }
-    m_acceptor.non_blocking(true, ec);
-    if (ec) {
-        asio::error_code ignored;
-        m_acceptor.close(ignored);
-        return "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
-    }
-    logf(LogLevel::Info, "listening on %s:%u", address.c_str(), static_cast<unsigned>(this->port()));
-    accept();
-    return "";
+    std::string error = m_listener.listen(address, port);
+    if (error.empty())
+        m_loops.start();
+    return error;
 }
 
 uint16_t NetworkServer::port() const
 {
-    asio::error_code ec;
-    auto ep = m_acceptor.local_endpoint(ec);
-    return ec ? 0 : ep.port();
+    return m_listener.port();
 }
 
-void NetworkServer::accept()
+void NetworkServer::admit(std::size_t loop, asio::ip::tcp::socket socket)
 {
-    // Waits for the listening socket to be readable, then takes every connection that is
-    // waiting: a crowd connecting at once is not let in one per pass of the event loop.
-    m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const asio::error_code& ec) {
-        if (m_stopped || ec == asio::error::operation_aborted)
-            return;
-        if (ec) {
-            logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
-            pauseAccepting();
-            return;
-        }
-        if (acceptPending())
-            accept();
-        else
-            pauseAccepting();
-    });
-}
-
-bool NetworkServer::acceptPending()
-{
-    for (;;) {
-        asio::error_code ec;
-        asio::ip::tcp::socket socket(m_io);
-        m_acceptor.accept(socket, ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again)
-            return true;
-        if (ec == asio::error::connection_aborted)
-            continue;   // the peer gave up while waiting; the next one may be fine
-        if (ec) {
-            // Out of descriptors or memory: the listening socket stays readable, so waiting
-            // again at once would spin.
-            logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
-            return false;
-        }
-        admit(std::move(socket));
-    }
-}
-
-void NetworkServer::pauseAccepting()
-{
-    m_acceptPause.expires_after(std::chrono::milliseconds(100));
-    m_acceptPause.async_wait([this](const asio::error_code& ec) {
-        if (!ec && !m_stopped)
-            accept();
-    });
-}
-
-void NetworkServer::admit(asio::ip::tcp::socket socket)
-{
-    if (m_connections.size() >= static_cast<std::size_t>(m_settings.maxConnections)) {
-        logf(LogLevel::Warn, "connection refused: %zu connections already open", m_connections.size());
+    if (m_stopped)
+        return;
+    if (m_open.load() >= static_cast<std::size_t>(m_settings.maxConnections)) {
+        logf(LogLevel::Warn, "connection refused: %zu connections already open", m_open.load());
         asio::error_code ignored;
         socket.close(ignored);
         return;
     }
+    ++m_open;
     uint64_t id = m_nextId++;
-    auto c = std::make_shared<Connection>(*this, std::move(socket), id);
-    m_connections.emplace(id, c);
+    auto c = std::make_shared<Connection>(*this, loop, std::move(socket), id);
+    m_connections[loop].emplace(id, c);
     c->start();
 }
 
-void NetworkServer::removed(uint64_t id)
+void NetworkServer::removed(std::size_t loop, uint64_t id)
 {
+    --m_open;
     if (m_stopped)
         return;   // stop() drops them all at once
     // Deferred: the connection may be in the middle of one of its own handlers.
-    asio::post(m_io, [this, id] { m_connections.erase(id); });
+    asio::post(m_loops.at(loop), [this, loop, id] { m_connections[loop].erase(id); });
 }
 
 void NetworkServer::stop()
 {
-    if (m_stopped)
+    if (m_stopped.exchange(true))
         return;
-    m_stopped = true;
-    asio::error_code ec;
-    m_acceptor.close(ec);
-    m_acceptPause.cancel();
+    m_loops.runOn(0, [this] { m_listener.close(); });
     m_workers.stop();
-    std::vector<std::shared_ptr<Connection>> open;
-    for (auto& [id, c] : m_connections)
-        open.push_back(c);
-    for (auto& c : open)
-        c->close("server stopping");
-    m_connections.clear();
+    for (std::size_t i = 0; i < m_loops.size(); ++i)
+        m_loops.runOn(i, [this, i] {
+            std::vector<std::shared_ptr<Connection>> open;
+            for (auto& [id, c] : m_connections[i])
+                open.push_back(c);
+            for (auto& c : open)
+                c->close("server stopping");
+            m_connections[i].clear();
+        });
+    // Runs what the connections left, their ends included, so no session stays online.
+    m_database.stop();
+    m_loops.stop();
 }
 
 } // namespace srv

@@ -2,6 +2,9 @@
 
 #include "Inventory.hpp"
 #include "Log.hpp"
+#include "Settings.hpp"
+#include "wire/Bodies.hpp"
+#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/Utf16.hpp"
 #include "wire/Xor.hpp"
@@ -50,6 +53,7 @@ Server::Server(Database& db, Config config, wire::KeyTable keys, Random& rng, co
     std::array<unsigned char, 16> junk{};
     randombytes_buf(junk.data(), junk.size());
     m_dataVersion = m_db.dataVersion();
+    m_db.watchRows([this](Database::Table table, int64_t accountId) { rowChanged(table, accountId); });
     m_dummyHash = passwords::hash(std::string(junk.begin(), junk.end()), m_config.security.opsLimit,
                                   m_config.security.memLimitKiB);
 }
@@ -60,24 +64,24 @@ const Server::Route* Server::route(int command)
 {
     // Every command of the catalogue has its route here, once.
     static constexpr Route kRoutes[] = {
-        {CMD_LOGIN, &Server::onLogin, Access::Anyone},
-        {CMD_JOIN, &Server::onJoin, Access::Anyone},
+        {CMD_LOGIN, &Server::onLogin, Access::Anyone, Writes::No},
+        {CMD_JOIN, &Server::onJoin, Access::Anyone, Writes::No},
         {CMD_PUSH_KEY, &Server::onPushKey, Access::Anyone},
         {CMD_NAME_CHECK, &Server::onNameCheck, Access::LoggedIn},
         {CMD_CAPTAIN_CREATE, &Server::onCaptainCreate, Access::LoggedIn},
         {CMD_STARTER_CARDS, &Server::onStarterCards, Access::Captain},
         {CMD_STARTER_SHIP, &Server::onStarterShip, Access::Captain},
-        {CMD_NOTICE, &Server::onNotice, Access::LoggedIn, Writes::No},
+        {CMD_NOTICE, &Server::onNotice, Access::LoggedIn, Writes::No, Memory::Account},
 
-        {CMD_CARD_LIST, &Server::onCardList, Access::Captain, Writes::No},
-        {CMD_SHIP_LIST, &Server::onShipList, Access::Captain, Writes::No},
-        {CMD_GIFT_CHECK, &Server::onGiftCheck, Access::Captain, Writes::No},
+        {CMD_CARD_LIST, &Server::onCardList, Access::Captain, Writes::No, Memory::Cards},
+        {CMD_SHIP_LIST, &Server::onShipList, Access::Captain, Writes::No, Memory::Ships},
+        {CMD_GIFT_CHECK, &Server::onGiftCheck, Access::Captain, Writes::No, Memory::Gifts},
         {CMD_GIFT_ACCEPT, &Server::onGiftAccept, Access::Captain},
         {CMD_GIFT_CARD, &Server::onGiftCard, Access::Captain},
         {CMD_GIFT_SHIP, &Server::onGiftShip, Access::Captain},
-        {CMD_GAME_CONSTANTS, &Server::onGameConstants, Access::Captain, Writes::No},
-        {CMD_STATUS, &Server::onStatus, Access::Captain, Writes::No},
-        {CMD_FUEL_TIMER, &Server::onFuelTimer, Access::Captain, Writes::No},
+        {CMD_GAME_CONSTANTS, &Server::onGameConstants, Access::Captain, Writes::No, Memory::Account},
+        {CMD_STATUS, &Server::onStatus, Access::Captain, Writes::No, Memory::Account},
+        {CMD_FUEL_TIMER, &Server::onFuelTimer, Access::Captain, Writes::No, Memory::Account},
         {CMD_REPAIR_TICK, &Server::onRepairTick, Access::Captain},
         {CMD_FUEL_TICK, &Server::onFuelTick, Access::Captain},
         {CMD_USE_FUEL_CAN, &Server::onUseFuelCan, Access::Captain},
@@ -127,36 +131,239 @@ const Server::Route* Server::route(int command)
     return nullptr;
 }
 
-Outcome Server::guarded(const char* what, Session& session, const std::function<Outcome()>& body, Writes writes)
+bool Server::writes(const Task& task)
 {
+    if (task.kind == Task::Finish)
+        return true;
+    const Route* r = route(task.header.nCommand);
+    return r && r->writes == Writes::Yes;
+}
+
+void Server::runPass(std::span<Task> tasks)
+{
+    // Reads first: their answers need no commit and go out while the writes run.
+    runGroup(tasks, false);
+    runGroup(tasks, true);
+    for (Task& t : tasks)
+        if (t.kind == Task::Closed)
+            sessionClosed(*t.session);
+}
+
+void Server::runGroup(std::span<Task> tasks, bool writing)
+{
+    std::vector<Task*> group;
+    for (Task& t : tasks)
+        if (t.kind != Task::Closed && writes(t) == writing)
+            group.push_back(&t);
+    if (group.empty())
+        return;
+    const auto kind = writing ? Database::Transaction::Write : Database::Transaction::Read;
+    std::optional<Database::Transaction> tx;
+    std::vector<Task*> inTransaction;   // done, their changes waiting for the commit
+    for (Task* t : group) {
+        try {
+            if (!tx) {
+                tx.emplace(m_db, kind);
+                noticeOutsideChanges();
+            }
+        } catch (const std::exception& e) {
+            tx.reset();
+            failTask(*t, std::string("cannot begin a transaction: ") + e.what());
+            continue;
+        }
+        runTask(*t, writing);
+        if (m_db.autocommit()) {
+            // An error made SQLite roll the whole transaction back: the requests before this
+            // one lost their changes too, so none of them may be answered as done.
+            for (Task* done : inTransaction)
+                failTask(*done, "the transaction was rolled back");
+            inTransaction.clear();
+            tx.reset();
+            continue;
+        }
+        inTransaction.push_back(t);
+    }
+    if (tx) {
+        try {
+            tx->commit();
+        } catch (const std::exception& e) {
+            for (Task* done : inTransaction)
+                failTask(*done, std::string("commit failed: ") + e.what());
+            inTransaction.clear();
+        }
+    }
+    for (Task* t : group)
+        copySession(*t);
+}
+
+void Server::runTask(Task& task, bool writing)
+{
+    Session& session = *task.session;
+    const char* what = task.kind == Task::Finish ? "pending work" : wire::commandName(task.header.nCommand);
+    // Each request of a pass has a savepoint of its own: a request that fails or is refused
+    // undoes its own changes and none of the others'.
+    bool savepoint = false;
     try {
-        Database::Transaction tx(m_db, writes == Writes::Yes ? Database::Transaction::Write : Database::Transaction::Read);
-        noticeOutsideChanges();
-        Outcome out = body();
+        m_db.query("SAVEPOINT request").run();
+        savepoint = true;
+        const bool wroteBefore = m_db.writing();
+        Outcome out = task.kind == Task::Finish
+                          ? task.work->finish(session)
+                          : dispatch(session, route(task.header.nCommand), task.header,
+                                     std::span<const unsigned char>(task.body.data(), task.body.size()));
         // A write in a read transaction would work until an outside commit came between its
         // read and its write; a route marked wrongly fails every time instead.
-        if (writes == Writes::No && m_db.writing())
+        if (!writing && !wroteBefore && m_db.writing())
             throw DbError("a request marked as reading only wrote to the database");
-        if (!out.close)
-            tx.commit();
-        else
+        if (out.close) {
+            m_db.query("ROLLBACK TO request").run();
             session.account.reset();   // rolled back: what it held may not be what is stored
-        return out;
+        }
+        m_db.query("RELEASE request").run();
+        task.outcome = std::move(out);
     } catch (const std::exception& e) {
-        session.account.reset();
-        logf(LogLevel::Error, "connection %llu: %s failed: %s", static_cast<unsigned long long>(session.id), what, e.what());
-        Outcome out;
-        out.close = true;
-        out.reason = std::string("internal error in ") + what;
-        return out;
+        if (savepoint && !m_db.autocommit()) {
+            try {
+                m_db.query("ROLLBACK TO request").run();
+                m_db.query("RELEASE request").run();
+            } catch (const std::exception& again) {
+                logf(LogLevel::Error, "database rollback failed: %s", again.what());
+            }
+        }
+        failTask(task, std::string(what) + " failed: " + e.what());
+    }
+}
+
+void Server::failTask(Task& task, const std::string& why)
+{
+    task.session->account.reset();
+    logf(LogLevel::Error, "connection %llu: %s", static_cast<unsigned long long>(task.session->id), why.c_str());
+    Outcome out;
+    out.close = true;
+    out.reason = "internal error: " + why;
+    task.outcome = std::move(out);
+}
+
+void Server::copySession(Task& task)
+{
+    const Session& s = *task.session;
+    SessionMemory& m = task.memory;
+    if (task.outcome.close || !s.loggedIn() || !s.account || s.account->id != s.accountId) {
+        m.forget();
+        return;
+    }
+    m.held = true;
+    m.accountId = s.accountId;
+    m.identity = s.version(Session::Identity);
+    m.epoch = m_epoch.load(std::memory_order_acquire);
+    m.account = s.account;
+    m.accountVersion = s.version(Session::AccountRow);
+    if (task.kind != Task::Request || task.outcome.responses.size() != 1)
+        return;
+    const Route* r = route(task.header.nCommand);
+    if (!r)
+        return;
+    MemoryAnswer* slot = nullptr;
+    Session::Part part = Session::Cards;
+    switch (r->memory) {
+    case Memory::Cards: slot = &m.cards; part = Session::Cards; break;
+    case Memory::Ships: slot = &m.ships; part = Session::Ships; break;
+    case Memory::Gifts: slot = &m.gifts; part = Session::Gifts; break;
+    default: return;
+    }
+    const Response& answer = task.outcome.responses.front();
+    slot->held = true;
+    slot->version = s.version(part);
+    slot->epoch = m.epoch;
+    slot->param = answer.param;
+    slot->body = answer.body;
+}
+
+void Server::keep(SessionMemory& memory, SessionMemory&& update)
+{
+    if (!update.held) {
+        memory.forget();
+        return;
+    }
+    if (!memory.held || memory.accountId != update.accountId) {
+        memory = std::move(update);
+        return;
+    }
+    memory.identity = update.identity;
+    memory.epoch = update.epoch;
+    memory.account = std::move(update.account);
+    memory.accountVersion = update.accountVersion;
+    for (auto [slot, fresh] : {std::pair{&memory.cards, &update.cards}, {&memory.ships, &update.ships}, {&memory.gifts, &update.gifts}})
+        if (fresh->held)
+            *slot = std::move(*fresh);
+}
+
+std::optional<Outcome> Server::answerFromMemory(const Session& session, const SessionMemory& memory,
+                                                const _PACK_HEADER& header, std::span<const unsigned char> body)
+{
+    const Route* r = route(header.nCommand);
+    if (!r)
+        return Outcome{};   // skipped like any unknown command (the database thread logs it)
+    if (r->handler == &Server::onLogin) {
+        // The first step of a join is a login without credentials: answered at once.
+        const std::size_t credentials = std::min<std::size_t>(body.size(), wire::loginRequest::kUdid);
+        if (std::all_of(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(credentials), [](unsigned char b) { return b == 0; }))
+            return reply(CMD_LOGIN, 0);
+        return std::nullopt;
+    }
+    if (r->memory == Memory::No || !memory.held || !memory.account)
+        return std::nullopt;
+    const uint64_t epoch = m_epoch.load(std::memory_order_acquire);
+    const Account& account = *memory.account;
+    if (memory.epoch != epoch || memory.identity != session.version(Session::Identity) ||
+        memory.accountVersion != session.version(Session::AccountRow) || account.banned ||
+        (r->access == Access::Captain && !account.hasCaptain()))
+        return std::nullopt;   // the database thread decides, and refuses where it must
+    auto stored = [&](const MemoryAnswer& a, Session::Part part) -> std::optional<Outcome> {
+        if (!a.held || a.epoch != epoch || a.version != session.version(part))
+            return std::nullopt;
+        return reply(header.nCommand, a.param, a.body);
+    };
+    switch (r->memory) {
+    case Memory::Cards: return stored(memory.cards, Session::Cards);
+    case Memory::Ships: return stored(memory.ships, Session::Ships);
+    case Memory::Gifts: return stored(memory.gifts, Session::Gifts);
+    case Memory::Account: break;
+    case Memory::No: return std::nullopt;
+    }
+    if (r->handler == &Server::onNotice) {
+        std::lock_guard lock(m_noticeMutex);
+        if (!m_notice)
+            return std::nullopt;
+        Outcome o;
+        o.responses.push_back(*m_notice);
+        return o;
+    }
+    // A stand-in for the session: the handler reads the request, the account and the rules.
+    Session standIn;
+    standIn.id = session.id;
+    standIn.accountId = memory.accountId;
+    Request req{standIn, header, wire::PacketReader(body.data(), body.size()), m_clock.now(), account};
+    return (this->*(r->handler))(req);
+}
+
+void Server::idle()
+{
+    try {
+        noticeOutsideChanges();
+    } catch (const std::exception& e) {
+        logf(LogLevel::Warn, "database: cannot look for outside changes: %s", e.what());
     }
 }
 
 Outcome Server::handle(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body)
 {
-    const Route* r = route(header.nCommand);
-    return guarded(wire::commandName(header.nCommand), session, [&] { return dispatch(session, r, header, body); },
-                   r ? r->writes : Writes::No);
+    Task t;
+    t.session = &session;
+    t.header = header;
+    t.body.assign(body.begin(), body.end());
+    runPass(std::span<Task>(&t, 1));
+    return std::move(t.outcome);
 }
 
 Outcome Server::dispatch(Session& session, const Route* r, const _PACK_HEADER& header, std::span<const unsigned char> body)
@@ -186,7 +393,12 @@ Outcome Server::dispatch(Session& session, const Route* r, const _PACK_HEADER& h
 
 Outcome Server::finish(Session& session, PendingWork& work)
 {
-    return guarded("pending work", session, [&] { return work.finish(session); });
+    Task t;
+    t.kind = Task::Finish;
+    t.session = &session;
+    t.work = std::shared_ptr<PendingWork>(&work, [](PendingWork*) {});   // the caller's
+    runPass(std::span<Task>(&t, 1));
+    return std::move(t.outcome);
 }
 
 Outcome Server::handleNow(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body)
@@ -217,6 +429,53 @@ void Server::noticeOutsideChanges()
     m_dataVersion = version;
     for (auto& [id, s] : m_online)
         s->account.reset();
+    {
+        std::lock_guard lock(m_noticeMutex);
+        m_notice.reset();
+    }
+    m_epoch.fetch_add(1, std::memory_order_release);   // every loop's copy is stale now
+}
+
+void Server::rowChanged(Database::Table table, int64_t accountId)
+{
+    if (table == Database::Table::Settings) {
+        std::lock_guard lock(m_noticeMutex);
+        m_notice.reset();
+        return;
+    }
+    auto it = m_online.find(accountId);
+    if (it == m_online.end())
+        return;
+    switch (table) {
+    case Database::Table::Accounts: it->second->changed(Session::AccountRow); break;
+    case Database::Table::Cards: it->second->changed(Session::Cards); break;
+    case Database::Table::Ships: it->second->changed(Session::Ships); break;
+    case Database::Table::Gifts: it->second->changed(Session::Gifts); break;
+    case Database::Table::Settings: break;
+    }
+}
+
+std::shared_ptr<const Response> Server::noticeAnswer()
+{
+    {
+        std::lock_guard lock(m_noticeMutex);
+        if (m_notice)
+            return m_notice;
+    }
+    Config::Notice n = settings::notice(m_db, m_config);
+    namespace answer = wire::notice;
+    wire::BodyWriter b(answer::kSize);
+    b.i32(answer::kFlag, n.enabled ? 1 : 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        b.textUtf8(answer::linkAt(i), answer::kFieldSize, n.links[i]);
+        b.textUtf8(answer::pictureAt(i), answer::kFieldSize, n.pictures[i]);
+    }
+    auto r = std::make_shared<Response>();
+    r->command = CMD_NOTICE;
+    r->body = b.take();
+    std::lock_guard lock(m_noticeMutex);
+    m_notice = r;
+    return r;
 }
 
 void Server::forgetAccount(int64_t accountId)
@@ -229,6 +488,7 @@ void Server::forgetAccount(int64_t accountId)
 void Server::sessionClosed(Session& session)
 {
     session.account.reset();
+    session.changed(Session::Identity);
     if (!session.loggedIn())
         return;
     auto it = m_online.find(session.accountId);

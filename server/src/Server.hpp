@@ -3,7 +3,11 @@
 // response packets, or the verdict that the connection must close. The network layer and the
 // tests drive it the same way.
 //
-// Every request runs in one database transaction: either all of its changes happen or none.
+// Requests run on the database thread, in passes: the reading requests of a pass in one read
+// transaction, then the writing ones in one write transaction (group commit), each inside a
+// savepoint of its own, so either all of a request's changes happen or none; every answer of a
+// pass is handed out only after its transaction has ended. Some reading requests are answered
+// by the event loops from their copy of the session (answerFromMemory) without a transaction.
 // A request that the account's state forbids is refused: with the flag or code the protocol
 // defines for that command where there is one, otherwise by closing the connection with
 // nothing changed (the client's reconnect logs in again and reloads the true state).
@@ -20,8 +24,10 @@
 #include "wire/PackHeader.hpp"
 #include "wire/PacketReader.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,6 +74,36 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // One piece of a pass of the database thread: a request, the rest of a request after its
+    // pending work, or the end of a connection.
+    struct Task {
+        enum Kind { Request, Finish, Closed };
+        Kind kind = Request;
+        Session* session = nullptr;
+        _PACK_HEADER header{};
+        std::vector<unsigned char> body;
+        std::shared_ptr<PendingWork> work;   // Finish
+        // Filled by runPass: the outcome, and the event loop's new copy of the session (not
+        // held when the request failed or the session is not logged in).
+        Outcome outcome;
+        SessionMemory memory;
+    };
+    // Runs tasks of different connections (at most one request of each) on the database
+    // thread: reads first, then writes in one transaction, then the ends of connections.
+    void runPass(std::span<Task> tasks);
+    // Called by the database thread when it has had nothing to do for a while: notices an
+    // operator's change to the file, so the loops' copies do not outlive it by long.
+    void idle();
+
+    // On an event loop: the answer to a request that needs nothing but the loop's copy of the
+    // session (or nothing at all), or nullopt when the request must go to the database thread.
+    // Reads `session` only through its versions.
+    std::optional<Outcome> answerFromMemory(const Session& session, const SessionMemory& memory,
+                                            const _PACK_HEADER& header, std::span<const unsigned char> body);
+    // Brings the loop's copy up to date with what a task's outcome carried.
+    static void keep(SessionMemory& memory, SessionMemory&& update);
+
+    // One request as a pass of its own (the tests drive the server this way).
     Outcome handle(Session& session, const _PACK_HEADER& header, std::span<const unsigned char> body);
     // Completes pending work after its `work` part has run.
     Outcome finish(Session& session, PendingWork& work);
@@ -98,18 +134,32 @@ private:
     using Handler = Outcome (Server::*)(Request&);
     enum class Access { Anyone, LoggedIn, Captain };
     enum class Writes { Yes, No };
+    // Answered by the event loop from its copy of the session when that copy is good: the
+    // handler then runs there, so it must read nothing but the request, the account and the
+    // configuration (Account), or its answer is the one last made on the database thread,
+    // kept while the part it was made from is unchanged (Cards, Ships, Gifts).
+    enum class Memory { No, Account, Cards, Ships, Gifts };
     struct Route {
         int16_t command;
         Handler handler;
         Access access;
         // A request that only reads runs in a read transaction: it neither waits for nor holds
         // the write lock (an operator command writing at the same time does not hold it up).
+        // The login's and join's first step only read; their pending work's end writes.
         Writes writes = Writes::Yes;
+        Memory memory = Memory::No;
     };
     static const Route* route(int command);
+    static bool writes(const Task& task);
     Outcome dispatch(Session& session, const Route* r, const _PACK_HEADER& header, std::span<const unsigned char> body);
-    Outcome guarded(const char* what, Session& session, const std::function<Outcome()>& body, Writes writes = Writes::Yes);
+    void runGroup(std::span<Task> tasks, bool writing);
+    void runTask(Task& task, bool writing);
+    void failTask(Task& task, const std::string& why);
+    void copySession(Task& task);
     void noticeOutsideChanges();
+    void rowChanged(Database::Table table, int64_t accountId);
+    // The notice board's answer, read again after an operator's change.
+    std::shared_ptr<const Response> noticeAnswer();
 
     // Helpers shared by the handler families.
     Outcome refuse(const Request& req, const std::string& why);
@@ -209,6 +259,10 @@ private:
     std::string m_dummyHash;      // verified against for unknown ids, so timing tells nothing
     std::unordered_map<int64_t, Session*> m_online;
     int64_t m_dataVersion = 0;     // the database's data_version when last looked at
+    // Counts the operator changes noticed; a loop's copy made before the last one is stale.
+    std::atomic<uint64_t> m_epoch{1};
+    std::mutex m_noticeMutex;
+    std::shared_ptr<const Response> m_notice;   // null: read it again
 };
 
 // One response, or a reply list, as an Outcome.

@@ -21,14 +21,20 @@ void set(Database& db, const std::string& key, const std::string& value)
 
 Config::Notice notice(Database& db, const Config& config)
 {
+    // One statement for the whole board; the running server reads it again only after a change.
     Config::Notice n = config.notice;
-    if (auto v = get(db, "notice.enabled"))
-        n.enabled = *v == "1";
-    for (int i = 0; i < 3; ++i) {
-        if (auto v = get(db, "notice.link" + std::to_string(i + 1)))
-            n.links[static_cast<std::size_t>(i)] = *v;
-        if (auto v = get(db, "notice.picture" + std::to_string(i + 1)))
-            n.pictures[static_cast<std::size_t>(i)] = *v;
+    auto q = db.query("SELECT key, value FROM settings WHERE key IN ('notice.enabled', 'notice.link1', 'notice.link2', "
+                      "'notice.link3', 'notice.picture1', 'notice.picture2', 'notice.picture3')");
+    while (q.step()) {
+        const std::string key = q.text(0);
+        std::string value = q.text(1);
+        if (key == "notice.enabled") {
+            n.enabled = value == "1";
+            continue;
+        }
+        const bool link = key.rfind("notice.link", 0) == 0;
+        const std::size_t i = static_cast<std::size_t>(key.back() - '1');
+        (link ? n.links : n.pictures)[i] = std::move(value);
     }
     return n;
 }

@@ -80,13 +80,15 @@ protected:
     {
         ASSERT_EQ(net.listen("127.0.0.1", 0), "");
         port = net.port();
-        loop = std::thread([this] { io.run(); });
     }
-    void TearDown() override
+    void TearDown() override { net.stop(); }
+
+    // Several event loops, so that connections of one test live on different loops.
+    static srv::Config::Server settings(const Harness& h)
     {
-        asio::post(io, [this] { net.stop(); });
-        io.stop();
-        loop.join();
+        srv::Config::Server s = h.config.server;
+        s.eventLoops = 3;
+        return s;
     }
 
     // Join, log in and create a captain over the connection.
@@ -99,11 +101,9 @@ protected:
     }
 
     Harness h;
-    asio::io_context io;
     // Sign-ins hash in helper processes, as in the running server.
-    srv::NetworkServer net{io, *h.server, h.config.server, {NOVAREN_SERVER_BIN, "--hash-helper"}};
+    srv::NetworkServer net{*h.server, settings(h), {NOVAREN_SERVER_BIN, "--hash-helper"}};
     uint16_t port = 0;
-    std::thread loop;
 };
 
 TEST_F(Network, FramingHoldsAcrossSplitAndJoinedWrites)
@@ -267,10 +267,8 @@ TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
     rules.server.passwordWorkers = 1;
     rules.server.passwordQueue = 0;
     Harness h(rules);
-    asio::io_context io;
-    srv::NetworkServer net(io, *h.server, rules.server);
+    srv::NetworkServer net(*h.server, rules.server);
     ASSERT_EQ(net.listen("127.0.0.1", 0), "");
-    std::thread loop([&] { io.run(); });
 
     Client first(net.port());
     Client second(net.port());
@@ -292,9 +290,7 @@ TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
     ASSERT_TRUE(retried);
     EXPECT_EQ(retried->header.nParam, 0);
 
-    asio::post(io, [&] { net.stop(); });
-    io.stop();
-    loop.join();
+    net.stop();
 }
 
 TEST(NetworkLimits, EachRequestPutsTheIdleCloseOff)
@@ -304,10 +300,8 @@ TEST(NetworkLimits, EachRequestPutsTheIdleCloseOff)
     Harness h;
     srv::Config::Server settings = h.config.server;
     settings.idleTimeoutSeconds = 1;
-    asio::io_context io;
-    srv::NetworkServer net(io, *h.server, settings);
+    srv::NetworkServer net(*h.server, settings);
     ASSERT_EQ(net.listen("127.0.0.1", 0), "");
-    std::thread loop([&] { io.run(); });
 
     Client c(net.port());
     auto started = std::chrono::steady_clock::now();
@@ -322,9 +316,7 @@ TEST(NetworkLimits, EachRequestPutsTheIdleCloseOff)
     EXPECT_GT(waited, std::chrono::milliseconds(800));
     EXPECT_LT(waited, std::chrono::seconds(3));
 
-    asio::post(io, [&] { net.stop(); });
-    io.stop();
-    loop.join();
+    net.stop();
 }
 
 TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
@@ -333,10 +325,8 @@ TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
     srv::Config::Server settings = h.config.server;
     settings.idleTimeoutSeconds = 1;
     settings.maxConnections = 1;
-    asio::io_context io;
-    srv::NetworkServer net(io, *h.server, settings);
+    srv::NetworkServer net(*h.server, settings);
     ASSERT_EQ(net.listen("127.0.0.1", 0), "");
-    std::thread loop([&] { io.run(); });
 
     Client first(net.port());
     Client::Packet p = first.call(Req(CMD_LOGIN, 180));
@@ -348,9 +338,7 @@ TEST(NetworkLimits, IdleAndSurplusConnectionsAreClosed)
     EXPECT_FALSE(first.receive().has_value()) << "closed once idle";
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
 
-    asio::post(io, [&] { net.stop(); });
-    io.stop();
-    loop.join();
+    net.stop();
 }
 
 } // namespace

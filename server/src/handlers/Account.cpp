@@ -136,6 +136,7 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
         Session* old = it->second;
         old->accountId = 0;
         old->account.reset();
+        old->changed(Session::Identity);   // its event loop stops answering from its copy
         if (old->kick)
             old->kick("the account logged in on another connection");
         m_online.erase(it);
@@ -329,15 +330,9 @@ Outcome Server::onStarterShip(Request& req)
 
 Outcome Server::onNotice(Request& /*req*/)
 {
-    Config::Notice n = settings::notice(m_db, m_config);
-    namespace answer = wire::notice;
-    wire::BodyWriter b(answer::kSize);
-    b.i32(answer::kFlag, n.enabled ? 1 : 0);
-    for (std::size_t i = 0; i < 3; ++i) {
-        b.textUtf8(answer::linkAt(i), answer::kFieldSize, n.links[i]);
-        b.textUtf8(answer::pictureAt(i), answer::kFieldSize, n.pictures[i]);
-    }
-    return reply(CMD_NOTICE, 0, b.take());
+    Outcome o;
+    o.responses.push_back(*noticeAnswer());
+    return o;
 }
 
 } // namespace srv
