@@ -164,7 +164,25 @@ void MainMenu::removeHidepopup2(nv::Node* /*sender*/)
 
     // The screen that asked goes back to its list, from an action so this button's own
     // handling is over first.
-    if (listKind == 7 || listKind == 8 || listKind == 9) {
+    if (listKind == TrainingLayer::kEvolveTab) {
+        // The tab rerun clears the choice; the evolved card is then picked again from the target
+        // list, so the player can evolve it further.
+        if (auto* training = trainingLayer.get())
+            if (nv::Node* tab = training->tabButton(listKind)) {
+                const int evolved = training->evolveTargetNo;
+                nv::WeakRef<MainMenu> self(this);
+                tab->runAction(nv::CallFuncN::create([self, evolved](nv::Node* sender) {
+                    MainMenu* menu = self.get();
+                    TrainingLayer* screen = menu ? menu->trainingLayer.get() : nullptr;
+                    if (!screen)
+                        return;
+                    screen->traniningMenuCallback(sender);
+                    menu->tableViewListSetting();
+                    menu->selectedRow = evolved;
+                    screen->moveupListCallback(nullptr);
+                }));
+            }
+    } else if (listKind == 7 || listKind == 9) {
         if (auto* training = trainingLayer.get())
             rerunTab(training->tabButton(listKind), trainingLayer, &TrainingLayer::traniningMenuCallback);
     } else if (listKind == 3) {

@@ -233,6 +233,47 @@ TEST_F(TrainingScreen, EvolutionTargetsAndTheMineralPrice)
     EXPECT_EQ(bodyInt(*sent, 4), 4);
 }
 
+// Closing an evolution result returns to the evolution tab with the evolved card chosen again
+// as the target, drawn in the first frame, and no material.
+TEST_F(TrainingScreen, AfterAnEvolutionResultTheEvolvedCardStaysTheTarget)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    app().m_nMineral = 400;
+    addCards({card(1, 5, 0, 5, 150), card(2, 5, 0, 5, 150), card(3, 7, 1)});
+    TrainingLayer& screen = openTraining(lobby);
+    ASSERT_TRUE(tapImage("image/training/btn_evol2_off.png"));
+    tapFrame(screen, 1);
+    touchNumbered(lobby, 1);
+    ASSERT_TRUE(tapImage("image/common/btn_ok_off.png"));
+    tapFrame(screen, 2);
+    touchNumbered(lobby, 2);
+    ASSERT_TRUE(tapImage("image/common/btn_ok_off.png"));
+    ASSERT_TRUE(tapImage("image/training/btn_startev_off.png"));
+    const auto* sent = side->lastSent(CMD_MOVEUP);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(bodyInt(*sent, 0), 1);
+    EXPECT_EQ(bodyInt(*sent, 4), 2);
+
+    std::vector<unsigned char> answer(24);
+    put(answer, 0, 1);    // target
+    put(answer, 4, 2);    // material
+    put(answer, 8, 1);    // group
+    put(answer, 12, 5);   // amount
+    side->deliverResponse(CMD_MOVEUP, 200, answer);
+    EXPECT_EQ(resultCardName(lobby), "선원1");
+    closeResult();
+
+    EXPECT_EQ(lobby.listKind, TrainingLayer::kEvolveTab);
+    EXPECT_TRUE(screen.evolveTargetSet);
+    EXPECT_EQ(screen.evolveTargetNo, 1);
+    EXPECT_FALSE(screen.evolveMaterialSet);
+    nv::Node* frame = screen.subLayer ? screen.subLayer->getChildByTag(TrainingLayer::kTargetFrameTag) : nullptr;
+    auto* name = frame ? frame->getChildByTag<nv::Label>(CardInfo::kFaceNameTag) : nullptr;
+    ASSERT_NE(name, nullptr) << "the target frame is empty";
+    EXPECT_EQ(name->getString(), "선원1");
+    EXPECT_EQ(lobby.tableView.get(), nullptr);
+}
+
 TEST_F(TrainingScreen, PositionChangeCostsTwoHundredMineralsAndNeedsABenchCard)
 {
     MainMenu& lobby = lobbyAfterTitle();
