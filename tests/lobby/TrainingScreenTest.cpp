@@ -356,6 +356,31 @@ TEST_F(TrainingScreen, TheEnchantResultShowsTheTargetInSixFrames)
     EXPECT_EQ(target->nStat[3 * 2 + 2], 3) << "the gain goes to the third group's bonus";
 }
 
+// The top bar counts the cards left once an enchant has consumed its materials, whether the
+// enchant gained a level (39, then 38) or not (39 alone).
+TEST_F(TrainingScreen, TheTopBarCountsTheCardsLeftAfterAnEnchant)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    for (int gained : {1, 15}) {
+        SCOPED_TRACE(gained);
+        app().m_pCardList->clear();
+        app().m_nGold = 1000;
+        app().m_nCrewMax = 40;
+        addCards({card(1, 5, 1), card(2, 5, 0), card(3, 7, 0), card(4, 9, 0), card(5, 2, 0)});
+        TrainingLayer& screen = openTraining(lobby);
+        ASSERT_NE(lobby.crewCountLabel.get(), nullptr);
+        ASSERT_EQ(lobby.crewCountLabel->getString(), "5/40");
+        ASSERT_NE(enchantByTaps(lobby, screen, 1, {2}, 300), nullptr);
+        deliverEnchant(300, gained);
+        if (side->lastSent(CMD_ENCHANT_LEVELUP))
+            side->deliverResponse(CMD_ENCHANT_LEVELUP, 1, std::vector<unsigned char>(24));
+        EXPECT_EQ(app().m_pCardList->count(), 4u);
+        EXPECT_EQ(lobby.crewCountLabel->getString(), "4/40");
+        closeResult();
+        side->sent.clear();
+    }
+}
+
 // After one enchant nothing stays armed: the consumed materials leave the display list, and the
 // enchant button asks for a new choice instead of offering the used-up cards again.
 TEST_F(TrainingScreen, AFinishedEnchantLeavesNothingArmed)

@@ -268,15 +268,16 @@ void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 }
 
 // The materials an enchant consumed leave the collection and the display list alike: a marked
-// copy left listed would be offered to the next enchant as if it still existed.
+// copy left listed would be offered to the next enchant as if it still existed. The top bar
+// counts the cards, so it is redrawn.
 void removeViewMaterials(GameApp& app)
 {
     removeCards(app, lobbyparts::markedCardNos(app));
-    if (!app.m_pViewList)
-        return;
-    for (std::size_t i = app.m_pViewList->count(); i-- > 0;)
-        if (auto* copy = dynamic_cast<CardInfo*>(app.m_pViewList->at(i).get()); copy && copy->materialMark)
-            app.m_pViewList->removeAt(i);
+    if (app.m_pViewList)
+        for (std::size_t i = app.m_pViewList->count(); i-- > 0;)
+            if (auto* copy = dynamic_cast<CardInfo*>(app.m_pViewList->at(i).get()); copy && copy->materialMark)
+                app.m_pViewList->removeAt(i);
+    redrawLobby(app);
 }
 
 void presentTraining(GameApp& app)
