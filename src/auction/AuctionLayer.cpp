@@ -11,6 +11,8 @@
 #include "net/requests/AuctionRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Label.hpp"
+#include "rules/Economy.hpp"
+#include "rules/Formulas.hpp"
 #include "ui/GenericP.hpp"
 
 #include <string>
@@ -28,7 +30,12 @@ constexpr const char* kNoFeeToast = "수수료가 부족합니다.";
 constexpr const char* kNoRoomToCancelToast = "선원이 머무를 자리가 부족하여 취소 할 수 없습니다.";
 constexpr const char* kNoRoomToReceiveToast = "선원이 머무를 자리가 부족하여 카드를 획득 할 수 없습니다.";
 constexpr const char* kNoBenchToast = "후보 카드가 부족하여 판매 할 수 없습니다.";
-constexpr const char* kFeeLine = "등록시 수수료 : 10 %        판매 완료시 수수료 : 20 %";
+// The two fees as the server charges them.
+std::string feesText()
+{
+    return "등록시 수수료 : " + std::to_string(rules::kAuctionFeePercent) + " %        판매 완료시 수수료 : " +
+           std::to_string(rules::kAuctionSaleFeePercent) + " %";
+}
 
 std::string img(const char* name) { return std::string(kDir) + name; }
 
@@ -60,13 +67,12 @@ AuctionLayer::~AuctionLayer() = default;
 
 int AuctionLayer::getStarCount(int grade)
 {
-    const int stars = grade % 5;
-    return stars == 0 ? 5 : stars;
+    return rules::starCountOfGrade(grade);
 }
 
 int AuctionLayer::registrationFee(int price)
 {
-    return static_cast<int>(static_cast<long long>(price) / 10);
+    return rules::percentOf(price, rules::kAuctionFeePercent);
 }
 
 void AuctionLayer::rerunTabLater(int tab)
@@ -170,8 +176,8 @@ void AuctionLayer::defaultSearch()
     nameId = 0;
     sortOrder = 1;
     sortKey = 2;
-    maxPrice = 9999;
-    minPrice = 10;
+    maxPrice = rules::kAuctionMaxPrice;
+    minPrice = rules::kAuctionMinPrice;
     weaponFilter = 0;
     sideFilter = 0;
     page = 1;
@@ -257,7 +263,7 @@ void AuctionLayer::initTradePopup(CardInfo* card, int price)
         layer->addChild(label);
     };
     auto feeLine = [&] {
-        auto line = nv::Label::create(kFeeLine, "Helvetica", 14);
+        auto line = nv::Label::create(feesText(), "Helvetica", 14);
         line->setPosition({cx, cy - 125});
         layer->addChild(line);
     };
@@ -338,9 +344,9 @@ void AuctionLayer::cardRegisterCallback(nv::Node* /*sender*/)
         const int price = priceValue(text);
         if (price < 0)
             return toast(kDigitsToast);
-        if (price >= 10000)
+        if (price > rules::kAuctionMaxPrice)
             return toast(kTooHighToast);
-        if (price < 10)
+        if (price < rules::kAuctionMinPrice)
             return toast(kTooLowToast);
         if (app->m_nMineral < registrationFee(price))
             return toast(kNoFeeToast);

@@ -6,6 +6,7 @@
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/AuctionInfo.hpp"
+#include "rules/Economy.hpp"
 #include "ui/GenericP.hpp"
 
 #include <string>
@@ -51,13 +52,13 @@ AuctionLayer::SearchCheck AuctionLayer::checkSearch(const GameApp& app, int weap
         check.toast = "전체 검색은 '무기'와 '위치'모두 전체만 가능 합니다.";
         return check;
     }
-    const int high = maxText.empty() ? 9999 : priceValue(maxText);
-    const int low = minText.empty() ? 10 : priceValue(minText);
+    const int high = maxText.empty() ? rules::kAuctionMaxPrice : priceValue(maxText);
+    const int low = minText.empty() ? rules::kAuctionMinPrice : priceValue(minText);
     if (high < 0 || low < 0)
         check.toast = "가격은 숫자만 입력 가능합니다.";
-    else if (high > 9999 || low > 9999)
+    else if (high > rules::kAuctionMaxPrice || low > rules::kAuctionMaxPrice)
         check.toast = "10000이상은 등록 할 수 없습니다.";
-    else if (high < 10 || low < 10)
+    else if (high < rules::kAuctionMinPrice || low < rules::kAuctionMinPrice)
         check.toast = "10 이하는 검색 할 수 없습니다.";
     else if (low >= high)
         check.toast = "최대 스탯이 최소 스탯보다 큽니다.";
@@ -138,8 +139,8 @@ void AuctionLayer::buildSearchPopup()
     const float left = cx - 105, right = cx + 105;
     m_boxHome = {nv::Vec2{right, cy + 95}, nv::Vec2{right, cy - 40}, nv::Vec2{right, cy - 85}};
     nameBox = makeBox(m_boxHome[0], "전체", false);
-    maxBox = makeBox(m_boxHome[1], "9999", true);
-    minBox = makeBox(m_boxHome[2], "10", true);
+    maxBox = makeBox(m_boxHome[1], std::to_string(rules::kAuctionMaxPrice).c_str(), true);
+    minBox = makeBox(m_boxHome[2], std::to_string(rules::kAuctionMinPrice).c_str(), true);
 
     auto caption = [&](std::size_t slot, const std::string& picture, nv::Vec2 at) {
         auto sprite = nv::Sprite::create(picture);

@@ -10,6 +10,7 @@
 #include "net/requests/FleetRequests.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
+#include "rules/Economy.hpp"
 
 #include <cstdio>
 #include <string>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr const char* kDir = "image/battleship/";
-constexpr int kMaxSale = 10;
+constexpr int kMaxSale = rules::kMaxPerSale;
 constexpr float kSlotScale = 0.9f;   // the evolution panel's two ship slots
 
 std::string image(const std::string& name)

@@ -7,6 +7,7 @@
 #include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
 #include "platform/Sprite.hpp"
+#include "rules/Economy.hpp"
 
 #include <array>
 
@@ -17,7 +18,7 @@ public:
     static constexpr int kChangeTab = 1;
     static constexpr int kSaleTab = 2;
     static constexpr int kEvolveTab = 3;
-    static constexpr int kUpgradePrice = 200;   // minerals
+    static constexpr int kUpgradePrice = rules::kShipEvolvePrice;
 
     static nv::RefPtr<BattleShipLayer> create();
     ~BattleShipLayer() override;

@@ -9,6 +9,7 @@
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
 #include "platform/Director.hpp"
+#include "rules/Economy.hpp"
 
 #include <cstdio>
 #include <string>
@@ -21,7 +22,7 @@ constexpr const char* kNoBenchToast = "후보 선원이 부족하여 판매 할 
 constexpr const char* kNoPortToast = "포문이 부족하여 교체 할 수 없습니다.";
 constexpr const char* kSellLimitToast = "10개 까지만 판매가 가능 합니다.";
 constexpr const char* kNothingChosenToast = "선택된 카드가 없습니다.";
-constexpr int kMaxSale = 10;
+constexpr int kMaxSale = rules::kMaxPerSale;
 constexpr float kTabSpacing = 35.0f;
 constexpr float kFrameSpacing = 170.0f;
 constexpr float kPlanX = 270.0f;   // the ship plan's centre; the frames stand around it

@@ -9,6 +9,7 @@
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "net/requests/FleetRequests.hpp"
+#include "rules/Economy.hpp"
 #include "ui/GenericP.hpp"
 
 #include <cstdio>
@@ -350,7 +351,7 @@ void TrainingLayer::setMiterailCard()
         return;
     for (const auto& c : *app->m_pCardList)
         if (c && c->nFormation == 0 && c->nCardNo != target->nCardNo && c->getCardColor() == target->getCardColor() &&
-            c->getTotalAbility() > 99)
+            c->getTotalAbility() >= rules::kEvolveMinTotal)
             materialCards->add(c->clone());
 }
 
@@ -402,7 +403,7 @@ void TrainingLayer::moveupListCallback(nv::Node* /*sender*/)
     CardInfo* chosen = selectedListCard();
     if (!chosen)
         return;
-    if (!evolveTargetSet && (chosen->nEnchant > 99 || chosen->nLevel >= 100)) {
+    if (!evolveTargetSet && !rules::canEvolveFurther(chosen->nLevel, chosen->nEnchant)) {
         toast("더이상 진화 할 수 없습니다.");
         return;
     }
@@ -465,10 +466,10 @@ void TrainingLayer::changePositionCallback(nv::Node* /*sender*/)
     if (!app || !menu)
         return;
     app->Sound_Effect_Start("sound/button.mp3");
-    if (app->m_nMineral < kMovePrice) {
+    if (app->m_nMineral < kPositionPrice) {
         toast("미네랄이 부족 합니다.");
         return;
     }
     app->showNetworkDialog();
-    request::positionChange(app->outbox(), kMovePrice, menu->selectedRow);
+    request::positionChange(app->outbox(), kPositionPrice, menu->selectedRow);
 }

@@ -11,6 +11,7 @@
 #include "platform/Label.hpp"
 #include "platform/Node.hpp"
 #include "platform/Sprite.hpp"
+#include "rules/Economy.hpp"
 
 class CardInfo;
 
@@ -19,8 +20,9 @@ public:
     static constexpr int kEnchantTab = 7;
     static constexpr int kEvolveTab = 8;
     static constexpr int kPositionTab = 9;
-    static constexpr int kMovePrice = 200;   // evolution and position change, in minerals
-    static constexpr int kMaxMaterials = 10;
+    static constexpr int kMovePrice = rules::kCardEvolvePrice;
+    static constexpr int kPositionPrice = rules::kPositionChangePrice;
+    static constexpr int kMaxMaterials = rules::kMaxEnchantMaterials;
 
     static nv::RefPtr<TrainingLayer> create();
     ~TrainingLayer() override;

@@ -11,6 +11,7 @@
 #include "platform/Actions.hpp"
 #include "platform/Log.hpp"
 #include "platform/Menu.hpp"
+#include "rules/Economy.hpp"
 #include "ui/GenericP.hpp"
 
 #include <array>
@@ -182,7 +183,7 @@ void LeagueLayer::battleStartCallBack(nv::Node* /*sender*/)
     if (!app)
         return;
     app->Sound_Effect_Start("sound/fight_start.m4a");
-    if (app->m_nFuel > 8) {
+    if (rules::fuelForBattle(app->m_nFuel)) {
         // The answer opens the battle.
         app->showNetworkDialog();
         request::battleStart(app->outbox(), app->m_nLeague);

@@ -17,13 +17,13 @@
 #include "model/LeagueInfo.hpp"
 #include "net/requests/AuctionRequests.hpp"
 #include "rules/Formulas.hpp"
+#include "rules/Economy.hpp"
 #include "ui/GenericP.hpp"
 
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kMaxMarked = 10;
 constexpr const char* kSellLimitToast = "10개 까지만 판매가 가능 합니다.";
 constexpr const char* kEnchantLimitToast = "10개 까지만 강화가 가능 합니다.";
 
@@ -236,12 +236,13 @@ void MainMenu::tableViewListSetting()
         if (target) {
             // The server never consumes the ship in use, so it is not offered as material.
             addShips([target](const BattleShipInfo& s) {
-                return s.nShipNo != target->nShipNo && rules::shipConsumable(s.nInUse) && s.getTotalStat() > 99 &&
+                return s.nShipNo != target->nShipNo && rules::shipConsumable(s.nInUse) &&
+                       s.getTotalStat() >= rules::kEvolveMinTotal &&
                        s.nShipType == target->nShipType && s.getCardColor() == target->getCardColor();
             });
         } else {
-            addFirstShip([](const BattleShipInfo& s) { return shipInUse(s) && s.getTotalStat() > 99; });
-            addShips([](const BattleShipInfo& s) { return !shipInUse(s) && s.getTotalStat() > 99; });
+            addFirstShip([](const BattleShipInfo& s) { return shipInUse(s) && s.getTotalStat() >= rules::kEvolveMinTotal; });
+            addShips([](const BattleShipInfo& s) { return !shipInUse(s) && s.getTotalStat() >= rules::kEvolveMinTotal; });
         }
         break;
     }
@@ -287,10 +288,11 @@ void MainMenu::tableViewListSetting()
         if (target) {
             const int number = target->nCardNo, colour = target->getCardColor();
             addCards([&](const CardInfo& c) {
-                return c.getTotalAbility() > 99 && c.nCardNo != number && cardReserve(c) && c.getCardColor() == colour;
+                return c.getTotalAbility() >= rules::kEvolveMinTotal && c.nCardNo != number && cardReserve(c) &&
+                       c.getCardColor() == colour;
             });
         } else {
-            addCards([](const CardInfo& c) { return cardReserve(c) && c.getTotalAbility() > 99; });
+            addCards([](const CardInfo& c) { return cardReserve(c) && c.getTotalAbility() >= rules::kEvolveMinTotal; });
         }
         break;
     }
@@ -334,7 +336,7 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
         if (!ship)
             return;
         if (kind == 2) {
-            if (!ship->sellMark && lobbyparts::markedShipNos(*app).size() >= kMaxMarked) {
+            if (!ship->sellMark && lobbyparts::markedShipNos(*app).size() >= std::size_t{rules::kMaxPerSale}) {
                 popup->showToast(kSellLimitToast);
                 return;
             }
@@ -362,7 +364,8 @@ void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cel
             forEachInView<CardInfo>(*app, [](CardInfo& c) { c.rowMark = false; });
             card->rowMark = true;
         } else {
-            if (!card->materialMark && lobbyparts::markedCardNos(*app).size() >= kMaxMarked) {
+            const auto most = static_cast<std::size_t>(kind == 7 ? rules::kMaxEnchantMaterials : rules::kMaxPerSale);
+            if (!card->materialMark && lobbyparts::markedCardNos(*app).size() >= most) {
                 popup->showToast(kind == 7 ? kEnchantLimitToast : kSellLimitToast);
                 return;
             }

@@ -12,6 +12,7 @@
 #include "net/HVNetworkBrg.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
+#include "rules/Economy.hpp"
 #include "ui/GenericP.hpp"
 
 nv::RefPtr<nv::Scene> MainMenu::scene()
@@ -70,8 +71,8 @@ bool MainMenu::init()
     termsAgreed1 = false;
     currentMenu = kMenuNone;
     listKind = 1;
-    repairTimer = 60;
-    fuelTimer = 300;
+    repairTimer = rules::kRepairIntervalSeconds;
+    fuelTimer = rules::kFuelIntervalSeconds;
     selectedRow = 0;
     giftItem.reset();
 

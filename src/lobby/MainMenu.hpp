@@ -26,6 +26,7 @@
 #include "platform/ScrollView.hpp"
 #include "platform/Sprite.hpp"
 #include "platform/TableView.hpp"
+#include "rules/Economy.hpp"
 
 #include <array>
 #include <memory>
@@ -385,8 +386,8 @@ public:
     // Navigation and list state.
     int currentMenu = kMenuNone;
     int listKind = 1;
-    int repairTimer = 60;
-    int fuelTimer = 300;
+    int repairTimer = rules::kRepairIntervalSeconds;
+    int fuelTimer = rules::kFuelIntervalSeconds;
     int selectedRow = 0;
 
     // Screen geometry.

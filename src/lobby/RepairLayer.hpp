@@ -4,12 +4,13 @@
 
 #include "lobby/LobbyScreen.hpp"
 #include "platform/Label.hpp"
+#include "rules/Economy.hpp"
 
 #include <array>
 
 class RepairLayer : public LobbyScreen {
 public:
-    static constexpr int kRepairPrice = 2500;
+    static constexpr int kRepairPrice = rules::kInstantRepairPrice;
 
     static nv::RefPtr<RepairLayer> create();
     ~RepairLayer() override;

@@ -7,6 +7,7 @@
 #include "lobby/RepairLayer.hpp"
 #include "model/CardInfo.hpp"
 #include "platform/Actions.hpp"
+#include "rules/Economy.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,8 +49,8 @@ void MainMenu::reDrawLabelAtlas()
     set(mineralLabel, std::to_string(app->m_nMineral));
 
     // 3. The caps of the display (the values themselves are left alone).
-    if (app->m_nLevel > 99)
-        set(levelLabel, "100");
+    if (app->m_nLevel >= rules::kMaxAccountLevel)
+        set(levelLabel, std::to_string(rules::kMaxAccountLevel));
     if (app->m_nVipLevel > 5)
         set(vipLevelLabel, "6");
     if (app->m_nFuel >= app->m_nFuelMax)

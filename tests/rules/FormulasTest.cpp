@@ -1,6 +1,7 @@
 // The formulas client and server share, at the values a damaged or hostile record can carry:
 // every result stays in its range and no step overflows (the sanitizer build aborts on one).
 
+#include "rules/Economy.hpp"
 #include "rules/Formulas.hpp"
 #include "rules/Saturate.hpp"
 
@@ -120,4 +121,25 @@ TEST(Saturate, AmountsAreSummedWideAndClampedToTheField)
     EXPECT_EQ(rules::saturatingSub(0, INT64_MIN), INT_MAX);
     EXPECT_EQ(rules::countdown(INT_MIN), 0);
     EXPECT_EQ(rules::countdown(90), 90);
+}
+
+TEST(Economy, FeesTruncateAndEvolutionStopsAtItsLimits)
+{
+    struct Fee {
+        int64_t amount;
+        int32_t percent, want;
+    };
+    const Fee fees[] = {
+        {10, 10, 1}, {19, 10, 1}, {9, 10, 0}, {9999, 10, 999}, {9999, 20, 1999},
+        {-15, 10, -1},                      // toward zero, as the server's integer division
+        {INT64_MAX, 20, INT_MAX / 5},       // the amount is clamped before it is multiplied
+    };
+    for (const Fee& f : fees)
+        EXPECT_EQ(rules::percentOf(f.amount, f.percent), f.want) << f.amount << " x " << f.percent << " %";
+
+    EXPECT_TRUE(rules::canEvolveFurther(99, 99));
+    EXPECT_FALSE(rules::canEvolveFurther(100, 0));
+    EXPECT_FALSE(rules::canEvolveFurther(0, 100));
+    EXPECT_FALSE(rules::fuelForBattle(rules::kBattleFuelCost));
+    EXPECT_TRUE(rules::fuelForBattle(rules::kBattleFuelCost + 1));
 }

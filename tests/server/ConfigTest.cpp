@@ -1,6 +1,7 @@
 // The rules file: the shipped one loads, and mistakes in a file are reported, not ignored.
 
 #include "Config.hpp"
+#include "rules/Economy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,36 @@ TEST(Config, TheShippedFileLoadsAndMatchesTheBuiltInRules)
         EXPECT_EQ(c.cardTier(name)->classes, tier.classes) << name;
     }
     EXPECT_EQ(srv::validateConfig(d), "");
+}
+
+// The client shows and checks these numbers itself; a rules file that drifts from them would
+// make it show one price and be charged another, or offer what the server then refuses.
+TEST(Config, TheShippedFileAgreesWithTheNumbersTheClientShows)
+{
+    srv::ConfigLoad shipped = srv::loadConfig(std::string(NOVAREN_SOURCE_DIR) + "/server/novaren-server.toml");
+    ASSERT_TRUE(shipped) << shipped.error;
+    const srv::Config& c = *shipped.config;
+    const struct {
+        const char* key;
+        int server;
+        int client;
+    } cases[] = {
+        {"repair.instant_price", c.repair.instantPrice, rules::kInstantRepairPrice},
+        {"training.evolve_price", c.training.evolvePrice, rules::kCardEvolvePrice},
+        {"training.position_price", c.training.positionPrice, rules::kPositionChangePrice},
+        {"ship_evolution.price", c.shipEvolution.price, rules::kShipEvolvePrice},
+        {"battle.fuel_cost", c.battle.fuelCost, rules::kBattleFuelCost},
+        {"sale.max_per_sale", c.sale.maxPerSale, rules::kMaxPerSale},
+        {"training.max_materials", c.training.maxMaterials, rules::kMaxEnchantMaterials},
+        {"auction.fee_percent", c.auction.feePercent, rules::kAuctionFeePercent},
+        {"auction.sale_fee_percent", c.auction.saleFeePercent, rules::kAuctionSaleFeePercent},
+        {"auction.min_price", c.auction.minPrice, rules::kAuctionMinPrice},
+        {"auction.max_price", c.auction.maxPrice, rules::kAuctionMaxPrice},
+        {"repair.interval_seconds", c.repair.intervalSeconds, rules::kRepairIntervalSeconds},
+        {"fuel.interval_seconds", c.fuel.intervalSeconds, rules::kFuelIntervalSeconds},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.server, k.client) << k.key;
 }
 
 TEST(Config, AFileOverridesOnlyWhatItNames)

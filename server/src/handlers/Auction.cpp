@@ -8,6 +8,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "rules/Economy.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -211,7 +212,7 @@ Outcome Server::onAuctionRegister(Request& req)
         return refuse(req, "not the player's card");
     if (card->deployed())
         return refuse(req, "a serving card cannot be sold");
-    int fee = static_cast<int>(static_cast<int64_t>(price) * rules.feePercent / 100);
+    int fee = ::rules::percentOf(price, rules.feePercent);
     if (a.mineral < fee)
         return refuse(req, "not enough minerals for the fee");
     {
@@ -292,7 +293,7 @@ Outcome Server::onAuctionProceeds(Request& req)
     std::optional<Listing> l = sellersListing(m_db, a.id, cardNo);
     if (!l || l->state != kSold || l->proceedsTaken)
         return refuse(req, "no proceeds wait for that card");
-    int fee = static_cast<int>(static_cast<int64_t>(l->price) * m_config.auction.saleFeePercent / 100);
+    int fee = ::rules::percentOf(l->price, m_config.auction.saleFeePercent);
     ::rules::addTo(a.mineral, int64_t{l->price} - fee);
     save(req);
     l->proceedsTaken = true;

@@ -7,6 +7,7 @@
 #include "League.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "rules/Economy.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kBattleStarted = 1;
 constexpr int kBattleReported = 2;
-constexpr int kMaxAccountLevel = 100;   // the client stops asking for level-ups here
+constexpr int kMaxAccountLevel = ::rules::kMaxAccountLevel;   // the client stops asking for level-ups here
 constexpr int kPenaltyMinerals = ::rules::kPenaltyMinerals;   // what the client takes when the flag is set
 
 struct Battle {

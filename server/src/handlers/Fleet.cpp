@@ -8,6 +8,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "rules/Economy.hpp"
 #include "rules/Formulas.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
@@ -76,7 +77,8 @@ Outcome Server::onShipUpgrade(Request& req)
     std::optional<Ship> material = inventory::ownedShip(m_db, a.id, req.body.i32(wire::pairRequest::kSecond));
     if (!target || !material || target->shipNo == material->shipNo)
         return refuse(req, "target and material must be two ships of the player");
-    if (rules::shipTotal(*target) <= 99 || rules::shipTotal(*material) <= 99 || material->type != target->type ||
+    if (rules::shipTotal(*target) < ::rules::kEvolveMinTotal || rules::shipTotal(*material) < ::rules::kEvolveMinTotal ||
+        material->type != target->type ||
         rules::shipColour(*material) != rules::shipColour(*target))
         return refuse(req, "the material does not match the target");
     if (!::rules::shipConsumable(material->inUse))
@@ -346,10 +348,10 @@ Outcome Server::onMoveUp(Request& req)
         return refuse(req, "target and material must be two cards of the player");
     if (target->deployed() || material->deployed())
         return refuse(req, "a serving card cannot evolve or be material");
-    if (rules::totalAbility(*target) <= 99 || rules::totalAbility(*material) <= 99 ||
+    if (rules::totalAbility(*target) < ::rules::kEvolveMinTotal || rules::totalAbility(*material) < ::rules::kEvolveMinTotal ||
         rules::cardColour(*target) != rules::cardColour(*material))
         return refuse(req, "the material does not match the target");
-    if (target->level >= 100 || target->enchant > 99)
+    if (!::rules::canEvolveFurther(target->level, target->enchant))
         return refuse(req, "the card cannot evolve any further");
     if (a.mineral < t.evolvePrice)
         return refuse(req, "not enough minerals");

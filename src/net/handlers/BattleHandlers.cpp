@@ -25,6 +25,7 @@
 #include "wire/RecordLayouts.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
+#include "rules/Economy.hpp"
 #include "rules/Saturate.hpp"
 
 #include <algorithm>
@@ -203,7 +204,7 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     app.m_nExp = server;
-    if (app.getAccountEXP() <= app.m_nExp && app.m_nLevel <= 99) {
+    if (app.getAccountEXP() <= app.m_nExp && app.m_nLevel < rules::kMaxAccountLevel) {
         app.showNetworkDialog();
         request::accountLevelUp(app.outbox());
         return;
