@@ -4,7 +4,7 @@
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"

@@ -14,7 +14,7 @@ inline HVNetworkBrg& bridge()
 {
     static HVNetworkBrg* instance = [] {
         setJavaSide(std::make_shared<ScriptedJavaSide>());
-        return new HVNetworkBrg();
+        return new HVNetworkBrg("127.0.0.1");
     }();
     return *instance;
 }

@@ -5,7 +5,7 @@
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 #include "battle/Rand48.hpp"
 #include "DesktopJavaSide.hpp"
 #include "net/JavaSide.hpp"

@@ -4,8 +4,6 @@
 #include "app/GameApp.hpp"
 
 #include "app/AppConfig.hpp"
-#include "battle/GameMain.hpp"
-#include "lobby/MainMenu.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -16,6 +14,9 @@
 #include "net/JavaSide.hpp"
 #include "net/XOREncrypt.hpp"
 #include "net/requests/InventoryRequests.hpp"
+#include "net/views/BattleView.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "net/requests/Outbox.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -23,8 +24,6 @@
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
 #include "platform/SoundEngine.hpp"
-#include "ui/GenericP.hpp"
-#include "ui/PopupLayer.hpp"
 
 #include <cstring>
 
@@ -35,6 +34,30 @@ GameApp* g_app = nullptr;
 constexpr const char* kNetworkErrorTitle = "네트워크 에러";
 constexpr const char* kNetworkErrorText = "네트워크 상태를 확인해 주세요.";
 
+// The screens before the screen layer installs its own: nothing is up and nothing can be built.
+class NoScreens final : public Screens {
+public:
+    nv::RefPtr<nv::Scene> lobbyScene() override
+    {
+        nv::log("GameApp: no screens installed; there is no lobby to run");
+        return nullptr;
+    }
+    BattleView* openBattle() override { return nullptr; }
+    LobbyView* lobby() override { return nullptr; }
+    SignInView* signIn() override { return nullptr; }
+    FleetView* fleet() override { return nullptr; }
+    ShopView* shop() override { return nullptr; }
+    AuctionView* auction() override { return nullptr; }
+    BattleView* battle() override { return nullptr; }
+    void showNetworkDialog(std::function<void()> /*retry*/) override
+    {
+        nv::log("showNetworkDialog: no scene to show the waiting dialog on");
+    }
+    void hideNetworkDialog() override {}
+    void renewNetworkDialog(std::function<void()> retry) override { showNetworkDialog(std::move(retry)); }
+    void showGameEndVerdict(const std::string& /*text*/) override {}
+};
+
 } // namespace
 
 GameApp* GameApp::shared()
@@ -42,7 +65,7 @@ GameApp* GameApp::shared()
     return g_app;
 }
 
-GameApp::GameApp()
+GameApp::GameApp() : m_pScreens(std::make_unique<NoScreens>())
 {
     // 1. The process-wide pointer.
     g_app = this;
@@ -54,7 +77,7 @@ GameApp::GameApp()
     // one every call of the bridge fails and says so in the log.
     if (!javaSide())
         nv::log("GameApp: no Java side selected; the bridge cannot reach a server");
-    m_pNetwork = std::make_unique<HVNetworkBrg>();
+    m_pNetwork = std::make_unique<HVNetworkBrg>(AppConfig::instance().serverHost);
     m_pNetwork->SetNetworkLib([this](bool ok) { ConnectCB(ok); }, [this](bool result) { DisconnectCB(result); },
                               [this](const ReceivedPacket& packet) { ReadCB(packet); },
                               [this](int written) { WriteCB(written); });
@@ -70,7 +93,7 @@ GameApp::GameApp()
     std::memset(m_szLoginPw, 0, sizeof m_szLoginPw);
     m_pXOR = std::make_unique<XOREncrypt>(*m_pNetwork);
     // A missing or wrongly sized table is logged by name here, at start.
-    m_pXOR->loadConfiguredTable();
+    m_pXOR->useTable(AppConfig::instance().loadKeyTable());
     m_pCardList = nv::makeRef<nv::RefArray<CardInfo>>();
     m_pShipList = nv::makeRef<nv::RefArray<BattleShipInfo>>();
     m_pViewList = nv::makeRef<nv::RefArray<nv::Ref>>();
@@ -88,8 +111,7 @@ GameApp::~GameApp()
 {
     // The dialog and the lobby keep a pointer to this object; neither may use it afterwards.
     hideNetworkDialog();
-    if (m_pMainMenu)
-        m_pMainMenu->app = nullptr;
+    m_pScreens.reset();
     m_pMainMenu = nullptr;
     m_pGameMain = nullptr;
 
@@ -119,7 +141,10 @@ bool GameApp::applicationDidFinishLaunching()
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
 
-    director.runWithScene(MainMenu::scene());
+    nv::RefPtr<nv::Scene> lobby = m_pScreens->lobbyScene();
+    if (!lobby)
+        return false;
+    director.runWithScene(lobby);
     return true;
 }
 
@@ -175,34 +200,42 @@ void GameApp::Sound_Effect_Stop()
 
 // ---- Waiting dialog and network error ------------------------------------------------------------
 
+void GameApp::setScreens(std::unique_ptr<Screens> screens)
+{
+    m_pScreens = screens ? std::move(screens) : std::make_unique<NoScreens>();
+}
+
+void GameApp::reconnect()
+{
+    // The login that follows a successful connection is the bridge callback's business.
+    if (m_pNetwork)
+        m_pNetwork->connect();
+}
+
+// The waiting dialog's retry. It looks the application up when pressed: a dialog node may be
+// kept past the application that showed it.
+static void retryConnection()
+{
+    if (GameApp* app = GameApp::shared())
+        app->reconnect();
+}
+
 void GameApp::showNetworkDialog()
 {
-    if (m_pNetworkDialog)
-        return;
-    auto dialog = PopupLayer::create();
-    if (!dialog->getParent()) {
-        nv::log("showNetworkDialog: no scene to show the waiting dialog on");
-        return;
-    }
-    m_pNetworkDialog = dialog;
-    dialog->showNetworkDialog();
+    if (!m_pNetworkDialog)
+        m_pScreens->showNetworkDialog(retryConnection);
 }
 
 void GameApp::hideNetworkDialog()
 {
-    nv::RefPtr<PopupLayer> dialog = m_pNetworkDialog.lock();
+    if (m_pScreens)
+        m_pScreens->hideNetworkDialog();
     m_pNetworkDialog.reset();
-    if (dialog && dialog->getParent())
-        dialog->removeFromParentAndCleanup(true);
 }
 
 void GameApp::renewNetworkDialog()
 {
-    if (nv::RefPtr<PopupLayer> dialog = m_pNetworkDialog.lock())
-        if (dialog->renewWaiting())
-            return;
-    hideNetworkDialog();
-    showNetworkDialog();
+    m_pScreens->renewNetworkDialog(retryConnection);
 }
 
 bool GameApp::isNetworkDialogShown() const
@@ -213,21 +246,13 @@ bool GameApp::isNetworkDialogShown() const
 void GameApp::showNetworkError()
 {
     hideNetworkDialog();
-    if (m_pGameMain) {
-        showBattleNetworkError(*m_pGameMain.get());
+    if (BattleView* battle = m_pScreens->battle()) {
+        battle->showNetworkError(kNetworkErrorTitle, kNetworkErrorText);
         return;
     }
-    MainMenu* lobby = m_pMainMenu.get();
-    if (!lobby || !lobby->popup) {
+    LobbyView* lobby = m_pScreens->lobby();
+    if (!lobby || !lobby->showNetworkError(kNetworkErrorTitle, kNetworkErrorText))
         nv::log("showNetworkError: no scene to show the network error on");
-        return;
-    }
-    // A first-visit guide would sit above the popup and take its touches; it comes back on the
-    // next visit unless it was already marked seen.
-    lobby->hideTutoLayer(nullptr);
-    lobby->popup->genericPopup(
-        kNetworkErrorTitle, kNetworkErrorText, [lobby](nv::MenuItem* sender) { lobby->networkErrorCallBack(sender); },
-        {}, 1);
 }
 
 // ---- Bridge callbacks ----------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class Outbox;
 }
 struct ReceivedPacket;
 class HandlerTable;
+class Screens;
 
 class HVNetworkBrg;
 class XOREncrypt;
@@ -80,6 +81,14 @@ public:
     // The handler table ReadCB consults; built with every family at construction. Tests may add
     // or replace handlers on it.
     HandlerTable& handlers() { return *m_pHandlers; }
+
+    // ---- Screens ------------------------------------------------------------------------------
+    // The screens as the session reaches them (net/views/Screens.hpp). Until the screen layer
+    // installs its own (installScreens), every view is absent and no scene can be built.
+    Screens& screens() const { return *m_pScreens; }
+    void setScreens(std::unique_ptr<Screens> screens);
+    // Connects again (the waiting dialog's timed-out box); the login follows the connection.
+    void reconnect();
 
     // The notice board closed (or there was none): waiting dialog, then command 53.
     void closeNoticeCB();
@@ -214,8 +223,5 @@ public:
 
 private:
     std::unique_ptr<HandlerTable> m_pHandlers;
+    std::unique_ptr<Screens> m_pScreens;
 };
-
-// Shows the network-error popup on the battle scene's popup helper, with the battle scene's
-// retry callback. Defined with the battle scene (battle/), which alone knows its popup.
-void showBattleNetworkError(GameMain& battle);

@@ -2,10 +2,18 @@
 // The rules themselves live in model/GameRules and the names in the content tables.
 #include "app/GameApp.hpp"
 
-#include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/GameRules.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
+
+namespace {
+
+// The lobby's "no menu" number.
+constexpr int kNoLobbyMenu = -1;
+
+} // namespace
 
 std::string GameApp::getCardName(int character) const
 {
@@ -79,6 +87,6 @@ std::string GameApp::trim_right(const std::string& s) const
 // The guide rule asks the lobby which menu is current.
 int GameApp::currentLobbyMenu() const
 {
-    const MainMenu* lobby = m_pMainMenu.get();
-    return lobby ? lobby->currentMenu : MainMenu::kMenuNone;
+    const LobbyView* lobby = m_pScreens->lobby();
+    return lobby ? lobby->currentMenu() : kNoLobbyMenu;
 }

@@ -2,11 +2,11 @@
 
 #include "app/GameApp.hpp"
 
-#include "lobby/MainMenu.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/requests/ShopRequests.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "platform/Log.hpp"
-#include "ui/GenericP.hpp"
 
 void GameApp::showItemBuy(int code)
 {
@@ -15,8 +15,9 @@ void GameApp::showItemBuy(int code)
         m_pShopItem = nv::RefPtr<ShopInfoList>(item);
 
     // 2.
-    if (m_pMainMenu)
-        m_pMainMenu->hidePopup2();
+    LobbyView* lobby = m_pScreens->lobby();
+    if (lobby)
+        lobby->hidePopup2();
     showNetworkDialog();
 
     // 3. Nothing to send leaves nothing to wait for.
@@ -33,8 +34,8 @@ void GameApp::showItemBuy(int code)
         return;
     }
     if (purchase->paidInMinerals && m_nMineral < item->nPrice) {
-        if (m_pMainMenu && m_pMainMenu->popup)
-            m_pMainMenu->popup->showToast("미네랄이 부족 합니다.");
+        if (lobby)
+            lobby->showToast("미네랄이 부족 합니다.");
         hideNetworkDialog();
         return;
     }

@@ -10,44 +10,12 @@
 
 namespace lobbyparts {
 
-namespace {
-
-template <class T>
-std::vector<T*> viewRecords(const GameApp& app)
-{
-    std::vector<T*> records;
-    if (app.m_pViewList)
-        for (const auto& item : *app.m_pViewList)
-            if (auto* record = dynamic_cast<T*>(item.get()))
-                records.push_back(record);
-    return records;
-}
-
-} // namespace
-
 nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor)
 {
     auto label = nv::LabelAtlas::create(text, MainMenu::kNumberSheet, MainMenu::kNumberGlyphW, MainMenu::kNumberGlyphH, '.');
     label->setAnchorPoint(anchor);
     return label;
 }
-
-std::vector<CardInfo*> viewCards(const GameApp& app) { return viewRecords<CardInfo>(app); }
-std::vector<BattleShipInfo*> viewShips(const GameApp& app) { return viewRecords<BattleShipInfo>(app); }
-
-// The numbers of the displayed records whose `mark` is set, in display order.
-template <class T>
-std::vector<int> markedNumbers(const GameApp& app, bool T::*mark, int T::*number)
-{
-    std::vector<int> numbers;
-    for (const T* record : viewRecords<T>(app))
-        if (record->*mark)
-            numbers.push_back(record->*number);
-    return numbers;
-}
-
-std::vector<int> markedCardNos(const GameApp& app) { return markedNumbers(app, &CardInfo::materialMark, &CardInfo::nCardNo); }
-std::vector<int> markedShipNos(const GameApp& app) { return markedNumbers(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo); }
 
 CardInfo* cardNumbered(const nv::RefArray<CardInfo>* cards, int cardNo)
 {

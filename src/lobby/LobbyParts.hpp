@@ -2,6 +2,7 @@
 // Small pieces the lobby's screens and card views share: numbers in the digit sheet, the records
 // of the display list, the crew serving a gun port and the caption of a formation bonus.
 
+#include "app/ViewList.hpp"
 #include "platform/Label.hpp"
 
 #include <string>
@@ -16,13 +17,11 @@ namespace lobbyparts {
 // A number in the lobby's digit sheet, anchored at its centre unless said.
 nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor = {0.5f, 0.5f});
 
-// The cards, or the ships, of the display list in list order.
-std::vector<CardInfo*> viewCards(const GameApp& app);
-std::vector<BattleShipInfo*> viewShips(const GameApp& app);
-// The numbers of the display list's cards carrying the material mark (chosen to sell or to feed
-// an enchant), or of its ships carrying the sale mark, in list order.
-std::vector<int> markedCardNos(const GameApp& app);
-std::vector<int> markedShipNos(const GameApp& app);
+// The records of the display list (app/ViewList.hpp).
+using session::markedCardNos;
+using session::markedShipNos;
+using session::viewCards;
+using session::viewShips;
 
 // The card, or the ship, of the list with this number; nullptr when none has it or there is no
 // list.

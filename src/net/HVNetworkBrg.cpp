@@ -1,6 +1,5 @@
 #include "net/HVNetworkBrg.hpp"
 
-#include "app/AppConfig.hpp"
 #include "net/JavaSide.hpp"
 #include "wire/BodyWriter.hpp"
 #include "platform/Log.hpp"
@@ -42,7 +41,7 @@ std::size_t utf8CutLength(const std::string& s, std::size_t limit) noexcept
 
 } // namespace
 
-HVNetworkBrg::HVNetworkBrg() : m_strServerHost(AppConfig::instance().serverHost)
+HVNetworkBrg::HVNetworkBrg(std::string serverHost) : m_strServerHost(std::move(serverHost))
 {
     g_conCB = nullptr;
     g_disConCB = nullptr;

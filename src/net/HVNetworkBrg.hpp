@@ -59,9 +59,9 @@ public:
     static constexpr int kPort = wire::kServerPort;
     static constexpr const char* kJavaClass = "com/hv/lib/HVNetwork";
 
-    // The server host is taken from AppConfig; the constructor clears the four process-wide
-    // callbacks.
-    HVNetworkBrg();
+    // Connects to `serverHost` (a setting of its owner); the constructor clears the four
+    // process-wide callbacks.
+    explicit HVNetworkBrg(std::string serverHost);
     virtual ~HVNetworkBrg();
     HVNetworkBrg(const HVNetworkBrg&) = delete;
     HVNetworkBrg& operator=(const HVNetworkBrg&) = delete;

@@ -1,6 +1,5 @@
 #include "net/XOREncrypt.hpp"
 
-#include "app/AppConfig.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "wire/Xor.hpp"
 #include "platform/Log.hpp"
@@ -11,9 +10,8 @@ XOREncrypt::XOREncrypt(HVNetworkBrg& bridge) : m_pBridge(&bridge) {}
 
 XOREncrypt::XOREncrypt(HVNetworkBrg& bridge, const wire::KeyTable& table) : uiKeyTable(table), m_pBridge(&bridge) {}
 
-std::string XOREncrypt::loadConfiguredTable()
+std::string XOREncrypt::useTable(const wire::KeyTableLoad& load)
 {
-    auto load = AppConfig::instance().loadKeyTable();
     if (!load) {
         nv::log("XOREncrypt: %s; logins cannot be sent until a table is configured", load.error.c_str());
         uiKeyTable.reset();

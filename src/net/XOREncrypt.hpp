@@ -17,9 +17,10 @@ public:
     explicit XOREncrypt(HVNetworkBrg& bridge);
     XOREncrypt(HVNetworkBrg& bridge, const wire::KeyTable& table);
 
-    // Loads the table named by AppConfig; a missing or wrongly sized file is logged by name and
-    // leaves the scrambler without a table. Returns the error, empty on success.
-    std::string loadConfiguredTable();
+    // Takes the table a settings load produced (AppConfig::loadKeyTable). A failed load (a
+    // missing or wrongly sized file) is logged by its error, which names the file, and leaves the
+    // scrambler without a table. Returns the error, empty on success.
+    std::string useTable(const wire::KeyTableLoad& load);
     void setKeyTable(const wire::KeyTable& table) { uiKeyTable = table; }
     bool hasKeyTable() const noexcept { return uiKeyTable.has_value(); }
 

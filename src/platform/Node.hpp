@@ -289,7 +289,9 @@ public:
     T* get() const { return m_anchor && m_anchor->node ? static_cast<T*>(m_anchor->node) : nullptr; }
     RefPtr<T> lock() const { return RefPtr<T>(get()); }
     T* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    // Needs no complete T: code that only asks whether the node still exists may hold a link
+    // to a class it cannot see.
+    explicit operator bool() const { return m_anchor && m_anchor->node; }
     void reset() { m_anchor.reset(); }
     bool operator==(const T* p) const { return get() == p; }
 

@@ -3,7 +3,6 @@
 #include "ui/PopupLayer.hpp"
 
 #include "app/GameApp.hpp"
-#include "net/HVNetworkBrg.hpp"
 #include "platform/Actions.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
@@ -157,13 +156,10 @@ void PopupLayer::networkDialog_click(nv::MenuItem* /*sender*/)
     if (application)
         application->Sound_Effect_Start("sound/button.m4a");
     removePopupLayer();
-    if (application) {
-        if (application->m_pNetworkDialog.get() == this)
-            application->m_pNetworkDialog.reset();
-        // The login that follows a successful connection is the bridge callback's business.
-        if (application->m_pNetwork)
-            application->m_pNetwork->connect();
-    }
+    if (application && application->m_pNetworkDialog.get() == this)
+        application->m_pNetworkDialog.reset();
+    if (m_retry)
+        m_retry();
 }
 
 void PopupLayer::create_OneButtonDialog(const std::string& message, Callback callback)

@@ -2,9 +2,9 @@
 // The waiting dialog and the one-button verdict box. Scene-independent: create() puts the new
 // layer on the running scene at z 100000, where its priority-menu wall takes every touch.
 //
-// Waiting dialog (GameApp::showNetworkDialog creates it and calls showNetworkDialog): an animated
-// box; after 30 s without an answer it turns into "네트워크 연결이 원활하지 않습니다." with a
-// confirm button that removes it and reconnects.
+// Waiting dialog (GameApp::showNetworkDialog has it created and calls showNetworkDialog): an
+// animated box; after 30 s without an answer it turns into "네트워크 연결이 원활하지 않습니다."
+// with a confirm button that removes it and runs the retry its owner gave it (a reconnection).
 // Verdict box (the dispatcher, for server verdicts that end the game):
 //   PopupLayer::create()->create_OneButtonDialog(text, [menu](nv::MenuItem* s) { menu->gameCheckCB(s); });
 
@@ -33,6 +33,8 @@ public:
 
     // Adds the (blank) message label and arms the 30-second timeout.
     void showNetworkDialog();
+    // What the timed-out box's button does after removing the dialog.
+    void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
     // Keeps this waiting dialog up for the next request instead of a new one: it goes on top of
     // its scene and of the touch order again, as a new dialog would, and its timeout starts over.
     // False (nothing changed) when it cannot stand in for a new one: timed out, or not on the
@@ -40,7 +42,7 @@ public:
     bool renewWaiting();
     // The timeout: hides the animation, shows the message and the reconnect button.
     void btnNetworkDialog(float elapsed);
-    // The timed-out box's button: removes the dialog and reconnects.
+    // The timed-out box's button: removes the dialog and runs the retry.
     void networkDialog_click(nv::MenuItem* sender);
     // Turns this fresh layer into a message box with one confirm button (tag 1) calling
     // `callback`, or buttonClick when none is given.
@@ -67,5 +69,6 @@ private:
     void armTimeout();
 
     bool m_timedOut = false;
+    std::function<void()> m_retry;
     std::vector<nv::WeakRef<PriorityMenu>> m_wall;   // the touch wall's menus, in the order raised
 };

@@ -3,7 +3,7 @@
 
 #include "support/GameAppFixture.hpp"
 
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 #include "battle/GameMain.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
@@ -37,6 +37,12 @@ std::vector<unsigned char> scrambled(const std::string& ascii, const std::array<
 }
 
 } // namespace
+
+TEST_F(GameAppLifecycleTest, BridgeHostComesFromTheSettings)
+{
+    AppConfig::instance().serverHost = "10.1.2.3";
+    EXPECT_EQ(gameApp().m_pNetwork->m_strServerHost, "10.1.2.3");
+}
 
 TEST_F(GameAppLifecycleTest, FirstStartDefaults)
 {

@@ -212,13 +212,6 @@ TEST_F(BridgeTest, ConnectUsesTheConfiguredHostAndPortAndReportsAtOnce)
     EXPECT_EQ(side->connects[0].port, 60015);
 }
 
-TEST_F(BridgeTest, HostComesFromTheSettings)
-{
-    AppConfig::instance().serverHost = "10.1.2.3";
-    HVNetworkBrg other;
-    EXPECT_EQ(other.m_strServerHost, "10.1.2.3");
-}
-
 TEST_F(BridgeTest, MissingJavaMethodsMakeOperationsDoNothing)
 {
     using M = ScriptedJavaSide::Method;
@@ -313,7 +306,7 @@ TEST_F(BridgeTest, DestroyedBridgeLeavesNoCallbackBehind)
 TEST_F(BridgeTest, NewBridgeClearsTheProcessWideCallbacks)
 {
     ASSERT_TRUE(g_readCB);
-    HVNetworkBrg second;
+    HVNetworkBrg second(AppConfig::instance().serverHost);
     EXPECT_FALSE(g_readCB);
     EXPECT_FALSE(g_disConCB);
     EXPECT_FALSE(g_conCB);

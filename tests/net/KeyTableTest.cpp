@@ -172,7 +172,7 @@ TEST_F(ScrambleTest, ConfiguredTableLoadsAndItsBytesNeverReachTheLog)
 {
     AppConfig::instance().keyTableFile = "table.bin";
     XOREncrypt scrambler(*bridge);
-    std::string error = scrambler.loadConfiguredTable();
+    std::string error = scrambler.useTable(AppConfig::instance().loadKeyTable());
     EXPECT_NE(error.find("missing"), std::string::npos);
     EXPECT_TRUE(logged(nv::Paths::dataPath("table.bin")));
     EXPECT_FALSE(scrambler.hasKeyTable());
@@ -182,7 +182,7 @@ TEST_F(ScrambleTest, ConfiguredTableLoadsAndItsBytesNeverReachTheLog)
         std::ofstream out(nv::Paths::dataPath("table.bin"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    EXPECT_TRUE(scrambler.loadConfiguredTable().empty());
+    EXPECT_TRUE(scrambler.useTable(AppConfig::instance().loadKeyTable()).empty());
     ASSERT_TRUE(scrambler.hasKeyTable());
     EXPECT_EQ(*scrambler.uiKeyTable, table);
     scrambler.DoXOR("abcd", 8);

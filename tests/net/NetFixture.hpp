@@ -103,7 +103,7 @@ protected:
         NetTest::SetUp();
         side = std::make_shared<ScriptedJavaSide>();
         setJavaSide(side);
-        bridge = std::make_unique<HVNetworkBrg>();
+        bridge = std::make_unique<HVNetworkBrg>(AppConfig::instance().serverHost);
         bridge->SetNetworkLib([this](bool ok) { connects.push_back(ok); },
                               [this](bool result) { disconnects.push_back(result); },
                               [this](const ReceivedPacket& p) { record(p); },

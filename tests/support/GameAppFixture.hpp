@@ -14,7 +14,8 @@
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
+#include "lobby/GameScreens.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/JavaSide.hpp"
 #include "support/ScriptedJavaSide.hpp"
@@ -53,8 +54,10 @@ protected:
 
     GameApp& gameApp()
     {
-        if (!m_gameApp)
+        if (!m_gameApp) {
             m_gameApp = &makeApp<GameApp>();
+            installScreens(*m_gameApp);
+        }
         return *m_gameApp;
     }
 

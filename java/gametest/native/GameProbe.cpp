@@ -2,7 +2,7 @@
 // calls that let the Java test look at the running game and connect it.
 
 #include "app/GameApp.hpp"
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 #include "lobby/MainMenu.hpp"
 #include "net/Dispatcher.hpp"
 #include "net/HVNetworkBrg.hpp"

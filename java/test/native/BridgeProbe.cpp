@@ -70,8 +70,7 @@ JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_setup(JNIEnv* env, jclass
 {
     g_probe = std::make_unique<Probe>();
     g_probe->frameThread = std::this_thread::get_id();
-    g_probe->bridge = std::make_unique<HVNetworkBrg>();
-    g_probe->bridge->m_strServerHost = fromJava(env, host);
+    g_probe->bridge = std::make_unique<HVNetworkBrg>(fromJava(env, host));
     g_probe->scrambler = std::make_unique<XOREncrypt>(*g_probe->bridge, testTable());
     g_probe->bridge->SetNetworkLib(
         [](bool ok) {

@@ -7,7 +7,6 @@
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
-#include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/RecordReaders.hpp"
@@ -19,8 +18,9 @@
 #include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
-#include "ui/GenericP.hpp"
-#include "lobby/HVHttpRequest.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
+#include "net/views/SignInView.hpp"
 
 #include <array>
 
@@ -40,21 +40,20 @@ namespace login = wire::login;
 void onLogin(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu.get();
-    if (!lobby) {
+    SignInView* forms = app.screens().signIn();
+    if (!forms) {
         nv::log("ReadCB: login answer without a lobby, ignored");
         return;
     }
     // The connection's login step of a join: the join request follows whatever the answer says.
-    if (!lobby->loginRequested) {
-        lobby->joinContinue();
+    if (!forms->loginRequested()) {
+        forms->joinContinue();
         return;
     }
 
     const int result = packet.header.nParam;
     if (result == kLoginWrongPassword) {
-        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kLoginIdBoxAt);
-        lobby->placeEditBox(lobby->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
+        forms->restoreLoginBoxes();
         toast(app, "ID/PW 불일치");
         return;
     }
@@ -67,7 +66,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
     HVNetworkBrg& bridge = *app.m_pNetwork;
     if (packet.header.cVersion > wire::kProtocolVersion) {
         // Too old a client: only the update offer; the account stays as it was.
-        lobby->updateCheckPopup(readTextField(bridge, body, login::kUpdateUrl, login::kUpdateUrlSize));
+        forms->updateCheckPopup(readTextField(bridge, body, login::kUpdateUrl, login::kUpdateUrlSize));
         return;
     }
 
@@ -96,7 +95,7 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
 
     if (body.i32(login::kPushKeyKnown) == 0)
         request::pushKey(app.outbox());
-    lobby->showLogin(3);
+    forms->showLogin(3);
 }
 
 // ---- 28: join -----------------------------------------------------------------------------------
@@ -104,21 +103,19 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
 void onJoin(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu.get();
-    if (!lobby)
+    SignInView* forms = app.screens().signIn();
+    if (!forms)
         return;
     if (packet.header.nParam != 0) {
-        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kJoinIdBoxAt);
-        lobby->placeEditBox(lobby->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
-        lobby->placeEditBox(lobby->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
+        forms->restoreJoinBoxes();
         toast(app, "이미 사용중인 아이디 입니다.");
         return;
     }
 
     // The account exists: log in with it.
-    lobby->loginRequested = true;
-    app.m_pTypedId = lobby->idBox ? lobby->idBox->getText() : std::string();
-    app.m_pTypedPw = lobby->passwordBox ? lobby->passwordBox->getText() : std::string();
+    forms->setLoginRequested(true);
+    app.m_pTypedId = forms->typedId();
+    app.m_pTypedPw = forms->typedPassword();
     app.showNetworkDialog();
     writeScrambledField(*app.m_pXOR, app.m_szLoginId, sizeof app.m_szLoginId, app.m_pTypedId);
     writeScrambledField(*app.m_pXOR, app.m_szLoginPw, sizeof app.m_szLoginPw, app.m_pTypedPw);
@@ -141,8 +138,8 @@ void onNameCheck(GameApp& app, const ReceivedPacket& packet)
         request::captainCreate(app.outbox(), app.m_nCaptainNo, app.m_strCaptainName);
         return;
     }
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->placeEditBox(lobby->idBox.get(), MainMenu::kNameBoxAt);
+    if (SignInView* forms = app.screens().signIn())
+        forms->restoreNameBox();
     toast(app, "이미 사용중인 닉네임 입니다.");
 }
 
@@ -152,8 +149,8 @@ void onCaptainCreate(GameApp& app, const ReceivedPacket& /*packet*/)
 {
     app.hideNetworkDialog();
     toast(app, "노바렌에 오신것을 환영합니다.");
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->hideTitle();
+    if (SignInView* forms = app.screens().signIn())
+        forms->hideTitle();
     app.showNetworkDialog();
     app.saveIdPass();
     app.m_nWeaponHp.fill(100);
@@ -187,8 +184,8 @@ void onStarterShip(GameApp& app, const ReceivedPacket& packet)
         nv::log("ReadCB: starter ship answer without a whole ship record (%zu bytes)", body.size());
     }
     toast(app, "함선 생성 완료");
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->showFirstPopup();
+    if (SignInView* forms = app.screens().signIn())
+        forms->showFirstPopup();
 }
 
 // ---- 3: notice board ----------------------------------------------------------------------------
@@ -200,7 +197,7 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     app.m_nNoticeOn = body.i32(notice::kFlag);
-    MainMenu* lobby = app.m_pMainMenu.get();
+    LobbyView* lobby = handlers::lobby(app);
     if (app.m_nNoticeOn == 0 || !lobby) {
         app.closeNoticeCB();
         return;
@@ -209,21 +206,12 @@ void onNotice(GameApp& app, const ReceivedPacket& packet)
     std::array<std::string, notice::kFieldCount> texts;
     for (std::size_t i = 0; i < notice::kFieldCount; ++i)
         texts[i] = readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize);
-    nv::Node* parent = lobby->getParent() ? lobby->getParent() : lobby;
-    auto board = HVHttpRequest::create(parent, true, [] {
-        GameApp* a = GameApp::shared();
-        if (!a)
-            return;
-        if (MainMenu* menu = a->m_pMainMenu.get())
-            menu->noticeBoard.reset();
-        a->closeNoticeCB();
+    // The board may outlive this application object in a test; the one in charge when it
+    // closes goes on.
+    lobby->showNoticeBoard(texts, [] {
+        if (GameApp* a = GameApp::shared())
+            a->closeNoticeCB();
     });
-    if (lobby->noticeBoard)
-        lobby->noticeBoard->abandon();
-    lobby->noticeBoard = board;
-    board->setImageUrl(texts[1], texts[3], texts[5]);
-    board->setLinkUrl(texts[0], texts[2], texts[4]);
-    board->showNotice();
 }
 
 constexpr HandlerLine kHandlers[] = {

@@ -7,18 +7,19 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "auction/AuctionLayer.hpp"
-#include "lobby/MainMenu.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/RecordReaders.hpp"
 #include "net/HVNetworkBrg.hpp"
+#include "net/views/AuctionView.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
 #include "wire/RecordLayouts.hpp"
 #include "platform/Log.hpp"
+#include "rules/Formulas.hpp"
 #include "rules/Saturate.hpp"
-#include "ui/PopupLayer.hpp"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,7 @@ constexpr uint8_t kFlagTooLate = 1;
 constexpr std::size_t kListingSize = wire::AuctionRecord::kSize;
 constexpr std::size_t kEntrySize = wire::AuctionEntryRecord::kSize;
 
-AuctionLayer* screen(GameApp& app) { return app.m_pMainMenu ? app.m_pMainMenu->auctionLayer.get() : nullptr; }
+AuctionView* screen(GameApp& app) { return app.screens().auction(); }
 
 nv::RefPtr<nv::RefArray<AuctionInfo>>& listings(GameApp& app)
 {
@@ -43,38 +44,26 @@ nv::RefPtr<nv::RefArray<AuctionInfo>>& listings(GameApp& app)
     return app.m_pAuctionList;
 }
 
-// The lobby shows its list of the current kind again: made when there is none, else reloaded.
-void showList(GameApp& app)
-{
-    MainMenu* lobby = app.m_pMainMenu.get();
-    if (!lobby)
-        return;
-    if (lobby->tableView)
-        lobby->reloadTableView();
-    else
-        lobby->createTableAuction();
-}
-
 // Reruns a tab of the auction screen from an action, after this answer is handled.
-void rerunTab(GameApp& app, int tab)
+void rerunTab(GameApp& app, AuctionView::Tab tab)
 {
-    if (AuctionLayer* auction = screen(app))
-        auction->rerunTabLater(tab);
+    if (AuctionView* auction = screen(app))
+        auction->rerunTab(tab);
 }
 
 void onSearch(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    AuctionLayer* auction = screen(app);
+    AuctionView* auction = screen(app);
     auto& list = listings(app);
-    if (!auction || auction->page <= 1)
+    if (!auction || auction->auctionPage() <= 1)
         list->clear();
     const wire::PacketReader body = packet.bodyReader();
     const std::size_t n = body.fitCount(0, kListingSize, packet.header.nParam);
     if (n == 0) {
         // An empty page: the rows of the pages before stay; the page number steps back.
-        if (auction && auction->page > 1)
-            auction->page -= 1;
+        if (auction && auction->auctionPage() > 1)
+            auction->stepPageBack();
         toast(app, "매물이 없거나 마지막 페이지 입니다.");
         return;
     }
@@ -84,13 +73,12 @@ void onSearch(GameApp& app, const ReceivedPacket& packet)
         auto row = nv::makeRef<AuctionInfo>(r.seller, r.cardNo, r.character, r.basicAbility, r.level, r.enchant, r.cls,
                                             r.cannon, r.price, static_cast<int>(before + i + 1),
                                             app.get_GradeStar(r.basicAbility),
-                                            AuctionLayer::getStarCount(app.getCardGrade(r.basicAbility)));
+                                            rules::starCountOfGrade(app.getCardGrade(r.basicAbility)));
         row->strName = app.getCardName(r.character);
         list->add(row);
     }
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->hidePopup2();
-    showList(app);
+    if (auction)
+        auction->showAuctionPage();
 }
 
 void onDetail(GameApp& app, const ReceivedPacket& packet)
@@ -98,7 +86,7 @@ void onDetail(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     app.m_nAuctionPrice = packet.header.nParam;
     nv::RefPtr<CardInfo> card = record::readCard(packet.bodyReader(), 0);
-    if (AuctionLayer* auction = screen(app))
+    if (AuctionView* auction = screen(app))
         auction->initTradePopup(card.get(), app.m_nAuctionPrice);
     app.m_nAuctionCardNo = card->nCardNo;
 }
@@ -106,16 +94,11 @@ void onDetail(GameApp& app, const ReceivedPacket& packet)
 void onBuy(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu.get();
+    LobbyView* lobby = handlers::lobby(app);
     if (lobby)
         lobby->hidePopup2();
     if (packet.header.cFlag == kFlagCheating) {
-        nv::WeakRef<MainMenu> weak(lobby);
-        PopupLayer::create()->create_OneButtonDialog("부정행위가 발견되어 신고가 접수되었습니다.\n 게임을 종료합니다.",
-                                                     [weak](nv::MenuItem* sender) {
-                                                         if (auto* m = weak.get())
-                                                             m->gameCheckCB(sender);
-                                                     });
+        app.screens().showGameEndVerdict("부정행위가 발견되어 신고가 접수되었습니다.\n 게임을 종료합니다.");
         return;
     }
     if (packet.header.cFlag == kFlagSoldOut) {
@@ -124,11 +107,12 @@ void onBuy(GameApp& app, const ReceivedPacket& packet)
     }
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
-    const int bought = lobby ? lobby->selectedRow : 0;
+    AuctionView* auction = screen(app);
+    const int bought = auction ? auction->selectedRow() : 0;
     if (AuctionInfo* row = numbered(app.m_pAuctionList.get(), &AuctionInfo::nCardNo, bought))
         app.m_pAuctionList->remove(row);
-    if (lobby)
-        lobby->reloadTableView();
+    if (auction)
+        auction->reloadTableView();
     toast(app, "이적이 완료되었습니다. 판매현황에서 확인하세요.");
 }
 
@@ -141,10 +125,10 @@ void onRegister(GameApp& app, const ReceivedPacket& packet)
         app.m_pCardList->remove(card);
     rules::addTo(app.m_nMineral, -int64_t{fee});
     redrawLobby(app);
-    if (MainMenu* lobby = app.m_pMainMenu.get())
+    if (LobbyView* lobby = handlers::lobby(app))
         lobby->hidePopup2();
     toast(app, "수수료 " + std::to_string(fee) + " 미네랄이 차감 되었습니다.");
-    rerunTab(app, AuctionLayer::kSellTab);
+    rerunTab(app, AuctionView::Tab::Sell);
 }
 
 void onMyList(GameApp& app, const ReceivedPacket& packet)
@@ -166,10 +150,8 @@ void onMyList(GameApp& app, const ReceivedPacket& packet)
         toast(app, "경매 목록이 없습니다.");
         return;
     }
-    if (MainMenu* lobby = app.m_pMainMenu.get()) {
-        lobby->removeTableView();
-        lobby->createTableAuction();
-    }
+    if (AuctionView* auction = screen(app))
+        auction->showMyListings();
 }
 
 void onCancel(GameApp& app, const ReceivedPacket& packet)
@@ -181,7 +163,7 @@ void onCancel(GameApp& app, const ReceivedPacket& packet)
     }
     app.m_pCardList->add(record::readCard(packet.bodyReader(), 0));
     redrawLobby(app);
-    rerunTab(app, AuctionLayer::kStatusTab);
+    rerunTab(app, AuctionView::Tab::Status);
 }
 
 void onProceeds(GameApp& app, const ReceivedPacket& packet)
@@ -191,7 +173,7 @@ void onProceeds(GameApp& app, const ReceivedPacket& packet)
     const int price = body.i32(wire::auctionProceeds::kPrice), fee = body.i32(wire::auctionProceeds::kFee);
     rules::addTo(app.m_nMineral, int64_t{price} - int64_t{fee});
     redrawLobby(app);
-    if (AuctionLayer* auction = screen(app))
+    if (AuctionView* auction = screen(app))
         auction->completeSellPopup(packet.header.nParam, price, fee);
 }
 
@@ -201,7 +183,7 @@ void onReceive(GameApp& app, const ReceivedPacket& packet)
     app.m_pCardList->add(record::readCard(packet.bodyReader(), 0));
     redrawLobby(app);
     toast(app, "성공적으로 카드를 획득 했습니다.");
-    rerunTab(app, AuctionLayer::kStatusTab);
+    rerunTab(app, AuctionView::Tab::Status);
 }
 
 constexpr HandlerLine kHandlers[] = {

@@ -10,20 +10,19 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "battle/GameMain.hpp"
-#include "lobby/MainMenu.hpp"
-#include "lobby/RankLayer.hpp"
 #include "model/LeagueInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/RecordReaders.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
+#include "net/views/BattleView.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
 #include "wire/RecordLayouts.hpp"
-#include "platform/Director.hpp"
 #include "platform/Log.hpp"
 #include "rules/Economy.hpp"
 #include "rules/Saturate.hpp"
@@ -49,58 +48,50 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
         return;
     }
     app.hideNetworkDialog();
-    if (app.m_pGameMain) {
+    if (app.screens().battle()) {
         nv::log("CMD_BATTLE_START: a battle scene exists; the new battle is dropped");
         return;
     }
 
     // The scene registers itself as the application's battle scene while it initialises, so
     // from here on a second start finds it.
-    nv::RefPtr<nv::Scene> scene = GameMain::scene();
-    GameMain* battle = GameMain::fromScene(scene.get());
+    BattleView* battle = app.screens().openBattle();
     if (!battle) {
         nv::log("CMD_BATTLE_START: the battle scene could not be created");
         return;
     }
-    nv::Director::instance().pushScene(scene);
 
     const wire::PacketReader body = packet.bodyReader();
     app.m_nFuel = rules::saturatingSub(app.m_nFuel, body.i32(start::kFuelCost));
     redrawLobby(app);
     app.m_strEnemyName =
         readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameSize, TextTrim::Trailing);
-    battle->m_nMyRank = body.i32(start::kMyRank);
-    battle->m_nEnemyRank = body.i32(start::kEnemyRank);
-    battle->m_nEnemyWins = body.i32(start::kEnemyWins);
-    battle->m_nEnemyLosses = body.i32(start::kEnemyLosses);
-    battle->m_nEnemyLevel = body.i32(start::kEnemyLevel);
+    BattleLineup lineup;
+    lineup.myRank = body.i32(start::kMyRank);
+    lineup.enemyRank = body.i32(start::kEnemyRank);
+    lineup.enemyWins = body.i32(start::kEnemyWins);
+    lineup.enemyLosses = body.i32(start::kEnemyLosses);
+    lineup.enemyLevel = body.i32(start::kEnemyLevel);
 
     // The opponent's fifteen crews and its ship, as far as they arrived.
-    const std::size_t cards =
-        handlers::readCardList(*battle->m_pEnemyCards, body, start::kEnemyCards, GameMain::kCrewPerSide);
-    battle->m_pEnemyShips->clear();
+    nv::RefArray<CardInfo> enemyCards;
+    const std::size_t cards = handlers::readCardList(enemyCards, body, start::kEnemyCards, BattleView::kCrewPerSide);
+    lineup.enemyCards = &enemyCards;
     if (body.fitCount(start::kEnemyShip, record::kShipSize, 1) == 1)
-        battle->m_pEnemyShips->add(record::readShip(body, start::kEnemyShip));
-    if (cards < GameMain::kCrewPerSide || battle->m_pEnemyShips->empty())
+        lineup.enemyShip = record::readShip(body, start::kEnemyShip);
+    if (cards < BattleView::kCrewPerSide || !lineup.enemyShip)
         nv::log("CMD_BATTLE_START: short body (%zu bytes): %zu opponent cards, %zu ships", packet.bodyLength, cards,
-                battle->m_pEnemyShips->count());
+                lineup.enemyShip ? std::size_t{1} : std::size_t{0});
 
-    // The player's side: copies of the deployed cards (twice) and of the ships in use.
-    battle->m_pMyCards->clear();
-    battle->m_pMyCardsResult->clear();
+    // The player's side: the deployed cards and the ships in use.
     for (const auto& card : *app.m_pCardList)
-        if (card && card->nFormation > 0) {
-            battle->m_pMyCards->add(card->clone());
-            battle->m_pMyCardsResult->add(card->clone());
-        }
-    battle->m_pMyShips->clear();
+        if (card && card->nFormation > 0)
+            lineup.myCards.push_back(card.get());
     for (const auto& ship : *app.m_pShipList)
         if (ship && ship->nInUse > 0)
-            battle->m_pMyShips->add(ship->clone());
+            lineup.myShips.push_back(ship.get());
 
-    battle->initGameUi();
-    battle->startBattle();
-    battle->initializeBattle();
+    battle->beginBattle(lineup);
 }
 
 // ---- 14: battle result --------------------------------------------------------------------------
@@ -132,14 +123,12 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nGold, gold);
     redrawLobby(app);
 
-    GameMain* battle = app.m_pGameMain.get();
+    BattleView* battle = app.screens().battle();
     if (!battle) {
         nv::log("CMD_BATTLE_RESULT: no battle scene; the result is kept without its popup");
         return;
     }
-    for (const auto& card : *battle->m_pMyCardsResult)
-        if (card && card->nFormation > 0)
-            rules::addTo(card->nExp, crewExp);
+    battle->creditCrewExp(crewExp);
     battle->battleResultPopup(win ? 1 : 0, gold, minerals, crewExp, app.m_nBattleExp);
 }
 
@@ -154,7 +143,7 @@ void onCardExp(GameApp& app, const ReceivedPacket& packet)
     for (std::size_t i = 0; i < pairs; ++i)
         if (CardInfo* card = handlers::findCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
             card->nExp = body.i32(answer::pairAt(i) + answer::kValue);
-    if (GameMain* battle = app.m_pGameMain.get())
+    if (BattleView* battle = app.screens().battle())
         battle->levelupCheck();
 }
 
@@ -166,8 +155,8 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     namespace answer = wire::cardPairs;
     const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
-    std::array<int, GameMain::kCrewPerSide> cardNos{};
-    std::array<int, GameMain::kCrewPerSide> groups{};
+    BattleView::CrewNumbers cardNos{};
+    BattleView::CrewNumbers groups{};
     for (std::size_t i = 0; i < pairs; ++i) {
         const int cardNo = body.i32(answer::pairAt(i) + answer::kCardNo);
         const int group = body.i32(answer::pairAt(i) + answer::kValue);
@@ -183,7 +172,7 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
             card->nExp = 0;
         }
     }
-    if (GameMain* battle = app.m_pGameMain.get())
+    if (BattleView* battle = app.screens().battle())
         battle->levelupCards(static_cast<int>(std::min(pairs, cardNos.size())), cardNos, groups);
 }
 
@@ -194,7 +183,7 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const int server = packet.header.nParam;
     const int64_t expected = int64_t{app.m_nExp} + app.m_nBattleExp;
-    GameMain* battle = app.m_pGameMain.get();
+    BattleView* battle = app.screens().battle();
     if (expected != server) {
         // The marker line stands alone so log readers can match it exactly; the values follow.
         nv::log("경험치오류 CMD_ACCOUNT_GET_EXP");
@@ -228,7 +217,7 @@ void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nGold, gold);
     rules::addTo(app.m_nMineral, minerals);
     rules::addTo(app.m_nCrewCostMax, increase);
-    if (GameMain* battle = app.m_pGameMain.get())
+    if (BattleView* battle = app.screens().battle())
         battle->accountLevelUp(minerals, gold, increase);
     redrawLobby(app);
 }
@@ -238,7 +227,7 @@ void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
 void onCardFlip(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    GameMain* battle = app.m_pGameMain.get();
+    BattleView* battle = app.screens().battle();
     const wire::PacketReader body = packet.bodyReader();
     if (packet.header.nParam != 0 && body.fitCount(0, record::kCardSize, 1) != 1)
         nv::log("CMD_CARD_FLIP: a won card without its record (%zu bytes); counted as no card", packet.bodyLength);
@@ -250,10 +239,8 @@ void onCardFlip(GameApp& app, const ReceivedPacket& packet)
     nv::RefPtr<CardInfo> card = record::readCard(body, 0);
     const int cardNo = card->nCardNo;
     app.m_pCardList->add(std::move(card));
-    if (battle) {
-        battle->m_nWonCardNo = cardNo;
-        battle->getCardOK();
-    }
+    if (battle)
+        battle->getCardOK(cardNo);
 }
 
 // ---- 37: the league ranking ----------------------------------------------------------------------
@@ -279,15 +266,8 @@ void onLeagueRank(GameApp& app, const ReceivedPacket& packet)
             row.rank, row.score));
     }
     app.hideNetworkDialog();
-    MainMenu* lobby = app.m_pMainMenu.get();
-    if (!lobby)
-        return;
-    auto screen = RankLayer::create();
-    lobby->rankLayer = screen;
-    lobby->createMenuLayer();
-    if (auto* container = lobby->menuLayer.get())
-        container->addChild(screen);
-    screen->initMyInfo(head.place, winRate, head.score);
+    if (LobbyView* lobby = handlers::lobby(app))
+        lobby->showRanking(head.place, winRate, head.score);
 }
 
 constexpr HandlerLine kHandlers[] = {

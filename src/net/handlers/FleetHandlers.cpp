@@ -8,24 +8,21 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "fleet/BattleShipLayer.hpp"
-#include "fleet/CrewLayer.hpp"
-#include "lobby/LobbyParts.hpp"
-#include "lobby/MainMenu.hpp"
-#include "lobby/RepairLayer.hpp"
-#include "fleet/TrainingLayer.hpp"
+#include "app/ViewList.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/requests/FleetRequests.hpp"
+#include "net/views/FleetView.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
-#include "platform/Label.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
-#include "ui/GenericP.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -59,28 +56,12 @@ void removeCards(GameApp& app, const std::vector<int>& cardNos)
             app.m_pCardList->remove(card);
 }
 
-MainMenu* lobby(GameApp& app) { return app.m_pMainMenu.get(); }
-
-BattleShipLayer* shipScreen(GameApp& app)
-{
-    MainMenu* menu = lobby(app);
-    return menu ? menu->battleShipLayer.get() : nullptr;
-}
-
-TrainingLayer* trainingScreen(GameApp& app)
-{
-    MainMenu* menu = lobby(app);
-    return menu ? menu->trainingLayer.get() : nullptr;
-}
+FleetView* screens(GameApp& app) { return app.screens().fleet(); }
 
 void resetShipEvolution(GameApp& app)
 {
-    if (BattleShipLayer* screen = shipScreen(app)) {
-        screen->evolveTargetSet = false;
-        screen->evolveMaterialSet = false;
-        screen->evolveTargetShipNo = -1;
-        screen->evolveMaterialShipNo = -1;
-    }
+    if (FleetView* view = screens(app))
+        view->resetShipEvolution();
 }
 
 // The sale quotes of ships and crew: how many records of the display list carry the sale mark
@@ -91,8 +72,8 @@ void saleQuote(GameApp& app, const ReceivedPacket& packet, const char* title, co
     char text[160];
     std::snprintf(text, sizeof text, "%s %d장을 선택하였습니다. \n%d 골드에 판매하시겠습니까?", noun,
                   static_cast<int>(marked), packet.header.nParam);
-    if (MainMenu* menu = lobby(app))
-        menu->confirmSale(title, text);
+    if (FleetView* view = screens(app))
+        view->confirmSale(title, text);
 }
 
 // ---- Ships --------------------------------------------------------------------------------------
@@ -100,26 +81,26 @@ void saleQuote(GameApp& app, const ReceivedPacket& packet, const char* title, co
 void onShipChange(GameApp& app, const ReceivedPacket& /*packet*/)
 {
     app.hideNetworkDialog();
-    MainMenu* menu = lobby(app);
+    FleetView* view = screens(app);
     if (app.m_pShipList) {
         for (const auto& ship : *app.m_pShipList)
             if (ship && ship->nInUse > 0) {
                 ship->nInUse = 0;
                 break;
             }
-        if (menu)
-            if (BattleShipInfo* chosen = findShip(app, menu->selectedRow))
+        if (view)
+            if (BattleShipInfo* chosen = findShip(app, view->selectedRow()))
                 chosen->nInUse = 1;
     }
     resetShipEvolution(app);
-    if (BattleShipLayer* screen = shipScreen(app))
-        screen->battleShipCallBack(screen->tabButton(BattleShipLayer::kChangeTab));
+    if (view)
+        view->showShipChangeTab();
     toast(app, "함선 교체 완료!");
 }
 
 void onShipSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    saleQuote(app, packet, "함선 판매", "함선", lobbyparts::markedShipNos(app).size());
+    saleQuote(app, packet, "함선 판매", "함선", session::markedShipNos(app).size());
 }
 
 void onShipSell(GameApp& app, const ReceivedPacket& packet)
@@ -135,8 +116,8 @@ void onShipSell(GameApp& app, const ReceivedPacket& packet)
     resetShipEvolution(app);
     rules::addTo(app.m_nGold, packet.header.nParam);
     redrawLobby(app);
-    if (MainMenu* menu = lobby(app))
-        menu->showSellCardFinish();
+    if (FleetView* view = screens(app))
+        view->showSellCardFinish();
     else
         app.hideNetworkDialog();
 }
@@ -165,17 +146,9 @@ void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
         app.m_pShipList->remove(used);
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
-    if (BattleShipLayer* screen = shipScreen(app)) {
-        screen->evolveTargetShipNo = target;
-        screen->evolveMaterialShipNo = 0;
-        screen->evolveMaterialSet = false;
-        screen->evolveTargetSet = true;
-    }
     app.m_bShipUpgraded = true;
-    if (MainMenu* menu = lobby(app)) {
-        menu->selectedRow = target;
-        menu->setBattleShipAni();
-    }
+    if (FleetView* view = screens(app))
+        view->shipUpgraded(target);
 }
 
 // ---- Crew ---------------------------------------------------------------------------------------
@@ -183,8 +156,8 @@ void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
 void onCrewChange(GameApp& app, const ReceivedPacket& /*packet*/)
 {
     app.hideNetworkDialog();
-    MainMenu* menu = lobby(app);
-    if (!menu)
+    FleetView* view = screens(app);
+    if (!view)
         return;
     CardInfo* serving = nullptr;
     if (app.m_pViewList)
@@ -193,26 +166,25 @@ void onCrewChange(GameApp& app, const ReceivedPacket& /*packet*/)
                 serving = card;
                 break;
             }
-    if (serving && serving->nCardNo != menu->selectedRow) {
-        CardInfo* incoming = findCard(app, menu->selectedRow);
+    if (serving && serving->nCardNo != view->selectedRow()) {
+        CardInfo* incoming = findCard(app, view->selectedRow());
         CardInfo* outgoing = findCard(app, serving->nCardNo);
         if (incoming && outgoing) {
             incoming->nFormation = outgoing->nFormation;
             outgoing->nFormation = 0;
         }
     }
-    menu->listRange();
+    view->listRange();
     toast(app, "선원 교체 완료!");
     app.m_bCrewChanged = true;
-    app.m_nCrewCost = menu->getMyCrewCost();
-    menu->reDrawLabelAtlas();
-    if (CrewLayer* crew = menu->crewLayer.get())
-        crew->crewMenuCallback(crew->tabButton(CrewLayer::kChangeTab));
+    app.m_nCrewCost = view->getMyCrewCost();
+    redrawLobby(app);
+    view->showCrewChangeTab();
 }
 
 void onCrewSellPrice(GameApp& app, const ReceivedPacket& packet)
 {
-    saleQuote(app, packet, "선원 판매", "선원", lobbyparts::markedCardNos(app).size());
+    saleQuote(app, packet, "선원 판매", "선원", session::markedCardNos(app).size());
 }
 
 void onCrewSell(GameApp& app, const ReceivedPacket& packet)
@@ -224,8 +196,8 @@ void onCrewSell(GameApp& app, const ReceivedPacket& packet)
                 card->rowMark = card->materialMark = false;
     rules::addTo(app.m_nGold, packet.header.nParam);
     redrawLobby(app);
-    if (MainMenu* menu = lobby(app))
-        menu->showSellCardFinish();
+    if (FleetView* view = screens(app))
+        view->showSellCardFinish();
     else
         app.hideNetworkDialog();
     toast(app, "판매가 완료 되었습니다.");
@@ -242,9 +214,8 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
                      rules::kWeaponHpMax);
     rules::addTo(app.m_nGold, -int64_t{packet.header.nParam});
     redrawLobby(app);
-    if (MainMenu* menu = lobby(app))
-        if (RepairLayer* screen = menu->repairLayer.get())
-            screen->changeDamageLabel();
+    if (FleetView* view = screens(app))
+        view->changeDamageLabel();
     app.Sound_Effect_Start("sound/giftflag.m4a");
     toast(app, "즉시 수리 완료!");
 }
@@ -255,16 +226,8 @@ void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     app.m_nEnchantPrice = packet.bodyReader().i32(wire::enchantPrice::kPrice);
-    if (TrainingLayer* screen = trainingScreen(app)) {
-        nv::Node* content = screen->subLayer.get();
-        nv::Node* price = content ? content->getChildByTag(TrainingLayer::kPriceLabelTag) : nullptr;
-        const std::string text = std::to_string(app.m_nEnchantPrice);
-        if (auto* label = dynamic_cast<nv::Label*>(price))
-            label->setString(text);
-        else if (auto* atlas = dynamic_cast<nv::LabelAtlas*>(price))
-            atlas->setString(text);
-        screen->enchantReady = true;
-    }
+    if (FleetView* view = screens(app))
+        view->showEnchantPrice(app.m_nEnchantPrice);
 }
 
 // The materials an enchant consumed leave the collection and the display list alike: a marked
@@ -272,7 +235,7 @@ void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 // counts the cards, so it is redrawn.
 void removeViewMaterials(GameApp& app)
 {
-    removeCards(app, lobbyparts::markedCardNos(app));
+    removeCards(app, session::markedCardNos(app));
     if (app.m_pViewList)
         for (std::size_t i = app.m_pViewList->count(); i-- > 0;)
             if (auto* copy = dynamic_cast<CardInfo*>(app.m_pViewList->at(i).get()); copy && copy->materialMark)
@@ -280,10 +243,18 @@ void removeViewMaterials(GameApp& app)
     redrawLobby(app);
 }
 
+// The card the training screen's enchant works on; null without the screen or the card.
+CardInfo* enchantTarget(GameApp& app)
+{
+    FleetView* view = screens(app);
+    const std::optional<int> target = view ? view->enchantTargetNo() : std::nullopt;
+    return target ? findCard(app, *target) : nullptr;
+}
+
 void presentTraining(GameApp& app)
 {
-    if (MainMenu* menu = lobby(app))
-        menu->setMoveupAni();
+    if (FleetView* view = screens(app))
+        view->setMoveupAni();
 }
 
 void onEnchant(GameApp& app, const ReceivedPacket& packet)
@@ -292,8 +263,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
     const wire::PacketReader body = packet.bodyReader();
     rules::addTo(app.m_nGold, -int64_t{body.i32(wire::enchant::kPrice)});
     redrawLobby(app);
-    TrainingLayer* screen = trainingScreen(app);
-    CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
+    CardInfo* card = enchantTarget(app);
     if (!card) {
         removeViewMaterials(app);
         presentTraining(app);
@@ -321,8 +291,7 @@ void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    TrainingLayer* screen = trainingScreen(app);
-    CardInfo* card = screen ? findCard(app, screen->enchantTargetNo) : nullptr;
+    CardInfo* card = enchantTarget(app);
     for (std::size_t i = 0; i < app.m_nStatUp.size(); ++i) {
         const int gain = body.i32(wire::enchantLevelUp::kGained + 4 * i);
         app.m_nStatUp[i] = gain;
@@ -357,14 +326,8 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
     removeCards(app, {material});
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
     redrawLobby(app);
-    if (TrainingLayer* screen = trainingScreen(app)) {
-        screen->evolveTargetNo = target;
-        screen->evolveMaterialNo = 0;
-        screen->evolveTargetSet = false;
-        screen->evolveMaterialSet = false;
-    }
-    if (MainMenu* menu = lobby(app))
-        menu->selectedRow = target;
+    if (FleetView* view = screens(app))
+        view->movedUp(target);
     presentTraining(app);
 }
 

@@ -2,33 +2,36 @@
 // Small pieces the response handler families share.
 
 #include "app/GameApp.hpp"
-#include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/GameContent.hpp"
 #include "model/Numbered.hpp"
 #include "model/RecordReaders.hpp"
 #include "net/HVNetworkBrg.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "wire/Commands.hpp"
 #include "platform/Log.hpp"
-#include "ui/GenericP.hpp"
 
 #include <string>
 
 namespace handlers {
 
+// The lobby as the handlers see it; null while no lobby is up.
+inline LobbyView* lobby(GameApp& app) { return app.screens().lobby(); }
+
 // A short message on the lobby's popup layer; nothing while no lobby is up.
 inline void toast(GameApp& app, const std::string& text)
 {
-    if (app.m_pMainMenu && app.m_pMainMenu->popup)
-        app.m_pMainMenu->popup->showToast(text);
+    if (LobbyView* view = lobby(app))
+        view->showToast(text);
 }
 
 // The lobby's counters show the account values again, if a lobby is up.
 inline void redrawLobby(GameApp& app)
 {
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->reDrawLabelAtlas();
+    if (LobbyView* view = lobby(app))
+        view->reDrawLabelAtlas();
 }
 
 // Answers name cards by nCardNo and ships by nShipNo; the first match of the account's list.

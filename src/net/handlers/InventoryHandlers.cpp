@@ -6,7 +6,6 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "lobby/MainMenu.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/RecordReaders.hpp"
@@ -15,11 +14,12 @@
 #include "net/TextField.hpp"
 #include "net/requests/AccountRequests.hpp"
 #include "net/requests/InventoryRequests.hpp"
+#include "net/views/LobbyView.hpp"
+#include "net/views/Screens.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 #include "rules/Saturate.hpp"
-#include "ui/GenericP.hpp"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +82,7 @@ void onGiftCheck(GameApp& app, const ReceivedPacket& packet)
     auto item = nv::makeRef<ShopInfoList>(gift.kind, gift.amount, gift.price,
                                           readTextField(bridge, body, Gift::kName, Gift::kNameSize),
                                           readTextField(bridge, body, Gift::kText, Gift::kTextSize));
-    if (MainMenu* lobby = app.m_pMainMenu.get())
+    if (LobbyView* lobby = handlers::lobby(app))
         lobby->getItemWindow(item.get());
 }
 
@@ -96,7 +96,7 @@ void onGiftCard(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    MainMenu* lobby = app.m_pMainMenu.get();
+    LobbyView* lobby = handlers::lobby(app);
     if (body.fitCount(0, record::kCardSize, 1) != 1 || !lobby) {
         // No card to show: the gift round goes on without its popup.
         nv::log("ReadCB: card gift answer without a whole card record (%zu bytes)", body.size());
@@ -112,7 +112,7 @@ void onGiftShip(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    MainMenu* lobby = app.m_pMainMenu.get();
+    LobbyView* lobby = handlers::lobby(app);
     if (body.fitCount(0, record::kShipSize, 1) != 1 || !lobby) {
         nv::log("ReadCB: ship gift answer without a whole ship record (%zu bytes)", body.size());
         askForNextGift(app);
@@ -138,10 +138,8 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
         nv::log("ReadCB: battle constants arrived short (%zu of 16 bytes); the earlier ones stay", body.size());
     else
         app.m_fBattleConst = constants;
-    if (MainMenu* lobby = app.m_pMainMenu.get()) {
-        lobby->giftItem.reset();
+    if (LobbyView* lobby = handlers::lobby(app))
         lobby->startMain();
-    }
 }
 
 // ---- 80, 49, 81, 51: the lobby's countdowns -----------------------------------------------------
@@ -149,9 +147,8 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
 void onStatus(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    if (MainMenu* lobby = app.m_pMainMenu.get()) {
-        lobby->repairTimer = rules::countdown(packet.bodyReader().i32(wire::status::kRepairCountdown));
-        lobby->chageRepairLabel();
+    if (LobbyView* lobby = handlers::lobby(app)) {
+        lobby->setRepairTimer(rules::countdown(packet.bodyReader().i32(wire::status::kRepairCountdown)));
         lobby->setWeaponDamage();
     }
     request::fuelTimer(app.outbox());
@@ -160,8 +157,8 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
 void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    if (MainMenu* lobby = app.m_pMainMenu.get()) {
-        lobby->fuelTimer = rules::countdown(packet.bodyReader().i32(wire::fuelTimer::kCountdown));
+    if (LobbyView* lobby = handlers::lobby(app)) {
+        lobby->setFuelTimer(rules::countdown(packet.bodyReader().i32(wire::fuelTimer::kCountdown)));
         // Scheduled once per lobby: a later answer only sets the countdown.
         lobby->startProductTimer();
     }
@@ -173,11 +170,9 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
     namespace tick = wire::repairTick;
     if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
-    MainMenu* lobby = app.m_pMainMenu.get();
-    if (lobby) {
-        lobby->repairTimer = rules::countdown(body.i32(tick::kCountdown));
-        lobby->chageRepairLabel();
-    }
+    LobbyView* lobby = handlers::lobby(app);
+    if (lobby)
+        lobby->setRepairTimer(rules::countdown(body.i32(tick::kCountdown)));
     for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
         rules::addTo(app.m_nWeaponHp[i], body.i32(tick::kGained + 4 * i), rules::kWeaponHpMin, rules::kWeaponHpMax);
     app.Sound_Effect_Start("sound/heal.m4a");
@@ -191,9 +186,9 @@ void onFuelTick(GameApp& app, const ReceivedPacket& packet)
     namespace tick = wire::fuelTick;
     if (body.i32(tick::kApplied) != tick::kAppliedYes)
         return;
-    MainMenu* lobby = app.m_pMainMenu.get();
+    LobbyView* lobby = handlers::lobby(app);
     if (lobby)
-        lobby->fuelTimer = rules::countdown(body.i32(tick::kCountdown));
+        lobby->setFuelTimer(rules::countdown(body.i32(tick::kCountdown)));
     // Lowered to the maximum first, then raised to 0.
     int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(tick::kGained), app.m_nFuelMax);
     app.m_nFuel = rules::clampTo(fuel, 0);

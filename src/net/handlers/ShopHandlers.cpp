@@ -6,14 +6,14 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "lobby/MainMenu.hpp"
-#include "shop/ShopLayer.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "model/RecordReaders.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
+#include "net/views/Screens.hpp"
+#include "net/views/ShopView.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/Commands.hpp"
 #include "wire/RecordLayouts.hpp"
@@ -27,12 +27,10 @@ using handlers::toast;
 using wire::ShopItemRecord;
 namespace shop = wire::shop;
 
-void rerunShopTab(GameApp& app, int tab)
+void rerunShopTab(GameApp& app, ShopView::Tab tab)
 {
-    MainMenu* lobby = app.m_pMainMenu.get();
-    ShopLayer* screen = lobby ? lobby->shopLayer.get() : nullptr;
-    if (screen)
-        screen->shopMenuCallback(screen->tabButton(tab));
+    if (ShopView* shop = app.screens().shop())
+        shop->showShopTab(tab);
 }
 
 void onShopList(GameApp& app, const ReceivedPacket& packet)
@@ -52,13 +50,8 @@ void onShopList(GameApp& app, const ReceivedPacket& packet)
         item->strItemCaption = text(ShopItemRecord::kCaption, ShopItemRecord::kCaptionSize);
         app.m_pShopList->add(item);
     }
-    if (MainMenu* lobby = app.m_pMainMenu.get()) {
-        auto screen = ShopLayer::create();
-        lobby->shopLayer = screen;
-        lobby->createMenuLayer();
-        if (auto* container = lobby->menuLayer.get())
-            container->addChild(screen);
-    }
+    if (ShopView* shop = app.screens().shop())
+        shop->showShopScreen();
     app.hideNetworkDialog();
 }
 
@@ -98,8 +91,8 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
     for (const auto& ship : *app.m_pDrawShipList)
         app.m_pShipList->add(ship->clone());
 
-    if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->setDrawAni();
+    if (ShopView* shop = app.screens().shop())
+        shop->setDrawAni();
     redrawLobby(app);
 }
 
@@ -111,7 +104,7 @@ void onBuyGold(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(app.m_nGold, body.i32(wire::purchased::kAmount));
     redrawLobby(app);
     toast(app, "성공적으로 골드가 구매 되었습니다.");
-    rerunShopTab(app, ShopLayer::kGoldTab);
+    rerunShopTab(app, ShopView::Tab::Gold);
 }
 
 void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
@@ -127,7 +120,7 @@ void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
         rules::addTo(app.m_nMineral, -int64_t{body.i32(wire::purchased::kPaid)});
     redrawLobby(app);
     toast(app, "성공적으로 구매가 완료 되었습니다.");
-    rerunShopTab(app, ShopLayer::kOtherTab);
+    rerunShopTab(app, ShopView::Tab::Other);
 }
 
 constexpr HandlerLine kHandlers[] = {

@@ -1,7 +1,7 @@
 // Renderer entry points of the app's own Java class com/hv/lib/NovarenRenderer: the surface
 // start (first start builds the one application; later starts keep it) and the frame step.
 
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 
 #include <jni.h>
 

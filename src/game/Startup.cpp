@@ -2,9 +2,10 @@
 // surface start on; a later start (the drawing context was lost and rebuilt) keeps it and its
 // session.
 
-#include "app/Startup.hpp"
+#include "game/Startup.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/GameScreens.hpp"
 #include "platform/Content.hpp"
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
@@ -32,6 +33,7 @@ void novarenStartApplication(int width, int height)
     }
     director.setFrameSize(nv::Size{static_cast<float>(width), static_cast<float>(height)});
     g_startedApp = std::make_unique<GameApp>();
+    installScreens(*g_startedApp);
     g_startedApp->run();
 }
 
