@@ -1,5 +1,7 @@
 #include "Client.hpp"
 
+#include "Explorer.hpp"
+
 #include "Hooks.hpp"
 #include "Shots.hpp"
 
@@ -430,6 +432,20 @@ int Client::runInteractive()
         prompt();
     }
     return kInterrupted;
+}
+
+int Client::runExplore(const ExploreOptions& options, std::ostream& report)
+{
+    ExploreOptions withVariables = options;
+    for (const char* name : {"ID", "PW"})
+        if (auto it = m_options.variables.find(name); it != m_options.variables.end())
+            withVariables.variables[name] = it->second;
+    Explorer explorer(
+        *this, *m_runner, m_events, [this] { return m_wait ? m_wait->outstanding() : 0; }, std::move(withVariables),
+        report);
+    explorer.interrupted = [] { return s_stop.load(); };
+    const int status = explorer.run();
+    return s_stop ? kInterrupted : status;
 }
 
 int Client::runRealTime()

@@ -30,6 +30,7 @@ namespace host {
 
 class ObservingJavaSide;
 class Shots;
+struct ExploreOptions;
 
 struct ClientOptions {
     std::string server = "127.0.0.1";
@@ -77,6 +78,9 @@ public:
     // The game in an 800 x 480 window, in real time: the mouse touches, Escape is the back key,
     // the keyboard types into the focused text box (Window.cpp).
     int runWindow();
+    // The explorer (Explorer.hpp) from the screen as it is: after a script's prelude, or from
+    // the start.
+    int runExplore(const ExploreOptions& options, std::ostream& report);
 
     // ScriptHost
     void step() override;

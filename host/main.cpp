@@ -3,12 +3,14 @@
 //   novaren-client --server 127.0.0.1 --key-table var/keytable.bin --script scripts/play.script
 //   novaren-client --interactive --events json
 //   novaren-client --server 127.0.0.1 --key-table var/keytable.bin --window
+//   novaren-client --script join.script --explore 500 --seed 3 --server-db var/novaren.db
 //
 // Exit status: 0 when the run went through, 1 when a script command failed, 2 when the client
 // could not start, 130 when interrupted.
 
 #include "Client.hpp"
 #include "Events.hpp"
+#include "Explorer.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -71,7 +73,16 @@ int main(int argc, char** argv)
     app.add_option("--text-metrics", metrics, "measure labels with the real font (when installed) or the fixed metrics")
         ->check(CLI::IsMember({"font", "fixed"}))
         ->capture_default_str();
+    host::ExploreOptions explore;
+    auto* exploreOption = app.add_option("--explore", explore.actions,
+                                         "play ACTIONS random actions a player could take (after --script, if given), "
+                                         "checking after each; 1 on a finding")
+                              ->check(CLI::PositiveNumber);
+    app.add_option("--seed", explore.seed, "the explorer's seed")->capture_default_str();
+    app.add_option("--server-db", explore.serverDb, "the explorer checks the top bar against this server database");
+    app.add_option("--server-log", explore.serverLog, "the explorer reports the refusals this server log shows");
     app.get_option("--script")->excludes("--interactive");
+    exploreOption->excludes("--interactive")->excludes("--window");
     app.get_option("--window")->excludes("--interactive")->excludes("--script");
 
     try {
@@ -113,6 +124,13 @@ int main(int argc, char** argv)
         return client.runWindow();
     if (interactive)
         return client.runInteractive();
+    if (exploreOption->count() > 0) {
+        if (!script.empty())
+            if (int status = script == "-" ? client.runScript(std::cin, "standard input") : client.runScript(file, script);
+                status != 0)
+                return status;
+        return client.runExplore(explore, std::cerr);
+    }
     if (script == "-")
         return client.runScript(std::cin, "standard input");
     if (!script.empty())

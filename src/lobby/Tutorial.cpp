@@ -5,6 +5,7 @@
 // seen as soon as they are shown.
 
 #include "lobby/MainMenu.hpp"
+#include "lobby/LeagueLayer.hpp"
 
 #include "app/GameApp.hpp"
 #include "fleet/CrewLayer.hpp"
@@ -171,16 +172,16 @@ void MainMenu::showTutorial()
     }
 }
 
-void MainMenu::tutoLeagueCallback(nv::Node* /*sender*/)
+void MainMenu::tutoLeagueCallback(nv::Node* sender)
 {
     removeTutoLayer();
     if (!app)
         return;
-    app->Sound_Effect_Start("sound/fight_start.m4a");
     markGuideSeen(&GameApp::m_nFirstLeague);
-    // As the league screen's start button with enough fuel: the guide's battle asks no fuel.
-    app->showNetworkDialog();
-    request::battleStart(app->outbox(), app->m_nLeague);
+    // The guide's copy of the start button is the button: a guide left earlier comes back after
+    // the fuel is spent, and the server refuses a battle without its fuel.
+    if (auto* league = leagueLayer.get())
+        league->battleStartCallBack(sender);
 }
 
 void MainMenu::tutoShipCallback(nv::Node* /*sender*/)

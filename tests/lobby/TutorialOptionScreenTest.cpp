@@ -49,10 +49,10 @@ protected:
     }
 };
 
-TEST_F(Tutorial, TheLeagueGuideStartsABattleWithoutTheFuelCheckAndIsSeenAfterIt)
+TEST_F(Tutorial, TheLeagueGuideStartsABattleWithEnoughFuelAndIsSeenAfterIt)
 {
     MainMenu& lobby = lobbyAfterTitle();
-    app().m_nFuel = 3;
+    app().m_nFuel = 50;
     app().m_nFuelCan = 0;
     app().m_nLeague = 2;
     openMainScreen(lobby);
@@ -69,6 +69,31 @@ TEST_F(Tutorial, TheLeagueGuideStartsABattleWithoutTheFuelCheckAndIsSeenAfterIt)
     EXPECT_TRUE(soundRequested("sound/fight_start.m4a"));
     EXPECT_EQ(restart().m_nFirstLeague, 1);
 }
+
+// A guide left on an earlier visit comes back once the fuel is spent: its start button then
+// offers what the screen's own does, never a battle the server refuses.
+class LeagueGuideWithoutFuel : public Tutorial, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeagueGuideWithoutFuel, OffersACanOrTheShopInsteadOfABattle)
+{
+    const int cans = GetParam();
+    MainMenu& lobby = lobbyAfterTitle();
+    app().m_nFuel = 3;
+    app().m_nFuelCan = cans;
+    openMainScreen(lobby);
+    ASSERT_NE(findSprite("image/tuto/tuto_league2.jpg"), nullptr);
+    side->sent.clear();
+    ASSERT_TRUE(tapImage("image/league/btn_start_off.png"));
+    EXPECT_EQ(lobby.tutoLayer.get(), nullptr);
+    EXPECT_EQ(side->lastSent(CMD_BATTLE_START), nullptr);
+    EXPECT_FALSE(app().isNetworkDialogShown());
+    // No cans: the shop's shortage notice; cans: the offer to use one.
+    EXPECT_EQ(findSprite("image/league/text_shortage.png") != nullptr, cans == 0);
+    EXPECT_EQ(findMenuItem("image/common/btn_cancle_off.png") != nullptr, cans > 0);
+    EXPECT_EQ(restart().m_nFirstLeague, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cans, LeagueGuideWithoutFuel, ::testing::Values(0, 2));
 
 TEST_F(Tutorial, AGuideLeftHalfWayComesBackOnTheNextVisit)
 {
