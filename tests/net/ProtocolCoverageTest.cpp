@@ -46,8 +46,13 @@ std::string afterLastColonColon(const std::string& name)
 // The path of a compiled source from the repository root ("src/net/handlers/X.cpp").
 std::string fromRoot(const std::string& compiled)
 {
-    const std::string root = sourceDir().string() + "/";
-    return compiled.rfind(root, 0) == 0 ? compiled.substr(root.size()) : compiled;
+    // A compiler cache with a base folder compiles with paths relative to the build folder.
+    std::filesystem::path path(compiled);
+    if (path.is_relative())
+        path = (std::filesystem::path(NOVAREN_BINARY_DIR) / path).lexically_normal();
+    const std::string full = path.string();
+    const std::string root = sourceDir().lexically_normal().string() + "/";
+    return full.rfind(root, 0) == 0 ? full.substr(root.size()) : compiled;
 }
 
 struct Row {
