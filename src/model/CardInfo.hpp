@@ -28,6 +28,13 @@ public:
              int enchantMax, int enchant, int enchantExp, int levelMax, int level, int exp, const Stats& stats);
     // A card from a decoded card record, named `name`, its cost set from its stats.
     CardInfo(const wire::CardRecord& record, const nv::SharedText& name);
+    // The same straight from a card record's 140 bytes that all arrived (the caller checked the
+    // extent): a list answer builds hundreds, and going through a decoded copy first made every
+    // field cross memory twice (and stalled the loads that read back what was just stored).
+    struct WholeRecord {
+        const unsigned char* bytes;
+    };
+    CardInfo(WholeRecord record, const nv::SharedText& name);
     ~CardInfo() override;
 
     // A new card built from this one's server values plus its cost. Marks, the battle level and the

@@ -84,7 +84,16 @@ std::optional<std::string> readFile(const std::string& path)
 
 // ---- CardNameTable ---------------------------------------------------------------------------
 
-CardNameTable::CardNameTable() = default;
+CardNameTable::CardNameTable()
+{
+    resolveDisplayNames();
+}
+
+void CardNameTable::resolveDisplayNames()
+{
+    for (std::size_t i = 0; i < m_display.size(); ++i)
+        m_display[i] = m_names[i].empty() ? m_fallback : m_names[i];
+}
 
 int CardNameTable::characterAt(int slot)
 {
@@ -125,6 +134,7 @@ std::optional<CardNameTable> CardNameTable::parse(std::string_view json, std::ve
             unnamed += (unnamed.empty() ? "" : ", ") + std::to_string(characterAt(slot));
     if (!unnamed.empty())
         note(problems, "no name for characters " + unnamed);
+    table.resolveDisplayNames();
     table.m_loaded = true;
     return table;
 }

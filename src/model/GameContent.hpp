@@ -49,9 +49,7 @@ public:
     const nv::SharedText& displayName(int character) const noexcept
     {
         const int slot = slotOf(character);
-        if (slot < 0 || m_names[static_cast<std::size_t>(slot)].empty())
-            return m_fallback;
-        return m_names[static_cast<std::size_t>(slot)];
+        return slot < 0 ? m_fallback : m_display[static_cast<std::size_t>(slot)];
     }
     // The names the reverse lookup compares against, by slot: the display names with the
     // search table's own spellings in place; empty for a character without a name.
@@ -66,7 +64,11 @@ private:
     std::array<nv::SharedText, kCount> m_names;     // empty: no name, use the fallback
     std::array<std::string, kCount> m_searchNames;  // empty: same as the display name
     nv::SharedText m_fallback = kFallbackName;
+    // m_names with the fallback in the empty slots: a card list names hundreds of cards, one
+    // lookup each.
+    std::array<nv::SharedText, kCount> m_display;
     bool m_loaded = false;
+    void resolveDisplayNames();
 };
 
 // Battle shouts: male crews (gender 1) draw from their lines, everyone else from the other list.

@@ -279,6 +279,40 @@ TEST_F(ArtTest, FlipsAndRotationsMoveTheCorners)
     EXPECT_EQ(at(583, 257), kBlack);
 }
 
+TEST_F(ArtTest, APartOfATurnedOverPictureComesFromTheMirroredPlace)
+{
+    renderer(false, m_art.string());
+    nv::Scene* scene = runEmptyScene();
+    const char* path = "image/test/quarters.png";
+    // Quarters turned over show their own colour: the top-left (red) left for right, the
+    // top-right (green) upside down, the bottom-left (blue) both ways; the top half (red |
+    // green) left for right shows green | red.
+    struct Case {
+        nv::Rect part;
+        bool flipX, flipY;
+        float x;
+    };
+    const Case cases[] = {{nv::Rect(0, 0, 20, 20), true, false, 100},
+                          {nv::Rect(20, 0, 20, 20), false, true, 200},
+                          {nv::Rect(0, 20, 20, 20), true, true, 300},
+                          {nv::Rect(0, 0, 40, 20), true, false, 500}};
+    for (const Case& c : cases) {
+        auto s = nv::Sprite::create(path, c.part);
+        s->setPosition({c.x, 240});
+        s->setFlipX(c.flipX);
+        s->setFlipY(c.flipY);
+        scene->addChild(s);
+    }
+    for (int pass = 0; pass < 2; ++pass) {   // the second from the kept turned copies
+        drawn(scene);
+        EXPECT_EQ(at(100, 240), kR) << pass;
+        EXPECT_EQ(at(200, 240), kG) << pass;
+        EXPECT_EQ(at(300, 240), kB) << pass;
+        EXPECT_EQ(at(490, 240), kG) << pass;
+        EXPECT_EQ(at(510, 240), kR) << pass;
+    }
+}
+
 TEST_F(ArtTest, JpgPicturesAndMissingOnesAsPlaceholders)
 {
     renderer(false, m_art.string());

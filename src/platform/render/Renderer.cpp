@@ -265,10 +265,27 @@ struct Renderer::Impl {
         return s;
     }
 
-    // `named`: a placeholder shows the file name (not behind a text box's own text).
-    const Texture& picture(const std::string& path, bool named = true)
+    // Turns a 32-bit surface over in place (SDL_FLIP_HORIZONTAL and/or SDL_FLIP_VERTICAL).
+    static void flipPixels(SDL_Surface* s, int flip)
     {
-        const std::string key = named ? path : path + '\n';
+        auto* rows = static_cast<std::uint8_t*>(s->pixels);
+        auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * s->pitch); };
+        if (flip & SDL_FLIP_HORIZONTAL)
+            for (int y = 0; y < s->h; ++y)
+                std::reverse(row(y), row(y) + s->w);
+        if (flip & SDL_FLIP_VERTICAL)
+            for (int top = 0, bottom = s->h - 1; top < bottom; ++top, --bottom)
+                std::swap_ranges(row(top), row(top) + s->w, row(bottom));
+    }
+
+    // `named`: a placeholder shows the file name (not behind a text box's own text). `flip`: the
+    // picture turned over, kept as a picture of its own: the software renderer turns a picture
+    // over at every draw through its slowest path, and a battle draws several turned ships.
+    const Texture& picture(const std::string& path, bool named = true, int flip = SDL_FLIP_NONE)
+    {
+        std::string key = named ? path : path + '\n';
+        if (flip != SDL_FLIP_NONE)
+            key += {'\x01', static_cast<char>('0' + flip)};
         if (auto it = textures.find(key); it != textures.end()) {
             it->second.lastUsed = frame;
             return it->second;
@@ -286,6 +303,8 @@ struct Renderer::Impl {
             t.opaque = true;
             s = makePlaceholder(named ? path : std::string(), t.layout, t.fill);
         }
+        if (s && flip != SDL_FLIP_NONE)
+            flipPixels(s, flip);
         if (s) {
             t.width = s->w;
             t.height = s->h;
@@ -459,7 +478,16 @@ struct Renderer::Impl {
     void image(const std::string& path, const Rect& part, const Rect& r, const AffineTransform& t, Color3B tint,
                std::uint8_t alpha, bool flipX, bool flipY, bool named = true)
     {
-        const Texture& tex = picture(path, named);
+        // An axis-aligned picture that ends up turned over is drawn from its turned copy, the
+        // part taken from the mirrored place, with nothing left to turn (as quad() decides it).
+        int flip = SDL_FLIP_NONE;
+        if (std::fabs(t.b) < 1e-4f && std::fabs(t.c) < 1e-4f) {
+            if ((t.a < 0) != flipX)
+                flip |= SDL_FLIP_HORIZONTAL;
+            if ((t.d > 0) != flipY)
+                flip |= SDL_FLIP_VERTICAL;
+        }
+        const Texture& tex = picture(path, named, flip);
         if (!tex.texture || tex.layout.width <= 0 || tex.layout.height <= 0)
             return;
         const float kx = static_cast<float>(tex.width) / tex.layout.width;
@@ -467,7 +495,15 @@ struct Renderer::Impl {
         SDL_Rect src = toRect(part.minX() * kx, part.minY() * ky, part.maxX() * kx, part.maxY() * ky);
         const SDL_Rect whole{0, 0, tex.width, tex.height};
         src = intersect(src, whole);
-        quad(tex.texture, tex.opaque, src, r, t, tint, alpha, flipX, flipY);
+        if (flip == SDL_FLIP_NONE) {
+            quad(tex.texture, tex.opaque, src, r, t, tint, alpha, flipX, flipY);
+            return;
+        }
+        if (flip & SDL_FLIP_HORIZONTAL)
+            src.x = tex.width - (src.x + src.w);
+        if (flip & SDL_FLIP_VERTICAL)
+            src.y = tex.height - (src.y + src.h);
+        quad(tex.texture, tex.opaque, src, r, t, tint, alpha, t.a < 0, t.d > 0);
     }
 
     // The text scale of a transform: how many pixels one design point becomes.
