@@ -545,10 +545,12 @@ void Animate::update(float t)
     const auto& frames = m_animation->getFrames();
     if (!sprite || frames.empty())
         return;
-    const auto perLoop = static_cast<long>(frames.size());
-    const long total = perLoop * static_cast<long>(std::max(1u, m_animation->getLoops()));
-    long index = static_cast<long>(std::floor(static_cast<double>(t) * static_cast<double>(total)));
-    index = std::clamp(index, 0L, total - 1) % perLoop;
+    // 64 bits: frames times loops passes 2^31 for a long-running effect, and long is 32 bits on
+    // 32-bit ARM.
+    const auto perLoop = static_cast<int64_t>(frames.size());
+    const int64_t total = perLoop * static_cast<int64_t>(std::max(1u, m_animation->getLoops()));
+    auto index = static_cast<int64_t>(std::floor(static_cast<double>(t) * static_cast<double>(total)));
+    index = std::clamp<int64_t>(index, 0, total - 1) % perLoop;
     if (index != m_shown) {
         m_shown = index;
         sprite->setTexture(frames[static_cast<std::size_t>(index)]);

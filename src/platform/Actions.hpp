@@ -467,7 +467,7 @@ private:
     std::string m_original;
     Rect m_originalRect;
     bool m_originalHadRect = false;
-    long m_shown = -1;
+    int64_t m_shown = -1;
 };
 
 } // namespace nv

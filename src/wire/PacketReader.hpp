@@ -75,8 +75,9 @@ public:
     {
         if (claimed <= 0 || recordSize == 0 || offset >= m_size)
             return 0;
-        std::size_t fit = (m_size - offset) / recordSize;
-        return std::min<std::size_t>(fit, static_cast<std::size_t>(claimed));
+        const std::size_t fit = (m_size - offset) / recordSize;
+        // Compared at 64 bits: a claim past 2^32 must not wrap to a small count where size_t is 32 bits.
+        return static_cast<uint64_t>(claimed) < fit ? static_cast<std::size_t>(claimed) : fit;
     }
 
     // A reader over a sub-range, for one record. Bytes outside this reader stay unreachable.
