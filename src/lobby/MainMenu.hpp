@@ -338,9 +338,10 @@ public:
     static constexpr int kResultSheetTag = 72;
     static constexpr int kResultShipTag = 42;
 
-    // ---- First-visit guides (MainMenuTutorial.cpp) ---------------------------------------------
+    // ---- First-visit guides (Tutorial.cpp, a table of steps) -----------------------------------
     // The guide of currentMenu over the screen just opened (menuCallBack asks
     // GameApp::tutorialMode first). The overlay stays until a step handler or hideTutoLayer.
+    // Each step handler presses its step of the table.
     void showTutorial();
     // The overlay at z 90000000 with its touch blockers, unless one is up.
     void newTutoLayer();
@@ -456,9 +457,6 @@ protected:
 
 private:
     void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
-    void removeTutoLayer();
-    bool guideDue();
-    void markGuideSeen(int GameApp::*flag);
     int resultCardNo() const;
     nv::Layer* replaceDrawLayer();
     void addResultOk(nv::Layer& layer);

@@ -10,6 +10,7 @@
 #include "lobby/LobbyParts.hpp"
 #include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
+#include "lobby/Tutorial.hpp"
 #include "fleet/TrainingLayer.hpp"
 #include "net/requests/BattleRequests.hpp"
 #include "net/requests/InventoryRequests.hpp"
@@ -359,7 +360,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
         break;
     }
     chageRepairLabel();
-    if (guideDue())
+    if (tutorial::due(*this))
         showTutorial();
 }
 
@@ -380,7 +381,7 @@ void MainMenu::optionLayerCall(nv::Node* /*sender*/)
     if (auto* container = menuLayer.get())
         container->addChild(screen);
     // Asked like every menu; it answers no for the option screen, whose guide is never shown.
-    if (guideDue())
+    if (tutorial::due(*this))
         showTutorial();
 }
 
