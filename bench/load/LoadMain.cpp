@@ -8,7 +8,13 @@
 // Phases: "first answer" from the start of the connection to the answer of its first request
 // (so waiting to be accepted counts); "sign-in" the requests that hash a password (join, and
 // every login with credentials); "captain" the rest of the sign-up (name check, captain, starter
-// crew and ship); "loading chain" the requests after each login.
+// crew and ship); "loading chain" the requests after each login; "pure read" `--reads` status
+// requests per client, begun by all clients together once every one has finished the rest.
+//
+// With --server and --echo it starts the servers itself, for each of a list of event-loop
+// counts (--loops): the game server on a fresh database, then novaren-echo (the same framing
+// and loops answering every packet with itself) sent the very same packets, so each figure
+// of the server stands beside the echo's of the same run.
 
 #include "Descriptors.hpp"
 #include "wire/BodyWriter.hpp"
@@ -19,6 +25,11 @@
 #include "wire/Xor.hpp"
 
 #include <CLI/CLI.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 // At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
 // the system-header exemption no longer applies; the warning is off for asio's own lines only.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -31,6 +42,8 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <array>
 #include <cctype>
 #include <atomic>
@@ -49,21 +62,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Phase { FirstAnswer, SignIn, Captain, Chain, PhaseCount };
-const char* const kPhaseNames[PhaseCount] = {"first answer", "sign-in", "captain", "loading chain"};
+enum Phase { FirstAnswer, SignIn, Captain, Chain, Read, PhaseCount };
+const char* const kPhaseNames[PhaseCount] = {"first answer", "sign-in", "captain", "loading chain", "pure read"};
 
 struct Stats {
     std::mutex mutex;
     std::vector<double> latencyMs[PhaseCount];
+    // The first request sent and the last answer of each phase: its answers per second.
+    Clock::time_point firstSent[PhaseCount];
+    Clock::time_point lastAnswer[PhaseCount];
     std::map<int, std::vector<double>> byCommand;
     std::atomic<long> errors{0};
     std::atomic<long> clientsDone{0};
 
-    void add(Phase p, int command, double ms)
+    void add(Phase p, int command, Clock::time_point sent, Clock::time_point answered)
     {
         std::lock_guard lock(mutex);
-        latencyMs[p].push_back(ms);
-        byCommand[command].push_back(ms);
+        latencyMs[p].push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
+        byCommand[command].push_back(latencyMs[p].back());
+        if (latencyMs[p].size() == 1 || sent < firstSent[p])
+            firstSent[p] = sent;
+        if (answered > lastAnswer[p])
+            lastAnswer[p] = answered;
     }
 };
 
@@ -73,7 +93,9 @@ struct Options {
     std::vector<int> clients{500};
     int rounds = 5;
     int threads = 1;
+    int reads = 0;
     bool detail = false;
+    bool echo = false;   // the peer answers every packet with itself: nothing to check
     std::string tag;
 };
 
@@ -141,16 +163,41 @@ std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys
         steps.push_back({Chain, CMD_STATUS, 0, {}, any, ""});
         steps.push_back({Chain, CMD_FUEL_TIMER, 0, {}, any, ""});
     }
+    for (int i = 0; i < o.reads; ++i)
+        steps.push_back({Read, CMD_STATUS, 0, {}, [](const Answer& a) { return a.body.size() == 28; }, "status size"});
+    if (o.echo)
+        for (Step& step : steps)
+            step.check = any;
     return steps;
 }
+
+class LoadClient;
+
+// Holds every client at its first pure read until all have come there (or failed).
+struct Barrier {
+    std::mutex mutex;
+    long expected = 0;
+    // A waiting client has nothing under way on its loop: the guard keeps the loop running.
+    using Keep = asio::executor_work_guard<asio::io_context::executor_type>;
+    std::vector<std::pair<Keep, std::shared_ptr<LoadClient>>> waiting;
+    Clock::time_point released;
+
+    void arrive(asio::io_context* loop, std::shared_ptr<LoadClient> client);
+    void leave();
+
+private:
+    void releaseIfAllCame();
+};
 
 // One client: runs its script step by step, each request waiting for its answer.
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
 public:
-    LoadClient(asio::io_context& io, const Options& o, int index, std::vector<Step> steps, Stats& stats)
-        : m_socket(io), m_options(o), m_index(index), m_steps(std::move(steps)), m_stats(stats)
+    LoadClient(asio::io_context& io, const Options& o, int index, std::vector<Step> steps, Stats& stats, Barrier& barrier)
+        : m_io(io), m_socket(io), m_options(o), m_index(index), m_steps(std::move(steps)), m_stats(stats), m_barrier(barrier)
     {
     }
+
+    void resume() { next(); }
 
     void start()
     {
@@ -172,6 +219,11 @@ private:
         if (m_step == m_steps.size())
             return done();
         const Step& s = m_steps[m_step];
+        if (s.phase == Read && !m_pastBarrier) {
+            m_pastBarrier = true;
+            m_barrier.arrive(&m_io, shared_from_this());
+            return;
+        }
         _PACK_HEADER h;
         h.nLength = static_cast<int32_t>(s.body.size());
         h.nCommand = s.command;
@@ -211,7 +263,7 @@ private:
     {
         const Step& s = m_steps[m_step];
         Clock::time_point from = s.phase == FirstAnswer ? m_connectStarted : m_sent;
-        m_stats.add(s.phase, s.command, std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+        m_stats.add(s.phase, s.command, from, Clock::now());
         if (m_answer.header.nCommand != s.command)
             return fail(std::string("answer to ") + wire::commandName(s.command) + " came as " +
                         wire::commandName(m_answer.header.nCommand));
@@ -224,6 +276,9 @@ private:
     {
         if (m_stats.errors.fetch_add(1) < 5)
             std::fprintf(stderr, "client %d, step %zu: %s\n", m_index, m_step, why.c_str());
+        if (!m_pastBarrier && m_options.reads > 0)
+            m_barrier.leave();
+        m_pastBarrier = true;
         done();
     }
     void done()
@@ -233,11 +288,14 @@ private:
         m_stats.clientsDone.fetch_add(1);
     }
 
+    asio::io_context& m_io;
     asio::ip::tcp::socket m_socket;
     const Options& m_options;
     int m_index;
     std::vector<Step> m_steps;
     Stats& m_stats;
+    Barrier& m_barrier;
+    bool m_pastBarrier = false;
     std::size_t m_step = 0;
     std::vector<unsigned char> m_packet;
     std::array<unsigned char, wire::kHeaderSize> m_head{};
@@ -245,6 +303,30 @@ private:
     Clock::time_point m_sent;
     Clock::time_point m_connectStarted;
 };
+
+void Barrier::arrive(asio::io_context* loop, std::shared_ptr<LoadClient> client)
+{
+    std::lock_guard lock(mutex);
+    waiting.emplace_back(asio::make_work_guard(*loop), std::move(client));
+    releaseIfAllCame();
+}
+
+void Barrier::leave()
+{
+    std::lock_guard lock(mutex);
+    --expected;
+    releaseIfAllCame();
+}
+
+void Barrier::releaseIfAllCame()
+{
+    if (static_cast<long>(waiting.size()) < expected || waiting.empty())
+        return;
+    released = Clock::now();
+    for (auto& [keep, client] : waiting)
+        asio::post(keep.get_executor(), [c = std::move(client)] { c->resume(); });
+    waiting.clear();
+}
 
 double percentile(std::vector<double>& v, double p)
 {
@@ -256,6 +338,8 @@ double percentile(std::vector<double>& v, double p)
 }
 
 struct WaveResult {
+    std::string target;
+    int loops = 0;
     int clients = 0;
     double seconds = 0;
     std::size_t requests = 0;
@@ -263,12 +347,15 @@ struct WaveResult {
     double p50[PhaseCount]{};
     double p99[PhaseCount]{};
     double max[PhaseCount]{};
+    double perSecond[PhaseCount]{};
     std::size_t count[PhaseCount]{};
 };
 
 WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::KeyTable& keys)
 {
     Stats stats;
+    Barrier barrier;
+    barrier.expected = clients;
     // One event loop per thread, the clients dealt out among them: threads sharing one loop
     // spent most of their time in the kernel waking each other.
     std::vector<std::unique_ptr<asio::io_context>> loops;
@@ -277,7 +364,7 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
     auto started = Clock::now();
     for (int i = 0; i < clients; ++i)
         std::make_shared<LoadClient>(*loops[static_cast<std::size_t>(i % o.threads)], o, firstIndex + i,
-                                     script(o, firstIndex + i, keys), stats)->start();
+                                     script(o, firstIndex + i, keys), stats, barrier)->start();
     std::vector<std::thread> threads;
     for (std::size_t t = 1; t < loops.size(); ++t)
         threads.emplace_back([loop = loops[t].get()] { loop->run(); });
@@ -290,7 +377,7 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
     r.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     r.failed = stats.errors.load();
     std::printf("== %d clients, %d rounds: %.2f s\n", clients, o.rounds, r.seconds);
-    std::printf("%-14s %10s %10s %10s %10s\n", "phase", "answers", "p50 ms", "p99 ms", "max ms");
+    std::printf("%-14s %10s %11s %10s %10s %10s\n", "phase", "answers", "answers/s", "p50 ms", "p99 ms", "max ms");
     for (int p = 0; p < PhaseCount; ++p) {
         auto& v = stats.latencyMs[p];
         r.requests += v.size();
@@ -298,7 +385,12 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
         r.p50[p] = percentile(v, 0.50);
         r.p99[p] = percentile(v, 0.99);
         r.max[p] = v.empty() ? 0.0 : v.back();
-        std::printf("%-14s %10zu %10.2f %10.2f %10.2f\n", kPhaseNames[p], v.size(), r.p50[p], r.p99[p], r.max[p]);
+        // The pure reads all begin at the barrier; every other phase runs beside the others.
+        Clock::time_point from = p == Read ? barrier.released : stats.firstSent[p];
+        double span = std::chrono::duration<double>(stats.lastAnswer[p] - from).count();
+        r.perSecond[p] = v.empty() || span <= 0 ? 0.0 : static_cast<double>(v.size()) / span;
+        std::printf("%-14s %10zu %11.0f %10.2f %10.2f %10.2f\n", kPhaseNames[p], v.size(), r.perSecond[p], r.p50[p], r.p99[p],
+                    r.max[p]);
     }
     if (o.detail)
         for (auto& [command, v] : stats.byCommand) {
@@ -312,6 +404,60 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
     return r;
 }
 
+// A server this tool started for one part of the run, and ends after it.
+class Started {
+public:
+    Started(const std::vector<std::string>& args, const std::string& logPath)
+    {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Started()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    bool ok() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+uint16_t freePort()
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return a.local_endpoint().port();
+}
+
+bool waitUntilListening(uint16_t port)
+{
+    for (int i = 0; i < 500; ++i) {
+        asio::io_context io;
+        asio::ip::tcp::socket s(io);
+        asio::error_code ec;
+        s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+        if (!ec)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +466,11 @@ int main(int argc, char** argv)
     Options o;
     std::string keyTable;
     double pause = 2.0;
+    std::vector<int> loops;
+    std::string serverBin;
+    std::string echoBin;
+    std::string serverConfig;
+    std::string workDir = "var/load";
     app.add_option("--host", o.host, "server address");
     app.add_option("--port", o.port, "server port");
     app.add_option("--key-table", keyTable, "the server's 320-byte scramble table")->required()->check(CLI::ExistingFile);
@@ -327,10 +478,20 @@ int main(int argc, char** argv)
         ->delimiter(',')
         ->check(CLI::Range(1, 9999));
     app.add_option("--rounds", o.rounds, "logins with the loading chain per client after its sign-up")->check(CLI::Range(0, 100000));
+    app.add_option("--reads", o.reads, "status requests per client after the rest, all clients beginning together")
+        ->check(CLI::Range(0, 1000000));
     app.add_option("--threads", o.threads, "threads running the clients")->check(CLI::Range(1, 64));
     app.add_option("--pause", pause, "seconds between waves")->check(CLI::Range(0.0, 600.0));
     app.add_flag("--detail", o.detail, "answer times by command as well");
     app.add_option("--tag", o.tag, "three letters that make this run's account ids unique (default: random)");
+    app.add_option("--server", serverBin, "start this novaren-server for each --loops count (on a fresh database)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--echo", echoBin, "start this novaren-echo for each --loops count, after the server")->check(CLI::ExistingFile);
+    app.add_option("--server-config", serverConfig, "--config for the started server")->check(CLI::ExistingFile);
+    app.add_option("--loops", loops, "event loops of the started servers; a list (1,2,4) runs everything once per count")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 256));
+    app.add_option("--work-dir", workDir, "where the started server keeps its database and the logs");
     CLI11_PARSE(app, argc, argv);
 
     wire::KeyTableLoad keys = wire::KeyTable::load(keyTable);
@@ -360,21 +521,76 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "novaren-load: only %llu descriptors for %d clients (raise ulimit -n)\n",
                      static_cast<unsigned long long>(limit), most);
 
-    std::vector<WaveResult> waves;
-    int firstIndex = 0;
-    for (std::size_t w = 0; w < o.clients.size(); ++w) {
-        if (w > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-        waves.push_back(runWave(o, o.clients[w], firstIndex, *keys.table));
-        firstIndex += o.clients[w];
+    // What runs against what: the given server, or for each loop count the started ones.
+    struct Target {
+        std::string name;
+        int loops;
+        bool echo;
+    };
+    std::vector<Target> targets;
+    if (serverBin.empty() && echoBin.empty()) {
+        targets.push_back({"server", 0, false});
+    } else {
+        if (loops.empty())
+            loops.push_back(1);
+        for (int n : loops) {
+            if (!serverBin.empty())
+                targets.push_back({"server", n, false});
+            if (!echoBin.empty())
+                targets.push_back({"echo", n, true});
+        }
+        std::filesystem::create_directories(workDir);
     }
 
-    std::printf("%8s %9s %10s %10s %10s %10s %10s %8s\n", "clients", "seconds", "first p99", "sign-in p50", "sign-in p99",
-                "captain p99", "chain p99", "failed");
+    std::vector<WaveResult> waves;
+    for (const Target& t : targets) {
+        Options run = o;
+        run.echo = t.echo;
+        std::unique_ptr<Started> started;
+        if (t.loops > 0) {
+            run.host = "127.0.0.1";
+            run.port = freePort();
+            const std::string db = workDir + "/load-" + std::to_string(t.loops) + ".db";
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(db + suffix);
+            std::vector<std::string> args;
+            if (t.echo) {
+                args = {echoBin, "--loops", std::to_string(t.loops), "--port", std::to_string(run.port)};
+            } else {
+                args = {serverBin, "--db", db, "--key-table", keyTable, "--port", std::to_string(run.port), "--loops",
+                        std::to_string(t.loops), "--log-level", "warn"};
+                if (!serverConfig.empty()) {
+                    args.push_back("--config");
+                    args.push_back(serverConfig);
+                }
+            }
+            started = std::make_unique<Started>(args, workDir + "/" + t.name + ".log");
+            if (!started->ok() || !waitUntilListening(run.port)) {
+                std::fprintf(stderr, "novaren-load: %s with %d loops did not start (see %s/%s.log)\n", t.name.c_str(), t.loops,
+                             workDir.c_str(), t.name.c_str());
+                return 2;
+            }
+            std::printf("#### %s, %d event loops\n", t.name.c_str(), t.loops);
+        }
+        int firstIndex = 0;
+        for (std::size_t w = 0; w < o.clients.size(); ++w) {
+            if (w > 0 || !waves.empty())
+                std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+            WaveResult r = runWave(run, o.clients[w], firstIndex, *keys.table);
+            r.target = t.name;
+            r.loops = t.loops;
+            waves.push_back(r);
+            firstIndex += o.clients[w];
+        }
+    }
+
+    std::printf("%-7s %5s %7s %8s %10s %10s %10s %10s %10s %11s %9s %7s\n", "", "loops", "clients", "seconds", "answers/s",
+                "first p99", "sign-in p99", "chain p50", "chain p99", "reads/s", "read p99", "failed");
     long failed = 0;
     for (const WaveResult& r : waves) {
-        std::printf("%8d %9.2f %10.2f %11.2f %11.2f %11.2f %10.2f %8ld\n", r.clients, r.seconds, r.p99[FirstAnswer], r.p50[SignIn],
-                    r.p99[SignIn], r.p99[Captain], r.p99[Chain], r.failed);
+        std::printf("%-7s %5d %7d %8.2f %10.0f %10.2f %11.2f %10.2f %10.2f %11.0f %9.2f %7ld\n", r.target.c_str(), r.loops,
+                    r.clients, r.seconds, static_cast<double>(r.requests) / r.seconds, r.p99[FirstAnswer], r.p99[SignIn],
+                    r.p50[Chain], r.p99[Chain], r.perSecond[Read], r.p99[Read], r.failed);
         failed += r.failed;
     }
     return failed == 0 ? 0 : 1;

@@ -321,7 +321,8 @@ void NetworkServer::stop()
 {
     if (m_stopped.exchange(true))
         return;
-    m_loops.runOn(0, [this] { m_listener.close(); });
+    for (std::size_t i = 0; i < m_loops.size(); ++i)
+        m_loops.runOn(i, [this, i] { m_listener.close(i); });
     m_workers.stop();
     for (std::size_t i = 0; i < m_loops.size(); ++i)
         m_loops.runOn(i, [this, i] {

@@ -58,9 +58,29 @@ void NetworkLoops::stop()
     m_threads.clear();
 }
 
-NetworkListener::NetworkListener(NetworkLoops& loops, Admit admit)
-    : m_loops(loops), m_admit(std::move(admit)), m_acceptor(loops.at(0)), m_pause(loops.at(0))
+NetworkListener::NetworkListener(NetworkLoops& loops, Admit admit) : m_loops(loops), m_admit(std::move(admit)) {}
+
+std::string NetworkListener::open(Acceptor& a, const asio::ip::tcp::endpoint& ep, bool share)
 {
+    using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+    asio::error_code ec;
+    a.socket.open(ep.protocol(), ec);
+    if (!ec)
+        a.socket.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec && share)
+        a.socket.set_option(ReusePort(true), ec);
+    if (!ec)
+        a.socket.bind(ep, ec);
+    if (!ec)
+        a.socket.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec)
+        a.socket.non_blocking(true, ec);
+    if (ec) {
+        asio::error_code ignored;
+        a.socket.close(ignored);
+        return ec.message();
+    }
+    return "";
 }
 
 std::string NetworkListener::listen(const std::string& address, uint16_t port)
@@ -70,68 +90,83 @@ std::string NetworkListener::listen(const std::string& address, uint16_t port)
     if (ec)
         return "bad listen address " + address + ": " + ec.message();
     asio::ip::tcp::endpoint ep(addr, port);
-    m_acceptor.open(ep.protocol(), ec);
-    if (!ec)
-        m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-        m_acceptor.bind(ep, ec);
-    if (!ec)
-        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (!ec)
-        m_acceptor.non_blocking(true, ec);
-    if (ec) {
-        asio::error_code ignored;
-        m_acceptor.close(ignored);
-        return "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+    const bool share = m_loops.size() > 1;
+    for (std::size_t i = 0; i < m_loops.size(); ++i) {
+        auto a = std::make_unique<Acceptor>(Acceptor{i, asio::ip::tcp::acceptor(m_loops.at(i)), asio::steady_timer(m_loops.at(i))});
+        std::string error = open(*a, ep, share);
+        if (!error.empty() && i == 0 && share) {
+            // No shared port here: one listening socket deals the connections out.
+            a = std::make_unique<Acceptor>(Acceptor{0, asio::ip::tcp::acceptor(m_loops.at(0)), asio::steady_timer(m_loops.at(0))});
+            error = open(*a, ep, false);
+            if (error.empty()) {
+                m_acceptors.push_back(std::move(a));
+                break;
+            }
+        }
+        if (!error.empty()) {
+            m_acceptors.clear();
+            return "cannot listen on " + address + ":" + std::to_string(port) + ": " + error;
+        }
+        if (i == 0)
+            ep.port(a->socket.local_endpoint().port());   // port 0: the others take the one picked
+        m_acceptors.push_back(std::move(a));
     }
     logf(LogLevel::Info, "listening on %s:%u with %zu event loops", address.c_str(), static_cast<unsigned>(this->port()),
          m_loops.size());
-    accept();
+    for (auto& a : m_acceptors)
+        accept(*a);
     return "";
 }
 
 uint16_t NetworkListener::port() const
 {
+    if (m_acceptors.empty())
+        return 0;
     asio::error_code ec;
-    auto ep = m_acceptor.local_endpoint(ec);
+    auto ep = m_acceptors.front()->socket.local_endpoint(ec);
     return ec ? 0 : ep.port();
 }
 
-void NetworkListener::close()
+void NetworkListener::close(std::size_t loop)
 {
-    m_closed = true;
-    asio::error_code ec;
-    m_acceptor.close(ec);
-    m_pause.cancel();
+    for (auto& a : m_acceptors) {
+        if (a->loop != loop)
+            continue;
+        a->closed = true;
+        asio::error_code ec;
+        a->socket.close(ec);
+        a->pause.cancel();
+    }
 }
 
-void NetworkListener::accept()
+void NetworkListener::accept(Acceptor& a)
 {
     // Waits for the listening socket to be readable, then takes every connection that is
     // waiting: a crowd connecting at once is not let in one per pass of the event loop.
-    m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const asio::error_code& ec) {
-        if (m_closed || ec == asio::error::operation_aborted)
+    a.socket.async_wait(asio::ip::tcp::acceptor::wait_read, [this, &a](const asio::error_code& ec) {
+        if (a.closed || ec == asio::error::operation_aborted)
             return;
         if (ec) {
             logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
-            pauseAccepting();
+            pauseAccepting(a);
             return;
         }
-        if (acceptPending())
-            accept();
+        if (acceptPending(a))
+            accept(a);
         else
-            pauseAccepting();
+            pauseAccepting(a);
     });
 }
 
-bool NetworkListener::acceptPending()
+bool NetworkListener::acceptPending(Acceptor& a)
 {
+    const bool dealing = m_acceptors.size() < m_loops.size();
     for (;;) {
-        const std::size_t index = m_next % m_loops.size();
+        const std::size_t index = dealing ? m_next % m_loops.size() : a.loop;
         asio::io_context& loop = m_loops.at(index);
         asio::error_code ec;
         asio::ip::tcp::socket socket(loop);
-        m_acceptor.accept(socket, ec);
+        a.socket.accept(socket, ec);
         if (ec == asio::error::would_block || ec == asio::error::try_again)
             return true;
         if (ec == asio::error::connection_aborted)
@@ -142,17 +177,21 @@ bool NetworkListener::acceptPending()
             logf(LogLevel::Warn, "accept failed: %s", ec.message().c_str());
             return false;
         }
+        if (!dealing) {
+            m_admit(index, std::move(socket));
+            continue;
+        }
         ++m_next;
         asio::post(loop, [admit = &m_admit, index, s = std::move(socket)]() mutable { (*admit)(index, std::move(s)); });
     }
 }
 
-void NetworkListener::pauseAccepting()
+void NetworkListener::pauseAccepting(Acceptor& a)
 {
-    m_pause.expires_after(std::chrono::milliseconds(100));
-    m_pause.async_wait([this](const asio::error_code& ec) {
-        if (!ec && !m_closed)
-            accept();
+    a.pause.expires_after(std::chrono::milliseconds(100));
+    a.pause.async_wait([this, &a](const asio::error_code& ec) {
+        if (!ec && !a.closed)
+            accept(a);
     });
 }
 

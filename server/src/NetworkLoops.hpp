@@ -51,8 +51,10 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The listening socket, on loop 0. Every accepted connection is handed, as a socket of the loop
-// it was dealt to, to `admit`, which runs on that loop and is told its number.
+// The listening sockets: one on each loop, bound to the same port (SO_REUSEPORT), so that the
+// kernel deals new connections out and every loop accepts its own; where the port cannot be
+// shared, one socket on loop 0 deals them out in turn. Each accepted connection is handed, as a
+// socket of its loop, to `admit`, which runs on that loop and is told its number.
 class NetworkListener {
 public:
     using Admit = std::function<void(std::size_t loop, asio::ip::tcp::socket)>;
@@ -63,22 +65,27 @@ public:
     // Binds and starts accepting. Port 0 picks a free port (see port()). Empty on success.
     std::string listen(const std::string& address, uint16_t port);
     uint16_t port() const;
-    // Stops accepting; call on loop 0 (or before the loops start).
-    void close();
+    // Stops accepting on loop `loop`; call on that loop (or before the loops start).
+    void close(std::size_t loop);
 
 private:
-    void accept();
+    struct Acceptor {
+        std::size_t loop;
+        asio::ip::tcp::acceptor socket;
+        asio::steady_timer pause;
+        bool closed = false;
+    };
+    std::string open(Acceptor& a, const asio::ip::tcp::endpoint& ep, bool share);
+    void accept(Acceptor& a);
     // Takes every connection waiting on the listening socket; false when accepting failed
     // for want of resources (accepting then pauses for a moment).
-    bool acceptPending();
-    void pauseAccepting();
+    bool acceptPending(Acceptor& a);
+    void pauseAccepting(Acceptor& a);
 
     NetworkLoops& m_loops;
     Admit m_admit;
-    asio::ip::tcp::acceptor m_acceptor;
-    asio::steady_timer m_pause;
-    std::size_t m_next = 0;
-    bool m_closed = false;
+    std::vector<std::unique_ptr<Acceptor>> m_acceptors;
+    std::size_t m_next = 0;   // dealing in turn, with one listening socket
 };
 
 } // namespace srv

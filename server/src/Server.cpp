@@ -54,6 +54,7 @@ Server::Server(Database& db, Config config, wire::KeyTable keys, Random& rng, co
     randombytes_buf(junk.data(), junk.size());
     m_dataVersion = m_db.dataVersion();
     m_db.watchRows([this](Database::Table table, int64_t accountId) { rowChanged(table, accountId); });
+    noticeAnswer();   // ready for the loops from the first request on
     m_dummyHash = passwords::hash(std::string(junk.begin(), junk.end()), m_config.security.opsLimit,
                                   m_config.security.memLimitKiB);
 }
@@ -221,6 +222,8 @@ void Server::runTask(Task& task, bool writing)
         }
         m_db.query("RELEASE request").run();
         task.outcome = std::move(out);
+        if (task.kind == Task::Finish)
+            preloadAfterLogin(task);
     } catch (const std::exception& e) {
         if (savepoint && !m_db.autocommit()) {
             try {
@@ -231,6 +234,40 @@ void Server::runTask(Task& task, bool writing)
             }
         }
         failTask(task, std::string(what) + " failed: " + e.what());
+    }
+}
+
+void Server::preloadAfterLogin(Task& task)
+{
+    // A login is followed by the loading chain's lists: made here, once, in the login's own
+    // transaction, they are answered by the event loop from then on.
+    Session& s = *task.session;
+    const Outcome& out = task.outcome;
+    if (out.close || out.responses.size() != 1 || out.responses[0].command != CMD_LOGIN || out.responses[0].param != 1 ||
+        !s.loggedIn() || !s.account || !s.account->hasCaptain())
+        return;
+    struct Preload {
+        int16_t command;
+        Handler handler;
+        MemoryAnswer SessionMemory::*slot;
+        Session::Part part;
+    };
+    const Preload kPreloads[] = {{CMD_CARD_LIST, &Server::onCardList, &SessionMemory::cards, Session::Cards},
+                                 {CMD_SHIP_LIST, &Server::onShipList, &SessionMemory::ships, Session::Ships},
+                                 {CMD_GIFT_CHECK, &Server::onGiftCheck, &SessionMemory::gifts, Session::Gifts}};
+    for (const Preload& p : kPreloads) {
+        _PACK_HEADER h{};
+        h.nCommand = p.command;
+        Request req{s, h, wire::PacketReader(nullptr, 0), m_clock.now(), s.account};
+        Outcome answer = (this->*(p.handler))(req);
+        if (answer.close || answer.responses.size() != 1)
+            continue;
+        MemoryAnswer& slot = task.memory.*p.slot;
+        slot.held = true;
+        slot.version = s.version(p.part);
+        slot.epoch = m_epoch.load(std::memory_order_acquire);
+        slot.param = answer.responses[0].param;
+        slot.body = std::move(answer.responses[0].body);
     }
 }
 
@@ -252,6 +289,8 @@ void Server::copySession(Task& task)
         m.forget();
         return;
     }
+    if (m.held && m.accountId != s.accountId)
+        m.forget();   // preloaded for an account the session no longer holds
     m.held = true;
     m.accountId = s.accountId;
     m.identity = s.version(Session::Identity);

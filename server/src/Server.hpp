@@ -155,6 +155,7 @@ private:
     void runGroup(std::span<Task> tasks, bool writing);
     void runTask(Task& task, bool writing);
     void failTask(Task& task, const std::string& why);
+    void preloadAfterLogin(Task& task);
     void copySession(Task& task);
     void noticeOutsideChanges();
     void rowChanged(Database::Table table, int64_t accountId);
