@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of pictures received as bytes (notice board pictures fetched over HTTP).
-// The result is always RGBA, 8 bits per channel, rows top to bottom.
+// Only PNG and JPEG are decoded. The result is always RGBA, 8 bits per channel, rows top to
+// bottom.
 
 #include <cstddef>
 #include <cstdint>

@@ -49,6 +49,30 @@ TEST(Image, RefusesBytesThatAreNoUsablePicture)
     EXPECT_FALSE(nv::Image::decode(nullptr, 10));
 }
 
+// Only PNG and JPEG are pictures: the notice board's bytes come over plain HTTP, and the other
+// formats the decoder knows are code no picture of ours needs.
+TEST(Image, DecodesJpegAndRefusesEveryOtherFormat)
+{
+    auto jpeg = nv::Image::decode(fixture::makeJpeg(8, 4));
+    ASSERT_TRUE(jpeg) << jpeg.error;
+    EXPECT_EQ(jpeg.image->width(), 8);
+    EXPECT_EQ(jpeg.image->height(), 4);
+
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } others[] = {
+        {"bmp", fixture::makeBmp(8, 4)},
+        {"tga", fixture::makeTga(8, 4)},
+        {"16-bit pgm", fixture::makePgm16(8, 4)},
+    };
+    for (const auto& c : others) {
+        auto result = nv::Image::decode(c.bytes);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_NE(result.error.find("PNG or JPEG"), std::string::npos) << c.name << ": " << result.error;
+    }
+}
+
 TEST(Image, RefusesAbsurdDimensionsBeforeDecoding)
 {
     // A header alone can claim a huge picture; it must be refused from the header, before any
