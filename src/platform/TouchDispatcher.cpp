@@ -36,6 +36,23 @@ void TouchDispatcher::add(TouchDelegate* delegate, int priority, bool targeted, 
 {
     if (!delegate)
         return;
+    auto before = [&](const std::shared_ptr<Handler>& o) {
+        if (o->targeted != targeted)
+            return o->targeted;   // every targeted handler goes before a standard one
+        return o->priority < priority;
+    };
+    // Asked again with what it has while already first of its priority (a dialog that stays up
+    // puts its menus back on top at every answer): nothing would move.
+    if (auto it = m_byDelegate.find(delegate); it != m_byDelegate.end()) {
+        const Handler& mine = *it->second;
+        if (mine.priority == priority && mine.targeted == targeted && mine.swallows == (targeted && swallows)) {
+            auto pos = std::partition_point(m_handlers.begin(), m_handlers.end(), before);
+            while (pos != m_handlers.end() && !(*pos)->alive)
+                ++pos;
+            if (pos != m_handlers.end() && pos->get() == &mine)
+                return;
+        }
+    }
     removeDelegate(delegate);
     auto h = std::make_shared<Handler>();
     h->delegate = delegate;
@@ -45,11 +62,7 @@ void TouchDispatcher::add(TouchDelegate* delegate, int priority, bool targeted, 
     // Targeted handlers come first; within each kind lower priorities first, and a new handler goes
     // before the ones of equal priority (the last registered is asked first). Dead entries keep
     // their places, so the list stays partitioned by this test.
-    auto pos = std::partition_point(m_handlers.begin(), m_handlers.end(), [&](const std::shared_ptr<Handler>& o) {
-        if (o->targeted != targeted)
-            return o->targeted;   // every targeted handler goes before a standard one
-        return o->priority < priority;
-    });
+    auto pos = std::partition_point(m_handlers.begin(), m_handlers.end(), before);
     m_byDelegate.emplace(delegate, h);
     m_handlers.insert(pos, std::move(h));
 }

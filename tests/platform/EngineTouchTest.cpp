@@ -227,7 +227,20 @@ TEST(TouchDispatcherOrder, MixedRegistrationsKeepTheAskingOrderOfAPlainOrderedLi
     for (int step = 0; step < 3000; ++step) {
         const std::size_t i = next(40);
         nv::TouchDelegate* d = delegates[i].get();
-        switch (next(5)) {
+        switch (next(6)) {
+        case 5: {
+            // Again with what it has: the same place as a removal and a new registration.
+            auto e = std::find_if(model.begin(), model.end(), [d](const Entry& m) { return m.delegate == d; });
+            if (e == model.end())
+                break;
+            const Entry again = *e;
+            if (again.targeted)
+                dispatcher.addTargetedDelegate(d, again.priority, again.swallows);
+            else
+                dispatcher.addStandardDelegate(d, again.priority);
+            modelAdd(d, again.priority, again.targeted, again.swallows);
+            break;
+        }
         case 0:
         case 1: {
             const int priority = priorities[next(5)];
