@@ -390,8 +390,10 @@ std::string Explorer::checkTopBar()
 
 std::string Explorer::checkAfter(std::uint64_t eventsBefore, bool causedDisconnect)
 {
-    for (const std::string& line : m_server->newRefusals())
-        return "the server refused a request the client sent: " + line;
+    for (const std::string& line : m_server->newProblems())
+        return (isErrorLine(line) ? "the server failed on a request the client sent: "
+                                  : "the server refused a request the client sent: ") +
+               line;
     for (const EventRecord& e : m_events.history()) {
         if (e.seq <= eventsBefore)
             continue;

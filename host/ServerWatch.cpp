@@ -11,7 +11,7 @@ ServerWatch::ServerWatch(std::string databaseFile, std::string logFile)
     : m_dbFile(std::move(databaseFile)), m_logFile(std::move(logFile))
 {
     if (!m_logFile.empty())
-        newRefusals();   // what the server wrote before this run does not count
+        newProblems();   // what the server wrote before this run does not count
 }
 
 ServerWatch::~ServerWatch()
@@ -73,7 +73,13 @@ bool isRefusalLine(const std::string& line)
     return std::regex_search(line, kRefused);
 }
 
-std::vector<std::string> ServerWatch::newRefusals()
+bool isErrorLine(const std::string& line)
+{
+    static const std::regex kError(R"(^\S+ ERROR )");
+    return std::regex_search(line, kError);
+}
+
+std::vector<std::string> ServerWatch::newProblems()
 {
     std::vector<std::string> out;
     if (m_logFile.empty())
@@ -97,7 +103,7 @@ std::vector<std::string> ServerWatch::newRefusals()
         if (in.eof())
             break;   // a line still being written: read it whole next time
         read += line.size() + 1;
-        if (isRefusalLine(line))
+        if (isRefusalLine(line) || isErrorLine(line))
             out.push_back(line);
     }
     m_logRead = read;

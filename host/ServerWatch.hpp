@@ -1,8 +1,9 @@
 #pragma once
 // What the explorer asks the reference server's side about: the account as the database file
 // holds it (read-only; the server may be writing meanwhile, SQLite keeps the reads whole), and
-// the refusals its log reports since the last question. The server logs every request it
-// refuses as "refused COMMAND_NAME: reason" and closes the connection.
+// the refusals and errors its log reports since the last question. The server logs every request
+// it refuses as "refused COMMAND_NAME: reason" and closes the connection; a request it failed on
+// is an ERROR line.
 
 #include <cstdint>
 #include <optional>
@@ -33,9 +34,9 @@ public:
     // The account with this key; empty when there is none (or no database), with the reason.
     std::optional<ServerAccount> account(int userKey, std::string& error);
 
-    // Log lines of refusals written since the previous call (the first call skips what was
-    // there before the watch began).
-    std::vector<std::string> newRefusals();
+    // Log lines of refusals and errors written since the previous call (the first call skips
+    // what was there before the watch began).
+    std::vector<std::string> newProblems();
 
 private:
     std::string m_dbFile;
@@ -45,7 +46,8 @@ private:
     bool m_logStarted = false;
 };
 
-// Whether a server log line reports a refused request.
+// Whether a server log line reports a refused request, or an error of the server's.
 bool isRefusalLine(const std::string& line);
+bool isErrorLine(const std::string& line);
 
 } // namespace host

@@ -171,6 +171,15 @@ void deleteCard(Database& db, int64_t cardNo)
         q.bind(1, cardNo);
         q.run();
     }
+    {
+        // Listings refer to their card: one that was ever listed is kept, out of every place.
+        auto keep = db.query("UPDATE cards SET place = ?2, formation = 0 WHERE card_no = ?1 AND "
+                             "EXISTS (SELECT 1 FROM listings WHERE listings.card_no = ?1)");
+        keep.bind(1, cardNo).bind(2, static_cast<int>(CardPlace::Gone));
+        keep.run();
+        if (db.changes() > 0)
+            return;
+    }
     auto q = db.query("DELETE FROM cards WHERE card_no = ?1");
     q.bind(1, cardNo);
     q.run();

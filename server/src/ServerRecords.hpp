@@ -15,7 +15,10 @@ inline constexpr std::size_t kShipRecordSize = wire::ShipRecord::kSize;
 
 // Where a card is: in its owner's collection, listed at the auction house (owner = seller), or
 // bought and waiting for its new owner to take delivery.
-enum class CardPlace : int { Collection = 0, Listed = 1, Bought = 2 };
+// Gone: sold to the shop or spent as material while an auction listing still names it; the row
+// stays for the listing (the seller's list shows what was sold, proceeds are collected by its
+// number), counted nowhere.
+enum class CardPlace : int { Collection = 0, Listed = 1, Bought = 2, Gone = 3 };
 
 struct Card {
     int64_t cardNo = 0;

@@ -269,20 +269,23 @@ TEST_F(ServerWatchTest, ReadsTheAccountAndCountsOnlyTheCardsInTheCollection)
     EXPECT_NE(error.find("no account 8"), std::string::npos) << error;
 }
 
-TEST_F(ServerWatchTest, ReportsOnlyRefusalsWrittenSinceTheLastQuestionAndWholeLinesOnly)
+TEST_F(ServerWatchTest, ReportsOnlyRefusalsAndErrorsWrittenSinceTheLastQuestionAndWholeLinesOnly)
 {
     append("2027-01-04T08:00:00Z WARN  connection 1 account 1: refused CMD_DRAW: before the watch\n");
     host::ServerWatch watch("", (dir / "server.log").string());
-    EXPECT_TRUE(watch.newRefusals().empty());
+    EXPECT_TRUE(watch.newProblems().empty());
     append("2027-01-04T08:00:01Z INFO  connection 2: login refused (wrong id or password)\n"
            "2027-01-04T08:00:02Z WARN  connection 2 account 1: refused CMD_BATTLE_START: not enough fuel\n"
            "2027-01-04T08:00:03Z WARN  connection 2 account 1: refused CMD_CREW");
-    auto refusals = watch.newRefusals();
+    auto refusals = watch.newProblems();
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_NE(refusals[0].find("not enough fuel"), std::string::npos);
-    append("_SELL: not the player's card\n");
-    refusals = watch.newRefusals();
-    ASSERT_EQ(refusals.size(), 1u);
+    append("_SELL: not the player's card\n"
+           "2027-01-04T08:00:04Z ERROR connection 3: CMD_CREW_SELL failed: database step: constraint failed\n"
+           "2027-01-04T08:00:04Z INFO  connection 3 closed: internal error: CMD_CREW_SELL failed\n");
+    refusals = watch.newProblems();
+    ASSERT_EQ(refusals.size(), 2u);
     EXPECT_NE(refusals[0].find("refused CMD_CREW_SELL: not the player's card"), std::string::npos);
-    EXPECT_TRUE(watch.newRefusals().empty());
+    EXPECT_TRUE(host::isErrorLine(refusals[1])) << refusals[1];
+    EXPECT_TRUE(watch.newProblems().empty());
 }

@@ -129,6 +129,42 @@ TEST_F(Auction, CancelReturnsTheCardUnlessItWasSold)
     EXPECT_TRUE(h.send(b, Req(CMD_AUCTION_CANCEL).param(static_cast<int32_t>(second.cardNo))).closed()) << "not the buyer's sale";
 }
 
+// A listing keeps naming its card after the auction is over: a card listed once and taken back,
+// or bought and received, can still be sold to the shop, and the seller whose proceeds still
+// wait sees the sale and collects them.
+TEST_F(Auction, ACardThatWasListedCanBeSoldLaterAndItsSaleStillSettles)
+{
+    auto sell = [&](srv::Session& who, int64_t cardNo) {
+        return h.send(who, Req(CMD_CREW_SELL, 4).param(1).i32(0, static_cast<int32_t>(cardNo)));
+    };
+    list(card.cardNo, 100);
+    h.send(s, Req(CMD_AUCTION_CANCEL).param(static_cast<int32_t>(card.cardNo)));
+    const int64_t gold = h.account(seller).gold;
+    Answer sold = sell(s, card.cardNo);
+    ASSERT_FALSE(sold.closed());
+    EXPECT_GT(sold.param(), 0);
+    EXPECT_EQ(h.account(seller).gold, gold + sold.param());
+    EXPECT_FALSE(srv::inventory::ownedCard(*h.db, seller, card.cardNo));
+
+    srv::Card second = h.addBenchCard(seller, 20, 3);
+    list(second.cardNo, 100);
+    purchase(b, second.cardNo, 100);
+    h.send(b, Req(CMD_AUCTION_RECEIVE).param(static_cast<int32_t>(second.cardNo)));
+    const std::size_t buyersCards = h.cards(buyer).size();
+    ASSERT_FALSE(sell(b, second.cardNo).closed());
+    EXPECT_EQ(h.cards(buyer).size(), buyersCards - 1);
+    EXPECT_TRUE(sell(b, second.cardNo).closed()) << "sold once";
+
+    Answer mine = h.send(s, Req(CMD_AUCTION_MY_LIST));
+    ASSERT_EQ(mine.param(), 1);
+    EXPECT_EQ(mine.i32(0), second.cardNo);
+    EXPECT_EQ(mine.i32(140), 1);   // sold, proceeds waiting
+    const int64_t minerals = h.account(seller).mineral;
+    Answer proceeds = h.send(s, Req(CMD_AUCTION_PROCEEDS).param(static_cast<int32_t>(second.cardNo)));
+    ASSERT_FALSE(proceeds.closed());
+    EXPECT_EQ(h.account(seller).mineral, minerals + 80);
+}
+
 TEST_F(Auction, ListingRefusals)
 {
     int64_t serving = srv::inventory::deployed(*h.db, seller)[0].cardNo;
