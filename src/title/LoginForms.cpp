@@ -1,10 +1,11 @@
-// The title forms: building them (showLogin), the login form's buttons and save switch, and the
-// text boxes. Text boxes are drawn by the platform above every layer, so whenever a form must
-// step aside for a request they are moved off screen rather than hidden.
+// The title forms: one builder per state of showLogin, the login form's buttons and save switch,
+// and the text boxes. Text boxes are drawn by the platform above every layer, so whenever a form
+// must step aside for a request they are moved off screen rather than hidden.
 
-#include "lobby/MainMenu.hpp"
+#include "title/Forms.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
@@ -14,6 +15,8 @@
 #include "ui/GenericP.hpp"
 
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -104,176 +107,212 @@ void MainMenu::hideTitle()
 
 // ---- Forms --------------------------------------------------------------------------------------
 
-void MainMenu::showLogin(int state)
+namespace title {
+namespace {
+
+// Forms slide in from 400 px below their places, boxes with them.
+void slideIn(nv::Node& node, nv::Vec2 at)
 {
-    // 1. The form shown goes.
-    if (nv::RefPtr<nv::Node> form = titleLayer.lock()) {
+    node.setPosition({at.x, at.y - MainMenu::kFormSlide});
+    node.runAction(nv::MoveBy::create(kSlideSeconds, nv::Vec2{0, MainMenu::kFormSlide}));
+}
+
+void addBox(MainMenu& lobby, nv::WeakRef<nv::EditBox>& field, nv::RefPtr<nv::EditBox> box, nv::Vec2 at)
+{
+    lobby.addChild(box, kEditBoxZ);
+    field = box;
+    // Under the exit dialog there is no slide: the box waits out of sight for its place.
+    lobby.placeEditBox(box.get(), at);
+    if (!lobby.exitDialogLayer)
+        slideIn(*box, at);
+}
+
+// A form's background sprite, slid in to `at` and made the lobby's titleLayer.
+nv::RefPtr<nv::Sprite> addForm(MainMenu& lobby, const char* picture, nv::Vec2 at)
+{
+    auto form = nv::Sprite::create(picture);
+    slideIn(*form, at);
+    lobby.addChild(form, kFormZ);
+    lobby.titleLayer = form.get();
+    return form;
+}
+
+struct Button {
+    const char* off;
+    const char* on;
+    int tag;
+};
+
+// The form's buttons in a row at height `y`, each calling `handler` with itself.
+void addButtons(MainMenu& lobby, nv::Node& form, nv::Vec2 formAt, float y, float padding,
+                std::initializer_list<Button> looks, void (MainMenu::*handler)(nv::Node*))
+{
+    MainMenu* self = &lobby;   // the form is the lobby's child: it goes before the lobby does
+    std::vector<nv::RefPtr<nv::MenuItem>> items;
+    for (const Button& b : looks) {
+        auto item = nv::MenuItemImage::create(b.off, b.on, [self, handler](nv::MenuItem* sender) { (self->*handler)(sender); });
+        item->setTag(b.tag);
+        items.emplace_back(item);
+    }
+    auto menu = nv::Menu::create(items);
+    menu->alignItemsHorizontallyWithPadding(padding);
+    menu->setPosition(onForm(form, formAt, {lobby.winSize.width / 2, y}));
+    form.addChild(menu);
+}
+
+} // namespace
+
+void clearForm(MainMenu& lobby)
+{
+    if (nv::RefPtr<nv::Node> form = lobby.titleLayer.lock()) {
         form->stopAllActions();
         if (form->getParent())
             form->removeFromParentAndCleanup(true);
     }
-    titleLayer.reset();
-    removeEditBox();
-    termsView.reset();
+    lobby.titleLayer.reset();
+    lobby.removeEditBox();
+    lobby.termsView.reset();
+}
 
-    const float w = winSize.width;
-    // Forms slide in from 400 px below their places, boxes with them.
-    auto slideIn = [&](nv::Node& node, nv::Vec2 at) {
-        node.setPosition({at.x, at.y - kFormSlide});
-        node.runAction(nv::MoveBy::create(kSlideSeconds, nv::Vec2{0, kFormSlide}));
-    };
-    auto addBox = [&](nv::WeakRef<nv::EditBox>& field, nv::RefPtr<nv::EditBox> box, nv::Vec2 at) {
-        addChild(box, kEditBoxZ);
-        field = box;
-        // Under the exit dialog there is no slide: the box waits out of sight for its place.
-        placeEditBox(box.get(), at);
-        if (!exitDialogLayer)
-            slideIn(*box, at);
-    };
-    auto buttons = [&](nv::Node& form, nv::Vec2 formAt, float y, float padding,
-                       std::vector<nv::RefPtr<nv::MenuItem>> items) {
-        auto menu = nv::Menu::create(items);
-        menu->alignItemsHorizontallyWithPadding(padding);
-        menu->setPosition(onForm(form, formAt, {w / 2, y}));
-        form.addChild(menu);
-    };
-    auto item = [](const char* off, const char* on, int tag, nv::MenuItem::Callback cb) {
-        auto i = nv::MenuItemImage::create(off, on, std::move(cb));
-        i->setTag(tag);
-        return nv::RefPtr<nv::MenuItem>(i);
-    };
+void buildForm(MainMenu& lobby, int state)
+{
+    static constexpr struct {
+        int state;
+        void (*build)(MainMenu&);
+    } kForms[] = {{1, loginForm}, {2, joinForm}, {3, enterGame}, {7, termsPopup}};
+    for (const auto& form : kForms)
+        if (form.state == state)
+            return form.build(lobby);
+    namingForm(lobby);   // state 6, and any other
+}
 
-    switch (state) {
-    case 1: {
-        // Login form.
-        auto form = nv::Sprite::create("image/log_in/login.png");
-        slideIn(*form, kLoginFormAt);
-        addChild(form, kFormZ);
-        titleLayer = form.get();
+void loginForm(MainMenu& lobby)
+{
+    auto form = addForm(lobby, "image/log_in/login.png", kLoginFormAt);
+    addBox(lobby, lobby.idBox, makeBox({300, 44}, "아이디 입력", kLoginCredentialMax, false), MainMenu::kLoginIdBoxAt);
+    addBox(lobby, lobby.passwordBox, makeBox({300, 44}, "비밀번호 입력", kLoginCredentialMax, true),
+           MainMenu::kLoginPasswordBoxAt);
 
-        addBox(idBox, makeBox({300, 44}, "아이디 입력", kLoginCredentialMax, false), kLoginIdBoxAt);
-        addBox(passwordBox, makeBox({300, 44}, "비밀번호 입력", kLoginCredentialMax, true), kLoginPasswordBoxAt);
+    MainMenu* self = &lobby;
+    auto save = nv::MenuItemImage::create("image/log_in/box.png", "image/log_in/box.png",
+                                          [self](nv::MenuItem* sender) { self->saveToggleCallBack(sender); });
+    auto saveMenu = nv::Menu::createWithItem(save);
+    saveMenu->setPosition(onForm(*form, kLoginFormAt, kSaveBoxAt));
+    form->addChild(saveMenu);
+    auto tick = nv::Sprite::create(kCheckImage);
+    tick->setPosition(onForm(*form, kLoginFormAt, kSaveBoxAt));
+    tick->setVisible(false);
+    form->addChild(tick, 1);
+    lobby.saveCheckIcon = tick;
 
-        auto save = nv::MenuItemImage::create("image/log_in/box.png", "image/log_in/box.png",
-                                              [this](nv::MenuItem* sender) { saveToggleCallBack(sender); });
-        auto saveMenu = nv::Menu::createWithItem(save);
-        saveMenu->setPosition(onForm(*form, kLoginFormAt, kSaveBoxAt));
-        form->addChild(saveMenu);
-        auto tick = nv::Sprite::create(kCheckImage);
-        tick->setPosition(onForm(*form, kLoginFormAt, kSaveBoxAt));
-        tick->setVisible(false);
-        form->addChild(tick, 1);
-        saveCheckIcon = tick;
+    addButtons(lobby, *form, kLoginFormAt, kLoginButtonsY, 50,
+               {{"image/log_in/btn_join_off.png", "image/log_in/btn_join_on.png", 1},
+                {"image/log_in/btn_login_off.png", "image/log_in/btn_login_on.png", 2}},
+               &MainMenu::stateLogin);
 
-        auto onPress = [this](nv::MenuItem* sender) { stateLogin(sender); };
-        buttons(*form, kLoginFormAt, kLoginButtonsY, 50,
-                {item("image/log_in/btn_join_off.png", "image/log_in/btn_join_on.png", 1, onPress),
-                 item("image/log_in/btn_login_off.png", "image/log_in/btn_login_on.png", 2, onPress)});
-
-        if (app) {
-            app->loadIdPass();
-            if (app->m_nSaveId == 1) {
-                idBox->setText(app->m_strSavedId);
-                passwordBox->setText(app->m_strSavedPass);
-                tick->setVisible(true);
-            }
+    if (GameApp* app = lobby.app) {
+        app->loadIdPass();
+        if (app->m_nSaveId == 1) {
+            lobby.idBox->setText(app->m_strSavedId);
+            lobby.passwordBox->setText(app->m_strSavedPass);
+            tick->setVisible(true);
         }
-        break;
     }
-    case 2: {
-        // Join form.
-        auto form = nv::Sprite::create("image/log_in/signup.png");
-        slideIn(*form, kJoinFormAt);
-        addChild(form, kFormZ);
-        titleLayer = form.get();
+}
 
-        addBox(idBox, makeBox({200, 44}, "아이디 입력", kLoginCredentialMax, false), kJoinIdBoxAt);
-        addBox(passwordBox, makeBox({200, 44}, "비밀번호 입력", kLoginCredentialMax, true), kJoinPasswordBoxAt);
-        addBox(nameBox, makeBox({200, 44}, "비밀번호 확인", kLoginCredentialMax, true), kJoinConfirmBoxAt);
+void joinForm(MainMenu& lobby)
+{
+    auto form = addForm(lobby, "image/log_in/signup.png", kJoinFormAt);
+    addBox(lobby, lobby.idBox, makeBox({200, 44}, "아이디 입력", kLoginCredentialMax, false), MainMenu::kJoinIdBoxAt);
+    addBox(lobby, lobby.passwordBox, makeBox({200, 44}, "비밀번호 입력", kLoginCredentialMax, true),
+           MainMenu::kJoinPasswordBoxAt);
+    addBox(lobby, lobby.nameBox, makeBox({200, 44}, "비밀번호 확인", kLoginCredentialMax, true),
+           MainMenu::kJoinConfirmBoxAt);
+    addButtons(lobby, *form, kJoinFormAt, kJoinButtonsY, 10,
+               {{"image/log_in/btn_existing_off.png", "image/log_in/btn_existing_on.png", 2},
+                {"image/log_in/btn_complete_off.png", "image/log_in/btn_complete_on.png", 1}},
+               &MainMenu::stateLoginJoin);
+}
 
-        auto onPress = [this](nv::MenuItem* sender) { stateLoginJoin(sender); };
-        buttons(*form, kJoinFormAt, kJoinButtonsY, 10,
-                {item("image/log_in/btn_existing_off.png", "image/log_in/btn_existing_on.png", 2, onPress),
-                 item("image/log_in/btn_complete_off.png", "image/log_in/btn_complete_on.png", 1, onPress)});
-        break;
+void enterGame(MainMenu& lobby)
+{
+    GameApp* app = lobby.app;
+    if (!app)
+        return;
+    // An account without a captain names one first.
+    if (app->m_nCaptainNo == -1) {
+        app->Sound_Effect_Start("sound/title_login.m4a");
+        if (lobby.loginRequested)
+            lobby.popup->showToast("가입완료");
+        lobby.showLogin(6);
+        app->saveIdPass();
+        return;
     }
-    case 3: {
-        // Logged in: an account without a captain names one first.
-        if (!app)
-            return;
-        if (app->m_nCaptainNo == -1) {
-            app->Sound_Effect_Start("sound/title_login.m4a");
-            if (loginRequested)
-                popup->showToast("가입완료");
-            showLogin(6);
-            app->saveIdPass();
-            return;
-        }
-        hideTitle();
-        app->Sound_Effect_Start("sound/title_loading.m4a");
-        popup->showToast("환영합니다.");
-        app->showNetworkDialog();
-        request::cardList(app->outbox());
-        break;
-    }
-    case 7: {
-        // Terms of service, growing in over the title.
-        auto form = nv::Sprite::create("image/log_in/popup_agreement.png");
-        form->setPosition({w / 2, winSize.height / 2});
-        form->setScale(0);
-        addChild(form, kFormZ);
-        titleLayer = form.get();
-        const nv::Size size = form->getContentSize();
+    lobby.hideTitle();
+    app->Sound_Effect_Start("sound/title_loading.m4a");
+    lobby.popup->showToast("환영합니다.");
+    app->showNetworkDialog();
+    request::cardList(app->outbox());
+}
 
-        auto shadow = nv::Sprite::create("image/popup/shadow.png");
-        shadow->setOpacity(200);
-        shadow->setPosition({size.width / 2, size.height / 2});
-        form->addChild(shadow, -1);
+// Terms of service, growing in over the title.
+void termsPopup(MainMenu& lobby)
+{
+    auto form = nv::Sprite::create("image/log_in/popup_agreement.png");
+    form->setPosition({lobby.winSize.width / 2, lobby.winSize.height / 2});
+    form->setScale(0);
+    lobby.addChild(form, kFormZ);
+    lobby.titleLayer = form.get();
+    const nv::Size size = form->getContentSize();
 
-        auto confirm = nv::MenuItemImage::create("image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
-                                                 [this](nv::MenuItem* sender) { stateYakgwan(sender); });
-        auto confirmMenu = nv::Menu::createWithItem(confirm);
-        confirmMenu->setPosition({size.width / 2, 60});
-        form->addChild(confirmMenu);
+    auto shadow = nv::Sprite::create("image/popup/shadow.png");
+    shadow->setOpacity(200);
+    shadow->setPosition({size.width / 2, size.height / 2});
+    form->addChild(shadow, -1);
 
-        const nv::Vec2 termsBoxAt{size.width / 2, 150};
-        auto agree = nv::MenuItemImage::create("image/log_in/notice_join_text_2.png",
-                                               "image/log_in/notice_join_text_2.png",
-                                               [this](nv::MenuItem* sender) { agreeYakgwan(sender); });
-        auto agreeMenu = nv::Menu::createWithItem(agree);
-        agreeMenu->setPosition(termsBoxAt);
-        form->addChild(agreeMenu);
-        auto tick = nv::Sprite::create(kCheckImage);
-        tick->setPosition({termsBoxAt.x - agree->getContentSize().width / 2 + tick->getContentSize().width / 2,
-                           termsBoxAt.y});
-        tick->setVisible(false);
-        form->addChild(tick, 1);
-        termsCheckIcon = tick;
-        termsAgreed1 = false;
+    MainMenu* self = &lobby;
+    auto confirm = nv::MenuItemImage::create("image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                             [self](nv::MenuItem* sender) { self->stateYakgwan(sender); });
+    auto confirmMenu = nv::Menu::createWithItem(confirm);
+    confirmMenu->setPosition({size.width / 2, 60});
+    form->addChild(confirmMenu);
 
-        form->runAction(nv::Sequence::create({
-            nv::DelayTime::create(0.3f),
-            nv::ScaleTo::create(0.2f, 1.0f),
-            nv::CallFuncN::create([this](nv::Node* sender) { yakgwanCallBack(sender); }),
-        }));
-        break;
-    }
-    default: {
-        // Naming form (state 6).
-        auto form = nv::Sprite::create("image/log_in/nickname.png");
-        slideIn(*form, kNameFormAt);
-        addChild(form, kFormZ);
-        titleLayer = form.get();
+    const nv::Vec2 termsBoxAt{size.width / 2, 150};
+    auto agree = nv::MenuItemImage::create("image/log_in/notice_join_text_2.png", "image/log_in/notice_join_text_2.png",
+                                           [self](nv::MenuItem* sender) { self->agreeYakgwan(sender); });
+    auto agreeMenu = nv::Menu::createWithItem(agree);
+    agreeMenu->setPosition(termsBoxAt);
+    form->addChild(agreeMenu);
+    auto tick = nv::Sprite::create(kCheckImage);
+    tick->setPosition({termsBoxAt.x - agree->getContentSize().width / 2 + tick->getContentSize().width / 2, termsBoxAt.y});
+    tick->setVisible(false);
+    form->addChild(tick, 1);
+    lobby.termsCheckIcon = tick;
+    lobby.termsAgreed1 = false;
 
-        addBox(idBox, makeBox({200, 46}, "닉네임 입력", kNameMax, false), kNameBoxAt);
+    form->runAction(nv::Sequence::create({
+        nv::DelayTime::create(0.3f),
+        nv::ScaleTo::create(0.2f, 1.0f),
+        nv::CallFuncN::create([self](nv::Node* sender) { self->yakgwanCallBack(sender); }),
+    }));
+}
 
-        auto onPress = [this](nv::MenuItem* sender) { stateLoginName(sender); };
-        buttons(*form, kNameFormAt, kNameButtonsY, 50,
-                {item("image/common/btn_cancle_off.png", "image/common/btn_cancle_on.png", 1, onPress),
-                 item("image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", 2, onPress)});
-        break;
-    }
-    }
+void namingForm(MainMenu& lobby)
+{
+    auto form = addForm(lobby, "image/log_in/nickname.png", kNameFormAt);
+    addBox(lobby, lobby.idBox, makeBox({200, 46}, "닉네임 입력", kNameMax, false), MainMenu::kNameBoxAt);
+    addButtons(lobby, *form, kNameFormAt, kNameButtonsY, 50,
+               {{"image/common/btn_cancle_off.png", "image/common/btn_cancle_on.png", 1},
+                {"image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", 2}},
+               &MainMenu::stateLoginName);
+}
+
+} // namespace title
+
+void MainMenu::showLogin(int state)
+{
+    title::clearForm(*this);
+    title::buildForm(*this, state);
 }
 
 // ---- Login form ---------------------------------------------------------------------------------

@@ -1,0 +1,22 @@
+#pragma once
+// The title's forms, one builder per state of showLogin: 1 login, 2 join, 3 enter the game after
+// a login (no form), 7 the terms popup, and any other state the naming form (6). showLogin takes
+// the form shown down and runs the builder of its state; each builder puts its form in the
+// lobby's titleLayer and its text boxes in idBox, passwordBox and nameBox.
+
+class MainMenu;
+
+namespace title {
+
+// The form shown goes, with its text boxes.
+void clearForm(MainMenu& lobby);
+// Builds the form of `state` (after clearForm).
+void buildForm(MainMenu& lobby, int state);
+
+void loginForm(MainMenu& lobby);
+void joinForm(MainMenu& lobby);
+void enterGame(MainMenu& lobby);
+void termsPopup(MainMenu& lobby);
+void namingForm(MainMenu& lobby);
+
+} // namespace title
