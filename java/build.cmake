@@ -47,6 +47,12 @@ if(NOVAREN_TESTS)
   add_test(NAME novaren_jni_links_no_asio
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:novaren_jni> -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoAsio.cmake)
   set_tests_properties(novaren_jni_links_no_asio PROPERTIES LABELS jni)
+  # The VM looks up only the load hooks and the native methods; the version script hides the rest.
+  add_test(NAME novaren_jni_exports_only_the_entry_points
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:novaren_jni>
+            "-DEXPORTS=^(JNI_OnLoad|JNI_OnUnload|Java_com_hv_lib_[A-Za-z0-9_]+)$"
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckSharedLibrary.cmake)
+  set_tests_properties(novaren_jni_exports_only_the_entry_points PROPERTIES LABELS jni)
   if(NOVAREN_BUNDLE_DEPS)
     # The phone's system libraries: the C library with its loader, libm, libdl, its log.
     set(_system_needs "^(ld-linux[-a-z0-9_]*\\.so|libc\\.so|libm\\.so|libdl\\.so|libpthread\\.so|liblog\\.so)")
@@ -55,7 +61,8 @@ if(NOVAREN_TESTS)
     set(_shipped_needs "^libcurl\\.so")
     add_test(NAME novaren_jni_needs_system_libraries
       COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:novaren_jni>
-              "-DSYSTEM=${_system_needs}" "-DSHIPPED=${_shipped_needs}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckDynamicNeeds.cmake)
+              "-DSYSTEM=${_system_needs}" "-DSHIPPED=${_shipped_needs}"
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckSharedLibrary.cmake)
     set_tests_properties(novaren_jni_needs_system_libraries PROPERTIES LABELS jni)
   endif()
 endif()
