@@ -32,6 +32,17 @@ std::optional<Gift> oldestWaiting(Database& db, int64_t account)
     return read(q);
 }
 
+std::vector<Gift> allWaiting(Database& db, int64_t account)
+{
+    auto q = db.query("SELECT id, account, kind, amount, value, name, description FROM gifts "
+                      "WHERE account = ?1 AND taken_at IS NULL ORDER BY id");
+    q.bind(1, account);
+    std::vector<Gift> out;
+    while (std::optional<Gift> g = read(q))
+        out.push_back(std::move(*g));
+    return out;
+}
+
 int waitingCount(Database& db, int64_t account)
 {
     auto q = db.query("SELECT COUNT(*) FROM gifts WHERE account = ?1 AND taken_at IS NULL");

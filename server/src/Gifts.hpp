@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wire/RecordLayouts.hpp"
 
@@ -30,6 +31,8 @@ struct Gift {
 };
 
 std::optional<Gift> oldestWaiting(Database& db, int64_t account);
+// Every waiting gift of the account, oldest first.
+std::vector<Gift> allWaiting(Database& db, int64_t account);
 int waitingCount(Database& db, int64_t account);
 std::optional<Gift> waiting(Database& db, int64_t account, int64_t giftId);
 void markTaken(Database& db, int64_t giftId, int64_t now);

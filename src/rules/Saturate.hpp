@@ -40,6 +40,14 @@ constexpr void addTo(int32_t& field, int64_t amount, int32_t lo = kIntMin, int32
     field = saturatingAdd(field, amount, lo, hi);
 }
 
+// Whether `amount` can be added to `field` whole without passing `hi`: a credit that would pass
+// the top of its range is refused with nothing consumed, never cut to fit.
+constexpr bool fitsAdd(int32_t field, int64_t amount, int32_t hi = kIntMax) noexcept
+{
+    const int64_t a = std::clamp<int64_t>(amount, -(int64_t{1} << 40), int64_t{1} << 40);
+    return int64_t{field} + a <= hi;
+}
+
 // Minerals a battle costs when its result was not believed (the result's penalty flag).
 inline constexpr int32_t kPenaltyMinerals = 2;
 

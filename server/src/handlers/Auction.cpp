@@ -294,6 +294,9 @@ Outcome Server::onAuctionProceeds(Request& req)
     if (!l || l->state != kSold || l->proceedsTaken)
         return refuse(req, "no proceeds wait for that card");
     int fee = ::rules::percentOf(l->price, m_config.auction.saleFeePercent);
+    // The proceeds stay waiting until they can be paid whole.
+    if (!::rules::fitsAdd(a.mineral, int64_t{l->price} - fee))
+        return refuse(req, "the proceeds would pass the top of the player's minerals");
     ::rules::addTo(a.mineral, int64_t{l->price} - fee);
     save(req);
     l->proceedsTaken = true;

@@ -187,6 +187,12 @@ Outcome Server::onBattleResult(Request& req)
 
     const BattleOutcomeRule& rule = won ? m_config.battle.win : m_config.battle.loss;
     int gold = rule.gold + rule.goldPerLeague * (std::max(a.league, 1) - 1);
+    // Rewards that cannot be paid whole leave the battle waiting for its result, the account
+    // untouched.
+    const int mineralBefore = penalty ? ::rules::saturatingSub(a.mineral, kPenaltyMinerals) : a.mineral;
+    if (!::rules::fitsAdd(a.gold, gold) || !::rules::fitsAdd(mineralBefore, rule.mineral) ||
+        !::rules::fitsAdd(a.exp, rule.accountExp))
+        return refuse(req, "the battle's rewards would pass the top of the player's values");
     std::array<int, 6> wear{};
     for (std::size_t i = 0; i < 6; ++i) {
         // Never more than the weapon has left, so the client's unclamped copy stays equal.
@@ -301,10 +307,15 @@ Outcome Server::onAccountLevelUp(Request& req)
     if (a.level >= kMaxAccountLevel || a.exp < rules::accountLevelNeed(a.level))
         return refuse(req, "no account level-up is due");
     const auto& r = m_config.accountLevelUp;
-    ::rules::addTo(a.level, 1);
+    const int level = ::rules::saturatingAdd(a.level, 1);
+    const int gold = ::rules::clampTo(r.gold + int64_t{r.goldPerLevel} * level);
+    const int minerals = ::rules::clampTo(r.mineral + int64_t{r.mineralPerTenLevels} * (level / 10));
+    // The level waits, its experience kept, until its rewards can be paid whole.
+    if (!::rules::fitsAdd(a.gold, gold) || !::rules::fitsAdd(a.mineral, minerals) ||
+        !::rules::fitsAdd(a.crewCostMax, r.crewCost))
+        return refuse(req, "the level's rewards would pass the top of the player's values");
+    a.level = level;
     a.exp = 0;
-    const int gold = ::rules::clampTo(r.gold + int64_t{r.goldPerLevel} * a.level);
-    const int minerals = ::rules::clampTo(r.mineral + int64_t{r.mineralPerTenLevels} * (a.level / 10));
     ::rules::addTo(a.gold, gold);
     ::rules::addTo(a.mineral, minerals);
     ::rules::addTo(a.crewCostMax, r.crewCost);

@@ -204,13 +204,15 @@ Outcome Server::sale(Request& req, bool commit)
     if (!Kind::pick(m_db, req, numbers, items))
         return refuse(req, Kind::kNotForSale);
     int64_t gold = 0;
-    for (const Item& item : items) {
+    for (const Item& item : items)
         gold += Kind::price(m_config.sale, item);
-        if (commit)
-            Kind::remove(m_db, item);
-    }
+    // Neither quoted nor sold when the gold cannot be paid whole.
+    if (!::rules::fitsAdd(req.account->gold, gold))
+        return refuse(req, "the sale's gold would pass the top of the player's gold");
     if (!commit)
         return reply(Kind::kPriceCommand, clampMoney(gold));
+    for (const Item& item : items)
+        Kind::remove(m_db, item);
     req.account->gold = clampMoney(req.account->gold + gold);
     save(req);
     return reply(Kind::kSellCommand, clampMoney(gold), countAndNumbers(numbers));

@@ -36,20 +36,26 @@ Outcome Server::onShipList(Request& req)
     return reply(CMD_SHIP_LIST, static_cast<int32_t>(n), b.take());
 }
 
-Outcome Server::onGiftCheck(Request& req)
+namespace {
+
+// The account value an item gift adds to; null for card and ship gifts.
+int* giftValue(Account& a, int kind)
 {
-    std::optional<gifts::Gift> g = gifts::oldestWaiting(m_db, req.account->id);
-    if (!g)
-        return reply(CMD_GIFT_CHECK, 0);
-    // The client sends back the amount and the price field when it takes the gift; the price
-    // field carries the gift's number so the server knows which one is meant.
-    wire::BodyWriter b(wire::GiftRecord::kSize);
-    const auto number = static_cast<int32_t>(g->id);
-    wire::encodeGift(b, 0, {g->kind, number, g->amount, number}, g->name, g->description);
-    return reply(CMD_GIFT_CHECK, gifts::waitingCount(m_db, req.account->id), b.take());
+    switch (kind) {
+    case gifts::kMinerals: return &a.mineral;
+    case gifts::kGold: return &a.gold;
+    case gifts::kFuelCans: return &a.fuelCan;
+    default: return nullptr;
+    }
 }
 
-namespace {
+// Whether the gift can be taken whole now: an item gift that would pass the top of its value
+// waits, neither offered nor taken, until it fits.
+bool giftFits(Account& a, const gifts::Gift& g)
+{
+    const int* value = giftValue(a, g.kind);
+    return !value || ::rules::fitsAdd(*value, g.amount);
+}
 
 // The gift that a 54, 55 or 56 names: the kind in the header, amount and gift number in the body.
 std::optional<gifts::Gift> namedGift(Database& db, const Server::Request& req)
@@ -65,18 +71,31 @@ std::optional<gifts::Gift> namedGift(Database& db, const Server::Request& req)
 
 } // namespace
 
+Outcome Server::onGiftCheck(Request& req)
+{
+    std::vector<gifts::Gift> offered = gifts::allWaiting(m_db, req.account->id);
+    std::erase_if(offered, [&](const gifts::Gift& g) { return !giftFits(*req.account, g); });
+    if (offered.empty())
+        return reply(CMD_GIFT_CHECK, 0);
+    const gifts::Gift& g = offered.front();
+    // The client sends back the amount and the price field when it takes the gift; the price
+    // field carries the gift's number so the server knows which one is meant.
+    wire::BodyWriter b(wire::GiftRecord::kSize);
+    const auto number = static_cast<int32_t>(g.id);
+    wire::encodeGift(b, 0, {g.kind, number, g.amount, number}, g.name, g.description);
+    return reply(CMD_GIFT_CHECK, static_cast<int32_t>(offered.size()), b.take());
+}
+
 Outcome Server::onGiftAccept(Request& req)
 {
     std::optional<gifts::Gift> g = namedGift(m_db, req);
     if (!g || g->kind == gifts::kCard || g->kind == gifts::kShip)
         return refuse(req, "no such item gift waits");
     Account& a = *req.account;
-    switch (g->kind) {
-    case gifts::kMinerals: ::rules::addTo(a.mineral, g->amount); break;
-    case gifts::kGold: ::rules::addTo(a.gold, g->amount); break;
-    case gifts::kFuelCans: ::rules::addTo(a.fuelCan, g->amount); break;
-    default: break;
-    }
+    if (!giftFits(a, *g))
+        return refuse(req, "the gift would pass the top of its value");
+    if (int* value = giftValue(a, g->kind))
+        ::rules::addTo(*value, g->amount);
     gifts::markTaken(m_db, g->id, req.now);
     save(req);
     return reply(CMD_GIFT_ACCEPT, g->kind);

@@ -6,6 +6,7 @@
 #include "Inventory.hpp"
 #include "Log.hpp"
 #include "Server.hpp"
+#include "rules/Saturate.hpp"
 #include "wire/Bodies.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -118,7 +119,7 @@ Outcome Server::buyWithMinerals(Request& req, const MineralItem& kind)
         return refuse(req, kind.unknown);
     if (a.mineral < item->price)
         return refuse(req, "not enough minerals");
-    if (static_cast<int64_t>(a.*kind.value) + item->amount > INT32_MAX)
+    if (!::rules::fitsAdd(a.*kind.value, item->amount))
         return refuse(req, kind.overflow);
     a.mineral -= item->price;
     a.*kind.value += item->amount;
