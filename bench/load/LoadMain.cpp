@@ -16,6 +16,7 @@
 // and loops answering every packet with itself) sent the very same packets, so each figure
 // of the server stands beside the echo's of the same run.
 
+#include "Asio.hpp"
 #include "Descriptors.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -30,16 +31,6 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-// At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
-// the system-header exemption no longer applies; the warning is off for asio's own lines only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#endif
-#include <asio.hpp>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <algorithm>
 #include <filesystem>

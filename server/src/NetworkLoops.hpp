@@ -4,16 +4,7 @@
 // that each connection lives on one loop and its handlers never run on two threads. The game
 // server and the echo benchmark use the same loops.
 
-// At -O2 and above g++ reports a null dereference inside asio's scheduler after inlining, where
-// the system-header exemption no longer applies; the warning is off for asio's own lines only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#endif
-#include <asio.hpp>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "Asio.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -215,25 +215,6 @@ TEST_F(Memory, RefusalsAreLeftToTheDatabaseThread)
     EXPECT_FALSE(h.server->answerFromMemory(fresh, nothing, r.header(), r.body()).has_value()) << "not logged in";
 }
 
-TEST(Pass, TheLoginsFirstStepWaitsForNoWriter)
-{
-    // The read before the hash takes no write lock, so another program's long write does not
-    // hold a sign-in up (it waits only where the login writes, after the hash).
-    TempFile file;
-    Harness h(testConfig(), file.path());
-    srv::Session& s = h.session();
-    h.signUp(s, "sailor1", "Blackbeard");
-    srv::Database other(file.path());
-    srv::Database::Transaction writing(other);
-    other.query("UPDATE accounts SET gold = gold + 1").run();
-    srv::Outcome out = h.server->handle(h.session(), Req(CMD_LOGIN, 180).param(1).scrambled(0, 20, "sailor1", h.keys)
-                                                         .scrambled(20, 20, "secret", h.keys).header(),
-                                        Req(CMD_LOGIN, 180).param(1).scrambled(0, 20, "sailor1", h.keys)
-                                            .scrambled(20, 20, "secret", h.keys).body());
-    EXPECT_FALSE(out.close) << out.reason;
-    EXPECT_TRUE(out.pending) << "on to the hash";
-}
-
 TEST(Pass, AnOperatorsGiftReachesAConnectionThatReadsFromMemory)
 {
     TempFile file;

@@ -182,6 +182,11 @@ TEST(Persistence, TheLoadingChainIsAnsweredWhileAnotherProgramWrites)
         Answer a = h.send(s, Req(command));
         EXPECT_FALSE(a.closed()) << wire::commandName(command) << ": " << a.outcome.reason;
     }
+    // Nor is a login's read before the hash: it waits only where it writes, after the hash.
+    Req login = Req(CMD_LOGIN, 180).param(1).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys);
+    srv::Outcome firstStep = h.server->handle(h.session(), login.header(), login.body());
+    EXPECT_FALSE(firstStep.close) << firstStep.reason;
+    EXPECT_TRUE(firstStep.pending) << "on to the hash";
 }
 
 // The permission bits of a file; -1 when it is missing.
