@@ -3,10 +3,12 @@
 #include "Explorer.hpp"
 
 #include "Hooks.hpp"
+#include "Replay.hpp"
 #include "Shots.hpp"
 
 #include "app/AppConfig.hpp"
 #include "app/GameApp.hpp"
+#include "app/SessionRecording.hpp"
 #include "game/Startup.hpp"
 #include "battle/Rand48.hpp"
 #include "DesktopJavaSide.hpp"
@@ -18,10 +20,12 @@
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/Paths.hpp"
+#include "platform/SessionTap.hpp"
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
 #include "platform/TextMetrics.hpp"
 #include "platform/render/Fonts.hpp"
+#include "record/Recorder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +102,8 @@ Client::~Client()
         m_shots.reset();
     }
     shutdown();
+    if (m_recorder)
+        stopSessionRecording(*m_recorder);
 }
 
 bool Client::start()
@@ -162,20 +168,59 @@ bool Client::start()
                            [](std::chrono::milliseconds d) { nv::MainQueue::instance().waitForWork(d); },
                            {}});
 
-    DesktopJavaSide::Options sideOptions{
-        DesktopDevice::fromConfig(config),
-        std::chrono::milliseconds(static_cast<long long>(m_options.connectTimeoutSeconds * 1000.0)),
-        m_options.port};
-    m_desktop = std::make_shared<DesktopJavaSide>(sideOptions);
-    m_desktop->setServiceListener([this](const std::string& service, const std::string& argument) {
-        if (service == "kakaoRun")
-            m_events.kakaoInvite(std::atoi(argument.c_str()));
-        else
-            m_events.openUrl(argument);
-    });
-    m_side = std::make_shared<ObservingJavaSide>(m_desktop, m_events, m_wait.get());
-    m_side->setReportedPort(m_options.port);
-    setJavaSide(m_side);
+    if (m_replayer) {
+        if (std::string why = m_replayer->keyTableRefusal(); !why.empty()) {
+            std::cerr << "novaren-client: the session cannot be replayed: " << why << '\n';
+            return false;
+        }
+        // No network: the file answers. The data folder starts with the recording's settings.
+        if (!m_replaySettingsSeeded) {
+            m_replaySettingsSeeded = true;
+            nv::SettingsStore& store = nv::SettingsStore::instance();
+            for (const rec::Setting& s : m_replayer->settings()) {
+                if (const auto* n = std::get_if<std::int32_t>(&s.value))
+                    store.setIntegerForKey(s.key, *n);
+                else
+                    store.setStringForKey(s.key, std::get<std::string>(s.value));
+            }
+            store.flush();
+        }
+        m_side = std::make_shared<ObservingJavaSide>(m_replayer->javaSide(), m_events, m_wait.get());
+        setJavaSide(m_side);
+        m_replayer->install();
+    } else {
+        DesktopJavaSide::Options sideOptions{
+            DesktopDevice::fromConfig(config),
+            std::chrono::milliseconds(static_cast<long long>(m_options.connectTimeoutSeconds * 1000.0)),
+            m_options.port};
+        m_desktop = std::make_shared<DesktopJavaSide>(sideOptions);
+        m_desktop->setServiceListener([this](const std::string& service, const std::string& argument) {
+            if (service == "kakaoRun")
+                m_events.kakaoInvite(std::atoi(argument.c_str()));
+            else
+                m_events.openUrl(argument);
+        });
+        m_side = std::make_shared<ObservingJavaSide>(m_desktop, m_events, m_wait.get());
+        m_side->setReportedPort(m_options.port);
+        setJavaSide(m_side);
+    }
+
+    // The recorder wraps the Java side the runner reports through and hears every input from
+    // the start on; a restart keeps it and its ring.
+    if (!m_options.recordFile.empty() && !m_replayer) {
+        if (!m_recorder) {
+            SessionRecordingOptions recording;
+            recording.ring.minutes = m_options.recordMinutes;
+            recording.ring.byteCap = m_options.recordBytes;
+            recording.facts = {{"text-metrics", m_options.fontMetrics ? "font" : "fixed"},
+                               {"server", m_options.server}};
+            recording.crashPath = m_options.recordFile;
+            m_recorder = startSessionRecording(recording);
+            rec::Recorder::installCrashHandlers();
+        } else {
+            attachSessionRecording(*m_recorder);
+        }
+    }
 
     nv::Director& director = nv::Director::instance();
     m_events.setClock([] {
@@ -212,6 +257,19 @@ bool Client::start()
     director.mainLoop(0.0f);
     m_lastFrame = std::chrono::steady_clock::now();
     return true;
+}
+
+bool Client::finishRecording(const std::string& reason)
+{
+    if (!m_recorder)
+        return true;
+    std::string error;
+    const bool ok = m_recorder->writeTo(m_options.recordFile, reason, error);
+    if (!ok)
+        std::cerr << "novaren-client: the session file was not written: " << error << '\n';
+    else
+        m_events.note("session recorded in " + m_options.recordFile);
+    return ok;
 }
 
 void Client::shutdown()
@@ -261,8 +319,9 @@ bool Client::restart(std::string& error)
     // Also after the game ended itself (its exit dialog): the player starts it again.
     // As a phone closes an app: it goes to the background, what the settings store holds is
     // written, then the process ends. The next start finds the same data folder.
-    if (GameApp* app = GameApp::shared())
-        app->applicationDidEnterBackground();
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->lifecycle(nv::TapLifecycle::Restart, 0, 0);
+    novarenEnterBackground();
     if (!nv::SettingsStore::instance().flush())
         m_events.note("the settings store could not be written before the restart");
     m_events.note("restart: the application closes and starts again");
@@ -446,6 +505,33 @@ int Client::runExplore(const ExploreOptions& options, std::ostream& report)
     explorer.interrupted = [] { return s_stop.load(); };
     const int status = explorer.run();
     return s_stop ? kInterrupted : status;
+}
+
+int Client::runReplay(std::optional<std::uint32_t> untilFrame, bool dumpAtEnd)
+{
+    Replayer::Host host;
+    host.step = [this](double dt) {
+        novarenStepFrame(dt);
+        if (m_shots)
+            if (nv::Director* d = nv::Director::existing())
+                m_shots->afterFrame(d->getTotalTime(), sceneName(d->getRunningScene()));
+    };
+    host.restart = [this](std::string& error) { return restart(error); };
+    while (!s_stop && m_replayer->advance(host, untilFrame) == Replayer::Outcome::Running) {
+    }
+    if (s_stop) {
+        m_events.note("interrupted");
+        return kInterrupted;
+    }
+    if (dumpAtEnd && m_started)
+        m_runner->dumpScreen();
+    if (m_replayer->outcome() == Replayer::Outcome::Diverged) {
+        m_events.note("replay diverged: " + m_replayer->message());
+        std::cerr << "novaren-client: the replay parted ways with the recording at " << m_replayer->message() << '\n';
+        return 1;
+    }
+    m_events.note(m_replayer->message());
+    return 0;
 }
 
 int Client::runRealTime()

@@ -25,10 +25,14 @@
 #include <vector>
 
 class DesktopJavaSide;
+namespace rec {
+class Recorder;
+}
 
 namespace host {
 
 class ObservingJavaSide;
+class Replayer;
 class Shots;
 struct ExploreOptions;
 
@@ -53,6 +57,11 @@ struct ClientOptions {
     std::string contactSheet;
     // Labels measured with the real font (when installed) instead of the fixed metrics.
     bool fontMetrics = false;
+    // The flight recorder (--record FILE): the session file written at the end, at a crash and
+    // after an error in the game loop; the ring's minutes and bytes.
+    std::string recordFile;
+    double recordMinutes = 30;
+    std::size_t recordBytes = std::size_t{64} << 20;
 };
 
 class Client : public ScriptHost {
@@ -92,6 +101,16 @@ public:
     // Asks the loops to stop at the next frame (signal handlers).
     static void requestStop();
 
+    // Writes the recording (--record) with why it ends; false with the reason on standard error.
+    bool finishRecording(const std::string& reason);
+
+    // Replays a session file instead of playing against a server (set before start(); the data
+    // folder then starts with the recording's settings). runReplay() answers 0 when the replay
+    // matched the recording to its end (or to `untilFrame`), 1 at the first difference.
+    void setReplay(std::shared_ptr<Replayer> replayer) { m_replayer = std::move(replayer); }
+    int runReplay(std::optional<std::uint32_t> untilFrame, bool dumpAtEnd);
+    rec::Recorder* recorder() const { return m_recorder.get(); }
+
 private:
     int fail(const ScriptCommand* command, const std::string& reason);
     void stepRealTime();
@@ -105,6 +124,9 @@ private:
     std::shared_ptr<ObservingJavaSide> m_side;
     std::unique_ptr<ScriptRunner> m_runner;
     std::unique_ptr<Shots> m_shots;
+    std::unique_ptr<rec::Recorder> m_recorder;
+    std::shared_ptr<Replayer> m_replayer;
+    bool m_replaySettingsSeeded = false;
     std::ofstream m_logFile;
     std::mutex m_logMutex;
     bool m_realTime = false;

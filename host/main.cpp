@@ -11,10 +11,16 @@
 #include "Client.hpp"
 #include "Events.hpp"
 #include "Explorer.hpp"
+#include "Replay.hpp"
+
+#include "record/SessionFormat.hpp"
+#include "record/SessionRecords.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -81,6 +87,26 @@ int main(int argc, char** argv)
     app.add_option("--seed", explore.seed, "the explorer's seed")->capture_default_str();
     app.add_option("--server-db", explore.serverDb, "the explorer checks the top bar against this server database");
     app.add_option("--server-log", explore.serverLog, "the explorer reports the refusals this server log shows");
+    app.add_option("--record", options.recordFile,
+                   "record the session into FILE (written at the end, at a crash or a game loop error)");
+    app.add_option("--record-minutes", options.recordMinutes, "the recorder keeps this many minutes of game time")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--record-bytes", options.recordBytes, "and at most this many bytes")
+        ->check(CLI::Range(std::size_t{1} << 16, std::size_t{1} << 34))
+        ->capture_default_str();
+    std::string replay;
+    std::uint32_t untilFrame = 0;
+    bool anyBuild = false;
+    bool dumpAtEnd = false;
+    bool listRecords = false;
+    app.add_option("--replay", replay, "play the session FILE back: no server, no network, every sent packet compared");
+    auto* until = app.add_option("--until-frame", untilFrame, "stop the replay after frame N")->needs("--replay");
+    app.add_flag("--any-build", anyBuild, "replay a file another build recorded")->needs("--replay");
+    app.add_flag("--dump", dumpAtEnd, "show the screen (as `dump` does) where the replay stops")->needs("--replay");
+    app.add_flag("--replay-list", listRecords, "list the file's records instead of replaying them")->needs("--replay");
+    app.get_option("--replay")->excludes("--script")->excludes("--interactive")->excludes("--record")->excludes("--window");
+    exploreOption->excludes("--replay");
     app.get_option("--script")->excludes("--interactive");
     exploreOption->excludes("--interactive")->excludes("--window");
     app.get_option("--window")->excludes("--interactive")->excludes("--script");
@@ -117,23 +143,71 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    if (!replay.empty()) {
+        rec::ReadResult read = rec::readSessionFile(replay);
+        if (!read) {
+            std::cerr << "novaren-client: " << replay << " cannot be read: " << read.error.message << " (at byte "
+                      << read.error.offset << ")\n";
+            return 2;
+        }
+        if (listRecords) {
+            const rec::SessionHeader& h = read.file->header;
+            std::cout << "recorded by " << h.buildId << ", format version " << h.version << ", "
+                      << read.file->records.size() << " records in " << read.file->blocks << " blocks\n";
+            for (const rec::Fact& f : h.facts)
+                std::cout << f.key << ": " << f.value << '\n';
+            for (const rec::Record& r : read.file->records)
+                std::cout << rec::describe(r.kind, r.frame, r.payload) << '\n';
+            return 0;
+        }
+        auto replayer = std::make_shared<host::Replayer>(std::move(*read.file));
+        if (std::string why = replayer->refusal(anyBuild); !why.empty()) {
+            std::cerr << "novaren-client: " << replay << " cannot be replayed: " << why << '\n';
+            return 2;
+        }
+        if (const rec::Fact* recorded = replayer->file().header.fact("text-metrics"))
+            options.fontMetrics = recorded->value == "font";
+        // A data folder of its own, gone afterwards: the player's settings, not the machine's.
+        std::string folder = (std::filesystem::temp_directory_path() / "novaren-replay-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) {
+            std::cerr << "novaren-client: no temporary folder for the replay\n";
+            return 2;
+        }
+        options.dataDir = folder;
+        int status = 0;
+        {
+            host::Client client(options, std::cout);
+            client.setReplay(replayer);
+            status = client.start() ? client.runReplay(until->count() > 0 ? std::optional(untilFrame) : std::nullopt,
+                                                      dumpAtEnd)
+                                    : 2;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return status;
+    }
+
     host::Client client(options, std::cout);
     if (!client.start())
         return 2;
+    int status = 0;
     if (window)
-        return client.runWindow();
-    if (interactive)
-        return client.runInteractive();
-    if (exploreOption->count() > 0) {
+        status = client.runWindow();
+    else if (interactive)
+        status = client.runInteractive();
+    else if (exploreOption->count() > 0) {
         if (!script.empty())
-            if (int status = script == "-" ? client.runScript(std::cin, "standard input") : client.runScript(file, script);
-                status != 0)
-                return status;
-        return client.runExplore(explore, std::cerr);
-    }
-    if (script == "-")
-        return client.runScript(std::cin, "standard input");
-    if (!script.empty())
-        return client.runScript(file, script);
-    return client.runRealTime();
+            status = script == "-" ? client.runScript(std::cin, "standard input") : client.runScript(file, script);
+        if (status == 0)
+            status = client.runExplore(explore, std::cerr);
+    } else if (script == "-")
+        status = client.runScript(std::cin, "standard input");
+    else if (!script.empty())
+        status = client.runScript(file, script);
+    else
+        status = client.runRealTime();
+    const std::string why = status == 0 ? "end of the session" : status == 130 ? "interrupted" : "the run failed";
+    if (!client.finishRecording(why) && status == 0)
+        status = 1;
+    return status;
 }

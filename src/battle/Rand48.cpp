@@ -1,5 +1,7 @@
 #include "battle/Rand48.hpp"
 
+#include "platform/SessionTap.hpp"
+
 #include <ctime>
 
 namespace {
@@ -22,5 +24,9 @@ uint32_t nextBattleSeed()
 {
     if (g_seedOverride)
         return static_cast<uint32_t>(*g_seedOverride & 0xFFFFFFFFULL);
-    return static_cast<uint32_t>(std::clock());
+    // The processor clock is outside input: a recording keeps it, a replay answers it back.
+    const auto clock = static_cast<uint32_t>(std::clock());
+    if (nv::SessionTap* tap = nv::sessionTap())
+        return static_cast<uint32_t>(tap->drawn(nv::TapValue::BattleSeed, clock));
+    return clock;
 }

@@ -10,7 +10,9 @@
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
 #include "platform/Notifications.hpp"
+#include "platform/SessionTap.hpp"
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -21,6 +23,8 @@ std::unique_ptr<GameApp> g_startedApp;
 
 void novarenStartApplication(int width, int height)
 {
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->lifecycle(nv::TapLifecycle::SurfaceStart, width, height);
     auto& director = nv::Director::instance();
     if (GameApp::shared()) {
         // The drawing context was lost: what the engine drew with is read again and every part
@@ -39,7 +43,39 @@ void novarenStartApplication(int width, int height)
 
 void novarenStepFrame(double seconds)
 {
-    nv::Director::instance().mainLoop(static_cast<float>(seconds));
+    nv::SessionTap* tap = nv::sessionTap();
+    if (!tap) {
+        nv::Director::instance().mainLoop(static_cast<float>(seconds));
+        return;
+    }
+    tap->frameBegin(seconds);
+    try {
+        nv::Director::instance().mainLoop(static_cast<float>(seconds));
+    } catch (const std::exception& e) {
+        // The recording of what led here is the one thing worth keeping now.
+        tap->gameLoopError(e.what());
+        throw;
+    } catch (...) {
+        tap->gameLoopError("an unknown error");
+        throw;
+    }
+    tap->frameEnd();
+}
+
+void novarenEnterBackground()
+{
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->lifecycle(nv::TapLifecycle::Background, 0, 0);
+    if (GameApp* app = GameApp::shared())
+        app->applicationDidEnterBackground();
+}
+
+void novarenEnterForeground()
+{
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->lifecycle(nv::TapLifecycle::Foreground, 0, 0);
+    if (GameApp* app = GameApp::shared())
+        app->applicationWillEnterForeground();
 }
 
 GameApp* novarenStartedApplication()

@@ -11,6 +11,10 @@ void novarenStartApplication(int width, int height);
 // (nv::MainQueue), advances the engine clock by `seconds` and draws.
 void novarenStepFrame(double seconds);
 
+// The app goes to the background (paused) and comes back; the hosts report both here.
+void novarenEnterBackground();
+void novarenEnterForeground();
+
 class GameApp;
 
 // The GameApp the first start built, or null (also when another host owns the application).

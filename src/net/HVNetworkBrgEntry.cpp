@@ -4,6 +4,7 @@
 #include "net/HVNetworkBrg.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/SessionTap.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -93,6 +94,8 @@ void HVNetworkBrg::NativeCReadCB(int command, const unsigned char* header, std::
                                  const unsigned char* body, std::size_t bodyLength)
 {
     nv::log("ReadCB Result : %d", command);
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->packetIn(command, header, headerLength, body, bodyLength);
     if (!header || headerLength != wire::kHeaderSize) {
         nv::log("ReadCB: packet %d dropped: header of %zu bytes, expected %zu", command,
                 header ? headerLength : 0, wire::kHeaderSize);
@@ -123,6 +126,8 @@ void HVNetworkBrg::NativeCReadCB(int command, const unsigned char* header, std::
 void HVNetworkBrg::NativeCDisconnectCB(int result)
 {
     nv::log("disconnect Result : %d", result);
+    if (nv::SessionTap* tap = nv::sessionTap())
+        tap->disconnect(result);
     if (g_dispatching) {
         Pending p;
         p.disconnect = true;

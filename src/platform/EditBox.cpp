@@ -1,6 +1,7 @@
 #include "platform/EditBox.hpp"
 
 #include "platform/Director.hpp"
+#include "platform/SessionTap.hpp"
 #include "platform/Utf8.hpp"
 
 namespace nv {
@@ -118,8 +119,28 @@ std::size_t EditBox::takeable(const std::string& utf8Text, std::string& out, boo
     return taken;
 }
 
+namespace {
+
+// Typing the keyboard did, for the recorder: only the outermost call (typing a line break
+// presses return itself). A masked box's text stays out of it; its length is kept.
+int g_typingDepth = 0;
+struct Typing {
+    Typing(const EditBox& box, TapText op, const std::string& text)
+    {
+        if (g_typingDepth++ == 0)
+            if (SessionTap* tap = sessionTap())
+                tap->text(op, box.isMasked(), box.isMasked() ? std::string() : text, utf8::length(text));
+    }
+    ~Typing() { --g_typingDepth; }
+    Typing(const Typing&) = delete;
+    Typing& operator=(const Typing&) = delete;
+};
+
+} // namespace
+
 void EditBox::setComposition(const std::string& utf8Text)
 {
+    Typing typing(*this, TapText::Compose, utf8Text);
     m_composition.clear();
     if (!m_enabled || !isEditing())
         return;
@@ -129,6 +150,7 @@ void EditBox::setComposition(const std::string& utf8Text)
 
 std::size_t EditBox::insertText(const std::string& utf8Text)
 {
+    Typing typing(*this, TapText::Insert, utf8Text);
     m_composition.clear();   // what was composed arrives as typed text
     if (!m_enabled)
         return 0;
@@ -148,6 +170,7 @@ std::size_t EditBox::insertText(const std::string& utf8Text)
 
 void EditBox::deleteBackward()
 {
+    Typing typing(*this, TapText::DeleteBackward, {});
     m_composition.clear();
     if (!m_enabled || m_text.empty())
         return;
@@ -158,6 +181,7 @@ void EditBox::deleteBackward()
 
 void EditBox::pressReturn()
 {
+    Typing typing(*this, TapText::Return, {});
     RefPtr<EditBox> keep(this);
     if (m_onReturn)
         m_onReturn(this);

@@ -1,5 +1,7 @@
 #include "platform/Http.hpp"
 
+#include "platform/SessionTap.hpp"
+
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
 
@@ -266,6 +268,17 @@ HttpSettings HttpClient::settings() const
 
 void HttpClient::get(const std::string& url, const std::string& tag, HttpCallback callback)
 {
+    if (SessionTap* tap = sessionTap()) {
+        // A replay answers from its file; a recording hears the answer as the game does.
+        if (tap->takeHttpRequest(url, tag, callback))
+            return;
+        if (callback)
+            callback = [inner = std::move(callback)](const HttpResponse& r) {
+                if (SessionTap* t = sessionTap())
+                    t->httpAnswer(r);
+                inner(r);
+            };
+    }
     m_impl->inFlight.fetch_add(1);
     std::string why;
     if (!allowedScheme(url, why)) {

@@ -1,5 +1,7 @@
 #include "platform/KeypadDispatcher.hpp"
 
+#include "platform/SessionTap.hpp"
+
 #include <algorithm>
 
 namespace nv {
@@ -73,11 +75,15 @@ std::size_t KeypadDispatcher::dispatch(F&& f)
 
 std::size_t KeypadDispatcher::dispatchBackClicked()
 {
+    if (SessionTap* tap = sessionTap())
+        tap->key(TapKey::Back);
     return dispatch([](KeypadDelegate& d) { d.keyBackClicked(); });
 }
 
 std::size_t KeypadDispatcher::dispatchMenuClicked()
 {
+    if (SessionTap* tap = sessionTap())
+        tap->key(TapKey::Menu);
     return dispatch([](KeypadDelegate& d) { d.keyMenuClicked(); });
 }
 

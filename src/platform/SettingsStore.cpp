@@ -351,6 +351,14 @@ bool SettingsStore::flush()
     return m_impl->flush();
 }
 
+std::map<std::string, SettingsStore::Entry> SettingsStore::snapshot() const
+{
+    std::map<std::string, Entry> out(m_impl->stored.begin(), m_impl->stored.end());
+    for (const auto& [key, value] : m_impl->pending)
+        out[key] = value;
+    return out;
+}
+
 const std::string& SettingsStore::filePath() const
 {
     return m_impl->path;

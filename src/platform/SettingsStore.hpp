@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace nv {
 
@@ -24,6 +25,11 @@ public:
     bool flush();
 
     const std::string& filePath() const;
+
+    // Every key with its value as a read would see it (pending writes over stored ones), in key
+    // order: integers as integers, texts as texts. For the flight recorder's snapshot.
+    using Entry = std::variant<long long, std::string>;
+    std::map<std::string, Entry> snapshot() const;
 
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;

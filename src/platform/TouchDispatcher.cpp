@@ -1,5 +1,7 @@
 #include "platform/TouchDispatcher.hpp"
 
+#include "platform/SessionTap.hpp"
+
 #include <algorithm>
 
 namespace nv {
@@ -134,8 +136,28 @@ std::vector<TouchDispatcher::HandlerInfo> TouchDispatcher::handlers() const
     return out;
 }
 
+namespace {
+
+// What the host fed, for the recorder: only the outermost call (a finger that goes down twice
+// cancels its stale touch itself).
+int g_feedDepth = 0;
+struct Feed {
+    Feed(TapTouch phase, int id, Vec2 at)
+    {
+        if (g_feedDepth++ == 0)
+            if (SessionTap* tap = sessionTap())
+                tap->touch(phase, id, at);
+    }
+    ~Feed() { --g_feedDepth; }
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+};
+
+} // namespace
+
 bool TouchDispatcher::touchBegan(int id, Vec2 location)
 {
+    Feed feed(TapTouch::Began, id, location);
     if (!m_enabled)
         return false;
     if (m_touches.count(id))
@@ -199,17 +221,20 @@ void TouchDispatcher::deliver(int id, Phase phase, Vec2 location)
 
 void TouchDispatcher::touchMoved(int id, Vec2 location)
 {
+    Feed feed(TapTouch::Moved, id, location);
     if (m_enabled)
         deliver(id, Phase::Moved, location);
 }
 
 void TouchDispatcher::touchEnded(int id, Vec2 location)
 {
+    Feed feed(TapTouch::Ended, id, location);
     deliver(id, Phase::Ended, location);
 }
 
 void TouchDispatcher::touchCancelled(int id)
 {
+    Feed feed(TapTouch::Cancelled, id, {});
     deliver(id, Phase::Cancelled, {});
 }
 

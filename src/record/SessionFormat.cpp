@@ -187,6 +187,11 @@ void appendRecord(std::vector<std::uint8_t>& raw, std::uint8_t kind, std::uint8_
     w.blob32(payload);
 }
 
+void storedBlockHeaderInto(std::span<const std::uint8_t> raw, std::uint32_t records, std::uint8_t* out)
+{
+    blockHeaderInto(out, Codec::Stored, BlockKind::Records, raw, static_cast<std::uint32_t>(raw.size()), records);
+}
+
 std::size_t sealStoredInto(std::span<const std::uint8_t> raw, std::uint32_t records, std::uint8_t* out)
 {
     std::copy(raw.begin(), raw.end(), out + kBlockHeaderSize);

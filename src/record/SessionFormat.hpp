@@ -101,6 +101,8 @@ std::vector<std::uint8_t> sealBlock(std::span<const std::uint8_t> raw, std::uint
 // Writes a stored block into `out` (which must hold kBlockHeaderSize + raw.size() bytes) without
 // allocating; answers the bytes written.
 std::size_t sealStoredInto(std::span<const std::uint8_t> raw, std::uint32_t records, std::uint8_t* out);
+// Only the 24-byte header of a stored block of `raw`, which then follows it unchanged.
+void storedBlockHeaderInto(std::span<const std::uint8_t> raw, std::uint32_t records, std::uint8_t* out);
 std::vector<std::uint8_t> endBlock(std::uint32_t blocks, std::uint64_t records, std::uint32_t lastFrame);
 inline constexpr std::size_t kEndBlockSize = kBlockHeaderSize + 16;
 // The end block into a fixed buffer, without allocating.
