@@ -4,6 +4,7 @@
 #include "platform/Log.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace rec {
 namespace {
 
 Recorder* g_crashRecorder = nullptr;
+pthread_t g_mainThread;
 
 // The largest payload a record takes; beyond it a note says what was left out. A block may
 // grow past its target by one record, and must stay within what a reader accepts.
@@ -50,13 +52,23 @@ std::size_t putNumber(char* out, std::uint64_t v) noexcept
     return n;
 }
 
-extern "C" void onFatalSignal(int signal)
+extern "C" void onFatalSignal(int signal, siginfo_t* info, void*)
 {
+    // A signal sent from outside (kill) lands on any thread; the ring is the main thread's, so
+    // the main thread takes it and writes between its own changes to the ring.
+    if (info && info->si_code == SI_USER && !pthread_equal(pthread_self(), g_mainThread)) {
+        pthread_kill(g_mainThread, signal);
+        return;
+    }
     if (Recorder* r = g_crashRecorder) {
         g_crashRecorder = nullptr;   // a fault while writing must not write again
         r->writeFromSignal(signal);
     }
-    // The disposition was reset on entry (SA_RESETHAND): the signal now does what it would have.
+    // Then the signal does what it would have done without us.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
     ::raise(signal);
 }
 
@@ -116,9 +128,10 @@ void Recorder::installCrashHandlers()
     ss.ss_sp = altStack;
     ss.ss_size = sizeof altStack;
     ::sigaltstack(&ss, nullptr);
+    g_mainThread = pthread_self();
     struct sigaction sa {};
-    sa.sa_handler = onFatalSignal;
-    sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    sa.sa_sigaction = onFatalSignal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
     for (int s : kFatalSignals)
         ::sigaction(s, &sa, nullptr);

@@ -76,7 +76,8 @@ public:
     // Where the crash handler and gameLoopError write; empty: nowhere.
     void setCrashPath(const std::string& path);
     // Installs handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT that write this
-    // recorder's ring to the crash path (the recorder installed last).
+    // recorder's ring to the crash path (the recorder installed last). Call on the main thread:
+    // a signal another process sends is handed to it.
     static void installCrashHandlers();
 
     std::uint32_t frame() const { return m_frame; }
