@@ -1,15 +1,16 @@
-// The lobby's one list view: MainMenu is its data source and delegate. `listKind` says what the
-// list shows (ships 1 to 3, cards 4 to 9, ranking 10, auction 11 to 13), where its rows come from,
+// The lobby's one list view: MainMenu is its data source and delegate and hands each question to
+// its LobbyList. `listKind` says what the list shows (ships 1 to 3, cards 4 to 9, ranking 10, auction 11 to 13), where its rows come from,
 // how big a row is and what a touch on a row does. The rows of kinds 1 to 9 are copies in the
 // display list, rebuilt by tableViewListSetting, so selections never mark the collections.
 
-#include "lobby/MainMenu.hpp"
+#include "lobby/LobbyList.hpp"
 
 #include "app/GameApp.hpp"
 #include "auction/AuctionLayer.hpp"
 #include "fleet/BattleShipLayer.hpp"
 #include "fleet/CrewLayer.hpp"
 #include "lobby/LobbyParts.hpp"
+#include "lobby/MainMenu.hpp"
 #include "fleet/TrainingLayer.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
@@ -58,7 +59,7 @@ bool cardReserve(const CardInfo& card) { return card.nFormation == 0; }
 
 // ---- Sizes, counts and rows ---------------------------------------------------------------------
 
-nv::Size MainMenu::listRowSize(int kind)
+nv::Size LobbyList::rowSize(int kind)
 {
     if (kind == 10)
         return {430, 25};
@@ -67,76 +68,76 @@ nv::Size MainMenu::listRowSize(int kind)
     return {220, 50};
 }
 
-nv::Size MainMenu::cellSizeForTable(nv::TableView* /*table*/)
+nv::Size LobbyList::cellSize() const
 {
-    return listRowSize(listKind);
+    return rowSize(m_lobby.listKind);
 }
 
-std::size_t MainMenu::numberOfCellsInTableView(nv::TableView* /*table*/)
+std::size_t LobbyList::cellCount() const
 {
-    if (!app)
+    if (!m_lobby.app)
         return 0;
     auto count = [](const auto& list) -> std::size_t { return list ? list->count() : 0; };
-    if (listKind == 10)
-        return count(app->m_pLeagueRankList);
-    if (listKind == 11 || listKind == 12)
-        return count(app->m_pAuctionList);
-    if (listKind >= 13)
-        return count(app->m_pAuctionCardList);
-    return count(app->m_pViewList);
+    if (m_lobby.listKind == 10)
+        return count(m_lobby.app->m_pLeagueRankList);
+    if (m_lobby.listKind == 11 || m_lobby.listKind == 12)
+        return count(m_lobby.app->m_pAuctionList);
+    if (m_lobby.listKind >= 13)
+        return count(m_lobby.app->m_pAuctionCardList);
+    return count(m_lobby.app->m_pViewList);
 }
 
-nv::RefPtr<nv::TableViewCell> MainMenu::tableCellAtIndex(nv::TableView* table, std::size_t idx)
+nv::RefPtr<nv::TableViewCell> LobbyList::cellAt(nv::TableView* table, std::size_t idx)
 {
     nv::RefPtr<nv::TableViewCell> cell = table ? table->dequeueCell() : nullptr;
-    if (!app || listKind < 1 || listKind > 13)
+    if (!m_lobby.app || m_lobby.listKind < 1 || m_lobby.listKind > 13)
         return cell;
     const bool reused = static_cast<bool>(cell);
     if (!cell)
         cell = nv::TableViewCell::create();
 
-    switch (listKind) {
+    switch (m_lobby.listKind) {
     case 1:
     case 2:
     case 3: {
-        auto* ship = viewAt<BattleShipInfo>(*app, idx);
+        auto* ship = viewAt<BattleShipInfo>(*m_lobby.app, idx);
         if (!ship)
             break;
-        if (listKind == 1)
-            reused ? reLoadShipChangeTableView(cell.get(), ship) : initShipChangeTableView(cell.get(), ship);
-        else if (listKind == 2)
-            reused ? reLoadShipSellTableView(cell.get(), ship) : initShipSellTableView(cell.get(), ship);
+        if (m_lobby.listKind == 1)
+            reused ? m_lobby.reLoadShipChangeTableView(cell.get(), ship) : m_lobby.initShipChangeTableView(cell.get(), ship);
+        else if (m_lobby.listKind == 2)
+            reused ? m_lobby.reLoadShipSellTableView(cell.get(), ship) : m_lobby.initShipSellTableView(cell.get(), ship);
         else
-            reused ? reLoadShipUpgradeTableView(cell.get(), ship) : initShipUpgradeTableView(cell.get(), ship);
+            reused ? m_lobby.reLoadShipUpgradeTableView(cell.get(), ship) : m_lobby.initShipUpgradeTableView(cell.get(), ship);
         break;
     }
     case 10: {
-        if (!app->m_pLeagueRankList || idx >= app->m_pLeagueRankList->count())
+        if (!m_lobby.app->m_pLeagueRankList || idx >= m_lobby.app->m_pLeagueRankList->count())
             break;
-        LeagueInfo* row = app->m_pLeagueRankList->at(idx).get();
-        reused ? reLoadRankListTableView(cell.get(), row) : initRankListTableView(cell.get(), row);
+        LeagueInfo* row = m_lobby.app->m_pLeagueRankList->at(idx).get();
+        reused ? m_lobby.reLoadRankListTableView(cell.get(), row) : m_lobby.initRankListTableView(cell.get(), row);
         break;
     }
     case 11:
     case 12: {
-        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
+        if (!m_lobby.app->m_pAuctionList || idx >= m_lobby.app->m_pAuctionList->count())
             break;
-        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
-        reused ? reLoadAuctionListTableView(cell.get(), row) : initAuctionTableView(cell.get(), row);
+        AuctionInfo* row = m_lobby.app->m_pAuctionList->at(idx).get();
+        reused ? m_lobby.reLoadAuctionListTableView(cell.get(), row) : m_lobby.initAuctionTableView(cell.get(), row);
         break;
     }
     case 13: {
-        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
+        if (!m_lobby.app->m_pAuctionCardList || idx >= m_lobby.app->m_pAuctionCardList->count())
             break;
-        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
-        reused ? reLoadAuctionInfoListTableView(cell.get(), card) : initAuctionInfoTableView(cell.get(), card);
+        CardInfo* card = m_lobby.app->m_pAuctionCardList->at(idx).get();
+        reused ? m_lobby.reLoadAuctionInfoListTableView(cell.get(), card) : m_lobby.initAuctionInfoTableView(cell.get(), card);
         break;
     }
     default: {
-        auto* card = viewAt<CardInfo>(*app, idx);
+        auto* card = viewAt<CardInfo>(*m_lobby.app, idx);
         if (!card)
             break;
-        reused ? reLoadCardListTableView(cell.get(), card) : initCardListTableView(cell.get(), card);
+        reused ? m_lobby.reLoadCardListTableView(cell.get(), card) : m_lobby.initCardListTableView(cell.get(), card);
         break;
     }
     }
@@ -145,59 +146,59 @@ nv::RefPtr<nv::TableViewCell> MainMenu::tableCellAtIndex(nv::TableView* table, s
 
 // ---- Factories ----------------------------------------------------------------------------------
 
-void MainMenu::showTableView(nv::Size viewSize, nv::Vec2 topCentre)
+void LobbyList::show(nv::Size viewSize, nv::Vec2 topCentre)
 {
-    removeTableView();
-    auto view = nv::TableView::create(this, viewSize);
+    m_lobby.removeTableView();
+    auto view = nv::TableView::create(&m_lobby, viewSize);
     view->setDirection(nv::ScrollDirection::Vertical);
-    view->setDelegate(this);
+    view->setDelegate(&m_lobby);
     view->setVerticalFillOrder(nv::TableViewFillOrder::TopDown);
     // Anchored at its top centre: the view's origin is its bottom-left corner.
     view->setPosition({topCentre.x - viewSize.width / 2, topCentre.y - viewSize.height});
-    addChild(view, kListZ);
-    tableView = view;
+    m_lobby.addChild(view, MainMenu::kListZ);
+    m_lobby.tableView = view;
     view->reloadData();
     view->setVisible(true);
 }
 
-void MainMenu::createTableMember1()
+void LobbyList::showMembers()
 {
-    const float rows = listKind == 6 ? 6.0f : 4.0f;
+    const float rows = m_lobby.listKind == 6 ? 6.0f : 4.0f;
     const nv::Size size{220, 42 * rows + 20};
     // The right side of the screen, under the resource bar; the six-row list of kind 6 sits higher.
-    const float top = listKind == 6 ? winSize.height - 62 : winSize.height - 112;
-    showTableView(size, {winSize.width - 140, top});
+    const float top = m_lobby.listKind == 6 ? m_lobby.winSize.height - 62 : m_lobby.winSize.height - 112;
+    show(size, {m_lobby.winSize.width - 140, top});
 }
 
-void MainMenu::createTableRank()
+void LobbyList::showRanking()
 {
-    listKind = 10;
-    showTableView({430, 185}, {245, winSize.height - 190});
+    m_lobby.listKind = 10;
+    show({430, 185}, {245, m_lobby.winSize.height - 190});
 }
 
-void MainMenu::createTableAuction()
+void LobbyList::showAuction()
 {
-    showTableView({780, 235}, {winSize.width / 2, 300});
+    show({780, 235}, {m_lobby.winSize.width / 2, 300});
 }
 
-void MainMenu::reloadTableView()
+void LobbyList::reload()
 {
-    if (auto* view = tableView.get())
+    if (auto* view = m_lobby.tableView.get())
         view->reloadData();
 }
 
 // ---- Display list -------------------------------------------------------------------------------
 
-void MainMenu::tableViewListSetting()
+void LobbyList::fillDisplayList()
 {
-    if (!app)
+    if (!m_lobby.app)
         return;
-    if (!app->m_pViewList)
-        app->m_pViewList = nv::makeRef<nv::RefArray<nv::Ref>>();
-    nv::RefArray<nv::Ref>& view = *app->m_pViewList;
+    if (!m_lobby.app->m_pViewList)
+        m_lobby.app->m_pViewList = nv::makeRef<nv::RefArray<nv::Ref>>();
+    nv::RefArray<nv::Ref>& view = *m_lobby.app->m_pViewList;
     view.clear();
-    const auto& ships = app->m_pShipList;
-    const auto& cards = app->m_pCardList;
+    const auto& ships = m_lobby.app->m_pShipList;
+    const auto& cards = m_lobby.app->m_pCardList;
 
     auto addShips = [&](auto pick) {
         if (ships)
@@ -221,7 +222,7 @@ void MainMenu::tableViewListSetting()
     };
     auto findCard = [&](int cardNo) { return lobbyparts::cardNumbered(cards.get(), cardNo); };
 
-    switch (listKind) {
+    switch (m_lobby.listKind) {
     case 1:
         addFirstShip(shipInUse);
         addShips([](const BattleShipInfo& s) { return !shipInUse(s); });
@@ -230,7 +231,7 @@ void MainMenu::tableViewListSetting()
         addShips([](const BattleShipInfo& s) { return !shipInUse(s); });
         break;
     case 3: {
-        auto* screen = battleShipLayer.get();
+        auto* screen = m_lobby.battleShipLayer.get();
         BattleShipInfo* target =
             screen && screen->evolveTargetSet ? lobbyparts::shipNumbered(ships.get(), screen->evolveTargetShipNo) : nullptr;
         if (target) {
@@ -247,7 +248,7 @@ void MainMenu::tableViewListSetting()
         break;
     }
     case 4: {
-        auto* crew = crewLayer.get();
+        auto* crew = m_lobby.crewLayer.get();
         CardInfo* chosen = crew ? findCard(crew->chosenFrameCardNo()) : nullptr;
         if (chosen) {
             view.add(chosen->clone());
@@ -265,7 +266,7 @@ void MainMenu::tableViewListSetting()
         addCards(cardReserve);
         break;
     case 7: {
-        auto* training = trainingLayer.get();
+        auto* training = m_lobby.trainingLayer.get();
         CardInfo* target = training && training->enchantTargetSet ? findCard(training->enchantTargetNo) : nullptr;
         if (target) {
             if (cards)
@@ -283,7 +284,7 @@ void MainMenu::tableViewListSetting()
         break;
     }
     case 8: {
-        auto* training = trainingLayer.get();
+        auto* training = m_lobby.trainingLayer.get();
         CardInfo* target = training && training->evolveTargetSet ? findCard(training->evolveTargetNo) : nullptr;
         if (target) {
             const int number = target->nCardNo, colour = target->getCardColor();
@@ -301,11 +302,11 @@ void MainMenu::tableViewListSetting()
     }
 }
 
-void MainMenu::listRange()
+void LobbyList::placedFirst()
 {
-    if (!app || !app->m_pCardList)
+    if (!m_lobby.app || !m_lobby.app->m_pCardList)
         return;
-    nv::RefArray<CardInfo>& list = *app->m_pCardList;
+    nv::RefArray<CardInfo>& list = *m_lobby.app->m_pCardList;
     std::vector<nv::RefPtr<CardInfo>> placed, reserve;
     for (const auto& c : list) {
         if (!c)
@@ -323,99 +324,129 @@ void MainMenu::listRange()
 
 // ---- Row touched --------------------------------------------------------------------------------
 
-void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cell)
+void LobbyList::touched(nv::TableViewCell* cell)
 {
-    if (!cell || !app)
+    if (!cell || !m_lobby.app)
         return;
-    app->Sound_Effect_Start("sound/memberselect.m4a");
+    m_lobby.app->Sound_Effect_Start("sound/memberselect.m4a");
     const std::size_t idx = cell->getIdx();
-    const int kind = listKind;
-
-    if (isShipKind(kind)) {
-        auto* ship = viewAt<BattleShipInfo>(*app, idx);
-        if (!ship)
-            return;
-        if (kind == 2) {
-            if (!ship->sellMark && lobbyparts::markedShipNos(*app).size() >= std::size_t{rules::kMaxPerSale}) {
-                popup->showToast(kSellLimitToast);
-                return;
-            }
-            ship->sellMark = !ship->sellMark;
-            ship->rowMark = ship->sellMark;
-        } else {
-            forEachInView<BattleShipInfo>(*app, [](BattleShipInfo& s) { s.rowMark = false; });
-            ship->rowMark = true;
-            selectedRow = ship->nShipNo;
-        }
-        reloadTableView();
-        if (auto* screen = battleShipLayer.get())
-            screen->changeBattleshipInfo(ship);
-        return;
-    }
-
-    if (isCardKind(kind)) {
-        auto* card = viewAt<CardInfo>(*app, idx);
-        if (!card)
-            return;
-        const auto* training = trainingLayer.get();
-        const bool single = kind == 4 || kind == 6 || kind == 8 || kind == 9 ||
-                            (kind == 7 && training && training->enchantStep == 1);
-        if (single) {
-            forEachInView<CardInfo>(*app, [](CardInfo& c) { c.rowMark = false; });
-            card->rowMark = true;
-        } else {
-            const auto most = static_cast<std::size_t>(kind == 7 ? rules::kMaxEnchantMaterials : rules::kMaxPerSale);
-            if (!card->materialMark && lobbyparts::markedCardNos(*app).size() >= most) {
-                popup->showToast(kind == 7 ? kEnchantLimitToast : kSellLimitToast);
-                return;
-            }
-            card->materialMark = !card->materialMark;
-            card->rowMark = card->materialMark;
-        }
-        reloadTableView();
-        selectedRow = card->nCardNo;
-        nv::Node* panel = nullptr;
-        if (kind >= 7) {
-            if (auto* screen = trainingLayer.get())
-                panel = screen->subLayer.get();
-        } else if (auto* screen = crewLayer.get()) {
-            panel = screen->subLayer.get();
-        }
-        if (panel)
-            setCardInfoChange(card, panel);
-        return;
-    }
-
-    if (kind == 11 || kind == 12) {
-        if (!app->m_pAuctionList || idx >= app->m_pAuctionList->count())
-            return;
-        AuctionInfo* row = app->m_pAuctionList->at(idx).get();
-        if (!row)
-            return;
-        if (kind == 11) {
-            if (row->nAuctionKey == app->m_nUserKey) {
-                popup->showToast("본인이 올린 카드는 구매 할 수 없습니다.");
-                return;
-            }
-            // The detail's answer opens the trade popup.
-            selectedRow = row->nCardNo;
-            request::auctionDetail(app->outbox(), row->nCardNo);
-            return;
-        }
-        selectedRow = row->nCardNo;
-        CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), row->nCardNo);
-        if (auto* screen = auctionLayer.get(); screen && card)
-            screen->initTradePopup(card, 0);
-        return;
-    }
-    if (kind == 13) {
-        if (!app->m_pAuctionCardList || idx >= app->m_pAuctionCardList->count())
-            return;
-        CardInfo* card = app->m_pAuctionCardList->at(idx).get();
-        if (!card)
-            return;
-        selectedRow = card->nCardNo;
-        if (auto* screen = auctionLayer.get())
-            screen->initTradePopup(card, card->nTradePrice);
-    }
+    const int kind = m_lobby.listKind;
+    if (isShipKind(kind))
+        touchShip(idx, kind);
+    else if (isCardKind(kind))
+        touchCard(idx, kind);
+    else if (kind == 11 || kind == 12)
+        touchListing(idx, kind);
+    else if (kind == 13)
+        touchStatusCard(idx);
 }
+
+void LobbyList::touchShip(std::size_t idx, int kind)
+{
+    GameApp& app = *m_lobby.app;
+    auto* ship = viewAt<BattleShipInfo>(app, idx);
+    if (!ship)
+        return;
+    if (kind == 2) {
+        if (!ship->sellMark && lobbyparts::markedShipNos(app).size() >= std::size_t{rules::kMaxPerSale}) {
+            m_lobby.popup->showToast(kSellLimitToast);
+            return;
+        }
+        ship->sellMark = !ship->sellMark;
+        ship->rowMark = ship->sellMark;
+    } else {
+        forEachInView<BattleShipInfo>(app, [](BattleShipInfo& s) { s.rowMark = false; });
+        ship->rowMark = true;
+        m_lobby.selectedRow = ship->nShipNo;
+    }
+    reload();
+    if (auto* screen = m_lobby.battleShipLayer.get())
+        screen->changeBattleshipInfo(ship);
+}
+
+void LobbyList::touchCard(std::size_t idx, int kind)
+{
+    GameApp& app = *m_lobby.app;
+    auto* card = viewAt<CardInfo>(app, idx);
+    if (!card)
+        return;
+    const auto* training = m_lobby.trainingLayer.get();
+    const bool single = kind == 4 || kind == 6 || kind == 8 || kind == 9 ||
+                        (kind == 7 && training && training->enchantStep == 1);
+    if (single) {
+        forEachInView<CardInfo>(app, [](CardInfo& c) { c.rowMark = false; });
+        card->rowMark = true;
+    } else {
+        const auto most = static_cast<std::size_t>(kind == 7 ? rules::kMaxEnchantMaterials : rules::kMaxPerSale);
+        if (!card->materialMark && lobbyparts::markedCardNos(app).size() >= most) {
+            m_lobby.popup->showToast(kind == 7 ? kEnchantLimitToast : kSellLimitToast);
+            return;
+        }
+        card->materialMark = !card->materialMark;
+        card->rowMark = card->materialMark;
+    }
+    reload();
+    m_lobby.selectedRow = card->nCardNo;
+    nv::Node* panel = nullptr;
+    if (kind >= 7) {
+        if (auto* screen = m_lobby.trainingLayer.get())
+            panel = screen->subLayer.get();
+    } else if (auto* screen = m_lobby.crewLayer.get()) {
+        panel = screen->subLayer.get();
+    }
+    if (panel)
+        m_lobby.setCardInfoChange(card, panel);
+}
+
+void LobbyList::touchListing(std::size_t idx, int kind)
+{
+    GameApp& app = *m_lobby.app;
+    if (!app.m_pAuctionList || idx >= app.m_pAuctionList->count())
+        return;
+    AuctionInfo* row = app.m_pAuctionList->at(idx).get();
+    if (!row)
+        return;
+    if (kind == 11) {
+        if (row->nAuctionKey == app.m_nUserKey) {
+            m_lobby.popup->showToast("본인이 올린 카드는 구매 할 수 없습니다.");
+            return;
+        }
+        // The detail's answer opens the trade popup.
+        m_lobby.selectedRow = row->nCardNo;
+        request::auctionDetail(app.outbox(), row->nCardNo);
+        return;
+    }
+    m_lobby.selectedRow = row->nCardNo;
+    CardInfo* card = lobbyparts::cardNumbered(app.m_pCardList.get(), row->nCardNo);
+    if (auto* screen = m_lobby.auctionLayer.get(); screen && card)
+        screen->initTradePopup(card, 0);
+}
+
+void LobbyList::touchStatusCard(std::size_t idx)
+{
+    GameApp& app = *m_lobby.app;
+    if (!app.m_pAuctionCardList || idx >= app.m_pAuctionCardList->count())
+        return;
+    CardInfo* card = app.m_pAuctionCardList->at(idx).get();
+    if (!card)
+        return;
+    m_lobby.selectedRow = card->nCardNo;
+    if (auto* screen = m_lobby.auctionLayer.get())
+        screen->initTradePopup(card, card->nTradePrice);
+}
+
+// ---- The lobby's entry points -------------------------------------------------------------------
+
+nv::Size MainMenu::cellSizeForTable(nv::TableView* /*table*/) { return lobbyList.cellSize(); }
+std::size_t MainMenu::numberOfCellsInTableView(nv::TableView* /*table*/) { return lobbyList.cellCount(); }
+nv::RefPtr<nv::TableViewCell> MainMenu::tableCellAtIndex(nv::TableView* table, std::size_t idx)
+{
+    return lobbyList.cellAt(table, idx);
+}
+void MainMenu::tableCellTouched(nv::TableView* /*table*/, nv::TableViewCell* cell) { lobbyList.touched(cell); }
+void MainMenu::createTableMember1() { lobbyList.showMembers(); }
+void MainMenu::createTableRank() { lobbyList.showRanking(); }
+void MainMenu::createTableAuction() { lobbyList.showAuction(); }
+void MainMenu::reloadTableView() { lobbyList.reload(); }
+void MainMenu::tableViewListSetting() { lobbyList.fillDisplayList(); }
+void MainMenu::listRange() { lobbyList.placedFirst(); }

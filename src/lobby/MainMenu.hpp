@@ -17,6 +17,7 @@
 //   MainMenuExitDialog.cpp   back key and the exit dialog
 //   the sections marked below belong to the screens that add them.
 
+#include "lobby/LobbyList.hpp"
 #include "platform/Actions.hpp"
 #include "platform/EditBox.hpp"
 #include "platform/Label.hpp"
@@ -272,9 +273,10 @@ public:
     static constexpr nv::Color3B kStatHighlight{41, 255, 204};
 
     // ---- Lobby list view ----------------------------------------------------------------------
-    // The one list of the lobby (MainMenuLists.cpp): `listKind` 1 to 3 ships (change, sell,
+    // The one list of the lobby (LobbyList.cpp): `listKind` 1 to 3 ships (change, sell,
     // upgrade), 4 to 9 cards (position change, reserve to sell, all placed first, enchant, evolve,
-    // reserve), 10 ranking, 11 to 13 auction. MainMenu is its data source and delegate.
+    // reserve), 10 ranking, 11 to 13 auction. MainMenu is its data source and delegate; each
+    // of these hands the work to lobbyList.
     static constexpr int kListZ = 100;
     // Lists of kinds 1 to 9 at the right side of the screen (4 rows, 6 for kind 6); listKind is set.
     void createTableMember1();
@@ -288,7 +290,6 @@ public:
     // The card collection itself in placed-first order: placed cards by rising formation
     // position, then the reserve in its previous order, as fresh copies with no marks.
     void listRange();
-    static nv::Size listRowSize(int kind);
     nv::Size cellSizeForTable(nv::TableView* table) override;
     nv::RefPtr<nv::TableViewCell> tableCellAtIndex(nv::TableView* table, std::size_t idx) override;
     std::size_t numberOfCellsInTableView(nv::TableView* table) override;
@@ -442,6 +443,9 @@ public:
     nv::RefPtr<ShopInfoList> giftItem;
     // The notice board while it is open; a lobby that goes first takes it down.
     nv::RefPtr<HVHttpRequest> noticeBoard;
+    // The list view's controller: MainMenu's data source and delegate methods hand it every
+    // question.
+    LobbyList lobbyList{*this};
 
     // Main-screen nodes that are not named above: the bars and the option button. Kept so a
     // second startMain (after a reconnection) rebuilds the main screen instead of stacking one.
@@ -456,7 +460,6 @@ protected:
     MainMenu() = default;
 
 private:
-    void showTableView(nv::Size viewSize, nv::Vec2 topCentre);
     int resultCardNo() const;
     nv::Layer* replaceDrawLayer();
     void addResultOk(nv::Layer& layer);

@@ -132,7 +132,7 @@ TEST_F(LobbyList, RowSizeAndCountFollowTheKind)
     };
     for (const Case c : {Case{1, 220, 50}, Case{9, 220, 50}, Case{10, 430, 25}, Case{11, 790, 50}, Case{13, 790, 50},
                          Case{0, 220, 50}, Case{99, 220, 50}}) {
-        const nv::Size size = MainMenu::listRowSize(c.kind);
+        const nv::Size size = ::LobbyList::rowSize(c.kind);
         EXPECT_FLOAT_EQ(size.width, c.w) << "kind " << c.kind;
         EXPECT_FLOAT_EQ(size.height, c.h) << "kind " << c.kind;
     }
