@@ -20,6 +20,7 @@
 #include "platform/Log.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/Paths.hpp"
+#include "platform/PrivateFiles.hpp"
 #include "platform/SessionTap.hpp"
 #include "platform/SettingsStore.hpp"
 #include "platform/SoundEngine.hpp"
@@ -45,20 +46,6 @@
 
 namespace host {
 namespace {
-
-// The log tells what the player did: it is created for the player's user alone whatever the
-// umask, and an older log that others could read loses those rights.
-bool makePrivate(const std::filesystem::path& path)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 &&
-              ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(fd, st.st_mode & S_IRWXU) == 0);
-    ::close(fd);
-    return ok;
-}
 
 constexpr double kFrame = 1.0 / 60.0;
 // A frame that took longer than this (a debugger stop, a suspended terminal) counts as this
@@ -110,8 +97,8 @@ bool Client::start()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(m_options.dataDir, ec);
-    if (ec) {
+    // The folder holds the saved login: owner-only when this creates it.
+    if (!nv::makePrivateDir(m_options.dataDir, ec)) {
         std::cerr << "novaren-client: cannot create the data folder " << m_options.dataDir << ": " << ec.message()
                   << '\n';
         return false;
@@ -125,9 +112,11 @@ bool Client::start()
 
     // Engine lines go to a file: standard output is the event stream, standard error the
     // runner's own complaints.
-    fs::create_directories(fs::path(m_options.dataDir) / "logs", ec);
+    // The log tells what the player did: it is the player's alone, and an older log that others
+    // could read loses those rights.
+    nv::makePrivateDir((fs::path(m_options.dataDir) / "logs").string(), ec);
     const fs::path logPath = fs::path(m_options.dataDir) / "logs" / "client.log";
-    if (!makePrivate(logPath)) {
+    if (!nv::makePrivateFile(logPath.string())) {
         std::cerr << "novaren-client: cannot create the log " << logPath.string() << ": " << std::strerror(errno) << '\n';
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/Paths.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/PrivateFiles.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -43,9 +44,9 @@ void Paths::setDataDir(std::string dir)
     dir = stripTrailingSlashes(std::move(dir));
     if (dir.empty())
         dir = ".";
+    // The folder holds the saved login: owner-only when this creates it.
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec)
+    if (!makePrivateDir(dir, ec))
         log("Paths: cannot create data folder %s: %s", dir.c_str(), ec.message().c_str());
     dataDirStorage() = std::move(dir);
 }

@@ -2,10 +2,13 @@
 
 #include "platform/Log.hpp"
 #include "platform/Paths.hpp"
+#include "platform/PrivateFiles.hpp"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -69,6 +72,10 @@ struct SettingsStore::Impl {
 
     OpenResult tryOpen()
     {
+        // The file holds the login id and the protected password; the database would create it
+        // with the umask's rights (and its journal copies the file's).
+        if (!makePrivateFile(path))
+            log("SettingsStore: cannot make %s owner-only: %s", path.c_str(), std::strerror(errno));
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             log("SettingsStore: cannot open %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -222,7 +229,7 @@ struct SettingsStore::Impl {
         std::error_code ec;
         const auto parent = std::filesystem::path(path).parent_path();
         if (!parent.empty())
-            std::filesystem::create_directories(parent, ec);
+            makePrivateDir(parent.string(), ec);
 
         OpenResult result = tryOpen();
         if (result == OpenResult::Damaged) {

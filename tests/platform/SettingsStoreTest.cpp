@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +223,29 @@ TEST_F(SettingsStoreTest, AKillDuringFlushesLeavesOldOrNewValuesNeverAMix)
         EXPECT_EQ(generations.size(), 1u);
         EXPECT_FALSE(exists("settings.db.damaged"));
     }
+}
+
+// The file holds the login id and the protected password: it and the data folder are the
+// player's alone whatever the umask, and an older file that others could read loses those rights.
+TEST_F(SettingsStoreTest, TheFileAndTheDataFolderAreOwnerOnlyUnderAPermissiveUmask)
+{
+    auto mode = [](const std::string& path) {
+        return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::mask);
+    };
+    const mode_t previous = ::umask(0);
+    nv::SettingsStore::destroyInstance();
+    const std::string folder = data.file("fresh/novaren");
+    nv::Paths::setDataDir(folder);
+    nv::SettingsStore::instance().setIntegerForKey("music", 1);
+    nv::SettingsStore::instance().flush();
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder + "/settings.db"), 0600u);
+
+    nv::SettingsStore::destroyInstance();
+    std::filesystem::permissions(folder + "/settings.db", std::filesystem::perms(0644));
+    EXPECT_EQ(reopen().getIntegerForKey("music"), 1);
+    EXPECT_EQ(mode(folder + "/settings.db"), 0600u);
+    ::umask(previous);
 }
 
 } // namespace
