@@ -4,6 +4,7 @@
 #include "app/GameApp.hpp"
 
 #include "app/AppConfig.hpp"
+#include "app/LocalSettings.hpp"
 #include "model/AuctionInfo.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
@@ -168,6 +169,15 @@ void GameApp::applicationWillEnterForeground()
     }
 }
 
+// ---- Local settings and saved login -------------------------------------------------------------
+
+void GameApp::LoadConfigFile() { settings::loadConfig(*this); }
+void GameApp::SaveConfigFile() { settings::saveConfig(*this); }
+void GameApp::LoadFirstFile() { settings::loadFirstVisits(*this); }
+void GameApp::SaveFirstFile() { settings::saveFirstVisits(*this); }
+void GameApp::loadIdPass() { settings::loadLogin(*this); }
+void GameApp::saveIdPass() { settings::saveLogin(*this); }
+
 // ---- Sound --------------------------------------------------------------------------------------
 
 void GameApp::Sound_Bgm_Start(const std::string& path)
@@ -205,19 +215,12 @@ void GameApp::setScreens(std::unique_ptr<Screens> screens)
     m_pScreens = screens ? std::move(screens) : std::make_unique<NoScreens>();
 }
 
-void GameApp::reconnect()
+// It looks the application up when pressed: a dialog node may be kept past the application that
+// showed it. The login that follows a successful connection is the bridge callback's business.
+void GameApp::retryConnection()
 {
-    // The login that follows a successful connection is the bridge callback's business.
-    if (m_pNetwork)
-        m_pNetwork->connect();
-}
-
-// The waiting dialog's retry. It looks the application up when pressed: a dialog node may be
-// kept past the application that showed it.
-static void retryConnection()
-{
-    if (GameApp* app = GameApp::shared())
-        app->reconnect();
+    if (GameApp* app = shared(); app && app->m_pNetwork)
+        app->m_pNetwork->connect();
 }
 
 void GameApp::showNetworkDialog()
@@ -278,26 +281,4 @@ void GameApp::closeNoticeCB()
 {
     showNetworkDialog();
     request::giftCheck(outbox());
-}
-
-// ---- Requests on the shared header ---------------------------------------------------------------
-
-bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length)
-{
-    return m_pOutbox->sendBytes(command, body, length);
-}
-
-bool GameApp::sendRequest(int16_t command, const unsigned char* body, int length, int32_t nParam)
-{
-    return m_pOutbox->sendBytes(command, body, length, nParam);
-}
-
-bool GameApp::sendRequest(int16_t command, const wire::BodyWriter& body)
-{
-    return sendRequest(command, body.data(), static_cast<int>(body.size()));
-}
-
-bool GameApp::sendRequest(int16_t command, const wire::BodyWriter& body, int32_t nParam)
-{
-    return sendRequest(command, body.data(), static_cast<int>(body.size()), nParam);
 }

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.hpp"
 
+#include "app/SessionLists.hpp"
 #include "model/ShopInfoList.hpp"
 #include "net/requests/ShopRequests.hpp"
 #include "net/views/LobbyView.hpp"
@@ -11,7 +12,7 @@
 void GameApp::showItemBuy(int code)
 {
     // 1. The catalogue record of the code; without one the record bought last stays.
-    if (ShopInfoList* item = catalogueItem(code))
+    if (ShopInfoList* item = session::catalogueItem(*this, code))
         m_pShopItem = nv::RefPtr<ShopInfoList>(item);
 
     // 2.
@@ -40,13 +41,4 @@ void GameApp::showItemBuy(int code)
         return;
     }
     request::buyItem(outbox(), *item, *purchase, m_nShopKind);
-}
-
-ShopInfoList* GameApp::catalogueItem(int code) const
-{
-    if (m_pShopList)
-        for (const auto& item : *m_pShopList)
-            if (item && item->nItemNo == code)
-                return item.get();
-    return nullptr;
 }

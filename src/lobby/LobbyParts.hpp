@@ -2,7 +2,7 @@
 // Small pieces the lobby's screens and card views share: numbers in the digit sheet, the records
 // of the display list, the crew serving a gun port and the caption of a formation bonus.
 
-#include "app/ViewList.hpp"
+#include "app/SessionLists.hpp"
 #include "platform/Label.hpp"
 
 #include <string>
@@ -17,7 +17,7 @@ namespace lobbyparts {
 // A number in the lobby's digit sheet, anchored at its centre unless said.
 nv::RefPtr<nv::LabelAtlas> numberLabel(const std::string& text, nv::Vec2 anchor = {0.5f, 0.5f});
 
-// The records of the display list (app/ViewList.hpp).
+// The records of the display list (app/SessionLists.hpp).
 using session::markedCardNos;
 using session::markedShipNos;
 using session::viewCards;

@@ -4,6 +4,7 @@
 #include "shop/ShopLayer.hpp"
 
 #include "app/GameApp.hpp"
+#include "app/SessionLists.hpp"
 #include "lobby/LobbyParts.hpp"
 #include "lobby/MainMenu.hpp"
 #include "model/CardInfo.hpp"
@@ -166,7 +167,7 @@ nv::MenuItemImage* ShopLayer::addItem(nv::Menu& menu, int code, const char* off,
     menu.addItem(item);
     itemButtons.push_back(item);
     if (app) {
-        const ShopInfoList* record = app->catalogueItem(code);
+        const ShopInfoList* record = session::catalogueItem(*app, code);
         auto price = lobbyparts::numberLabel(std::to_string(record ? record->nPrice : 0));
         price->setScale(0.7f);
         price->setPosition({at.x, at.y - 55});
@@ -278,7 +279,7 @@ void ShopLayer::otherSelectCallback(nv::Node* sender) { choose(sender, true); }
 
 void ShopLayer::changeItemText(int code)
 {
-    const ShopInfoList* record = app ? app->catalogueItem(code) : nullptr;
+    const ShopInfoList* record = app ? session::catalogueItem(*app, code) : nullptr;
     if (auto* info = infoLabel.get())
         info->setString(record ? record->strItemText : std::string());
 }
@@ -318,7 +319,7 @@ bool ShopLayer::itemPopup(int code)
     if (!app || !menu)
         return false;
     nv::Layer* layer = menu->newPopupLayer2();
-    const ShopInfoList* record = app->catalogueItem(code);
+    const ShopInfoList* record = session::catalogueItem(*app, code);
     const int price = record ? record->nPrice : 0;
     if (shop::isDrawPaidInGold(code) && app->m_nGold < price) {
         toast("골드가 부족 합니다.");

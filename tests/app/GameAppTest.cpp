@@ -13,6 +13,7 @@
 #include "net/Dispatcher.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "net/XOREncrypt.hpp"
+#include "net/requests/Outbox.hpp"
 #include "ui/GenericP.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
@@ -152,8 +153,8 @@ TEST_F(GameAppLifecycleTest, SendRequestWritesOnlyLengthCommandAndParam)
     wire::BodyWriter body(8);
     body.i32(0, 3);
     body.i32(4, 250);
-    ASSERT_TRUE(app.sendRequest(CMD_GIFT_ACCEPT, body, 7));
-    ASSERT_TRUE(app.sendRequest(CMD_STATUS));
+    ASSERT_TRUE(app.outbox().send(CMD_GIFT_ACCEPT, body, 7));
+    ASSERT_TRUE(app.outbox().send(CMD_STATUS));
 
     ASSERT_EQ(side->sent.size(), 2u);
     const auto& gift = side->sent[0];
@@ -177,7 +178,7 @@ TEST_F(GameAppLifecycleTest, LoginRequestAndTheSharedHeaderAfterIt)
     GameApp& app = gameApp();
     auto id = scrambled("abcd", keyBytes);
     std::copy(id.begin(), id.end(), app.m_szLoginId);
-    app.sendRequest(CMD_GIFT_ACCEPT, nullptr, 0, 0x7FFFFFFF);   // nParam bytes all set
+    app.outbox().sendBytes(CMD_GIFT_ACCEPT, nullptr, 0, 0x7FFFFFFF);   // nParam bytes all set
     side->sent.clear();
 
     app.startLogin();
@@ -202,7 +203,7 @@ TEST_F(GameAppLifecycleTest, LoginRequestAndTheSharedHeaderAfterIt)
 
     // The value 11 went into the shared header at the version position: a later request that
     // writes only length and command carries version 11, flag 0 and the low half of nParam cleared.
-    app.sendRequest(CMD_STATUS);
+    app.outbox().send(CMD_STATUS);
     const auto& status = side->sent.back();
     EXPECT_EQ(status.headerBytes[10], 11);
     EXPECT_EQ(status.headerBytes[11], 0);

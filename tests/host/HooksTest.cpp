@@ -7,6 +7,7 @@
 #include "support/GameAppFixture.hpp"
 
 #include "net/HVNetworkBrg.hpp"
+#include "net/requests/Outbox.hpp"
 #include "wire/Commands.hpp"
 #include "platform/MainQueue.hpp"
 #include "ui/GenericP.hpp"
@@ -83,18 +84,18 @@ TEST_F(HooksTest, ConnectAndLoginRequestAreReported)
 TEST_F(HooksTest, RequestsCountTowardsTheWaitExceptThePushKey)
 {
     start();
-    ASSERT_TRUE(gameApp().sendRequest(CMD_STATUS));
+    ASSERT_TRUE(gameApp().outbox().send(CMD_STATUS));
     EXPECT_TRUE(logged("request 80 CMD_STATUS nParam=0 flag=0 body=0")) << out.str();
     EXPECT_EQ(wait->outstanding(), 1);
 
     unsigned char body[404] = {};
-    ASSERT_TRUE(gameApp().sendRequest(CMD_PUSH_KEY, body, 404));
+    ASSERT_TRUE(gameApp().outbox().sendBytes(CMD_PUSH_KEY, body, 404));
     EXPECT_TRUE(logged("request 4 CMD_PUSH_KEY nParam=0 flag=0 body=404")) << out.str();
     EXPECT_EQ(wait->outstanding(), 1);
 
     // A request the Java side refused never went out, so nothing waits for it.
     side->sendAnswer = false;
-    gameApp().sendRequest(CMD_STATUS);
+    gameApp().outbox().send(CMD_STATUS);
     EXPECT_EQ(wait->outstanding(), 1);
 
     side->deliverResponse(CMD_STATUS, 7, std::vector<unsigned char>(28, 0), 0);
@@ -105,7 +106,7 @@ TEST_F(HooksTest, RequestsCountTowardsTheWaitExceptThePushKey)
 TEST_F(HooksTest, ADisconnectIsReportedWithTheNetworkErrorPopup)
 {
     start();
-    gameApp().sendRequest(CMD_STATUS);
+    gameApp().outbox().send(CMD_STATUS);
     side->deliverDisconnect();
     EXPECT_TRUE(logged("disconnect")) << out.str();
     EXPECT_TRUE(logged("popup \"네트워크 에러\" \"네트워크 상태를 확인해 주세요.\" type=1")) << out.str();

@@ -8,7 +8,7 @@
 #include "net/handlers/HandlerSupport.hpp"
 
 #include "app/GameApp.hpp"
-#include "app/ViewList.hpp"
+#include "app/SessionLists.hpp"
 #include "model/BattleShipInfo.hpp"
 #include "model/CardInfo.hpp"
 #include "net/HVNetworkBrg.hpp"
