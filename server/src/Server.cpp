@@ -345,8 +345,9 @@ std::optional<Outcome> Server::answerFromMemory(const Session& session, const Se
         return Outcome{};   // skipped like any unknown command (the database thread logs it)
     if (r->handler == &Server::onLogin) {
         // The first step of a join is a login without credentials: answered at once.
-        const std::size_t credentials = std::min<std::size_t>(body.size(), wire::loginRequest::kUdid);
-        if (std::all_of(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(credentials), [](unsigned char b) { return b == 0; }))
+        const auto login = wire::decodeBody<wire::LoginRequest>(wire::PacketReader(body.data(), body.size()));
+        auto blank = [](const wire::FieldBytes& f) { return std::all_of(f.begin(), f.end(), [](unsigned char b) { return b == 0; }); };
+        if (blank(login.id) && blank(login.password))
             return reply(CMD_LOGIN, 0);
         return std::nullopt;
     }
@@ -502,16 +503,16 @@ std::shared_ptr<const Response> Server::noticeAnswer()
             return m_notice;
     }
     Config::Notice n = settings::notice(m_db, m_config);
-    namespace answer = wire::notice;
-    wire::BodyWriter b(answer::kSize);
-    b.i32(answer::kFlag, n.enabled ? 1 : 0);
+    using Answer = wire::NoticeAnswer;
+    Answer notice;
+    notice.flag = n.enabled ? 1 : 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        b.textUtf8(answer::linkAt(i), answer::kFieldSize, n.links[i]);
-        b.textUtf8(answer::pictureAt(i), answer::kFieldSize, n.pictures[i]);
+        notice.texts[Answer::linkAt(i)] = wire::utf16Field(n.links[i], Answer::kFieldSize);
+        notice.texts[Answer::pictureAt(i)] = wire::utf16Field(n.pictures[i], Answer::kFieldSize);
     }
     auto r = std::make_shared<Response>();
     r->command = CMD_NOTICE;
-    r->body = b.take();
+    r->body = wire::encodeBody(notice);
     std::lock_guard lock(m_noticeMutex);
     m_notice = r;
     return r;

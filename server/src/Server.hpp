@@ -166,6 +166,7 @@ private:
     Outcome refuse(const Request& req, const std::string& why);
     void save(Request& req);
     std::string unscramble(const wire::PacketReader& body, std::size_t offset, std::size_t field) const;
+    std::string unscrambleField(const std::vector<unsigned char>& field) const;
     int collectionRoom(const Account& account);
     // Up to `limit` distinct positive numbers from the body; false when fewer than `wanted`
     // arrived or one repeats.

@@ -62,9 +62,9 @@ void hashTree(Hasher& h, const nv::Node& node)
 std::optional<std::pair<std::size_t, std::size_t>> passwordField(int command)
 {
     if (command == CMD_LOGIN)
-        return std::pair{wire::loginRequest::kPassword, wire::loginRequest::kCredentialSize};
+        return wire::textFieldOf(&wire::LoginRequest::password);
     if (command == CMD_JOIN)
-        return std::pair{wire::joinRequest::kPassword, wire::joinRequest::kCredentialSize};
+        return wire::textFieldOf(&wire::JoinRequest::password);
     return std::nullopt;
 }
 

@@ -72,6 +72,26 @@ std::size_t writeScrambledField(XOREncrypt& scrambler, wire::BodyWriter& body, s
     return writeScrambledField(scrambler, body.data() + offset, room, text);
 }
 
+wire::FieldBytes textFieldBytes(HVNetworkBrg& bridge, const std::string& text, std::size_t fieldBytes)
+{
+    wire::FieldBytes field(fieldBytes, 0);
+    field.resize(writeTextField(bridge, field.data(), field.size(), text));
+    return field;
+}
+
+wire::FieldBytes scrambledFieldBytes(XOREncrypt& scrambler, const std::string& text, std::size_t fieldBytes)
+{
+    wire::FieldBytes field(fieldBytes, 0);
+    field.resize(writeScrambledField(scrambler, field.data(), field.size(), text));
+    return field;
+}
+
+std::string readTextField(HVNetworkBrg& bridge, const wire::FieldBytes& field, TextTrim trim)
+{
+    std::string text = bridge.decodeText(field.data(), field.size());
+    return trim == TextTrim::Trailing ? trimTrailingBlanks(text) : text;
+}
+
 std::string readTextField(HVNetworkBrg& bridge, const wire::PacketReader& reader, std::size_t offset, std::size_t fieldBytes,
                           TextTrim trim)
 {

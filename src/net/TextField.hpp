@@ -8,6 +8,7 @@
 // zeros. A text longer than its field is cut at the field's size at a whole UTF-16 unit, never
 // between the two halves of a surrogate pair. The rest of the field is zero.
 
+#include "wire/BodyLayout.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/PacketReader.hpp"
 
@@ -30,6 +31,11 @@ std::size_t writeScrambledField(XOREncrypt& scrambler, unsigned char* field, std
 std::size_t writeScrambledField(XOREncrypt& scrambler, wire::BodyWriter& body, std::size_t offset, std::size_t fieldBytes,
                                 const std::string& text);
 
+// The same two rules giving the field's bytes (at most `fieldBytes`), for a body table's text
+// field; empty when the conversion failed.
+wire::FieldBytes textFieldBytes(HVNetworkBrg& bridge, const std::string& text, std::size_t fieldBytes);
+wire::FieldBytes scrambledFieldBytes(XOREncrypt& scrambler, const std::string& text, std::size_t fieldBytes);
+
 enum class TextTrim { None, Trailing };
 
 // Decodes a whole field of a received body; bytes that did not arrive read as zeros.
@@ -37,6 +43,9 @@ enum class TextTrim { None, Trailing };
 // text is made only of blanks, which comes back unchanged.
 std::string readTextField(HVNetworkBrg& bridge, const wire::PacketReader& reader, std::size_t offset, std::size_t fieldBytes,
                           TextTrim trim = TextTrim::None);
+
+// A text field a body table decoded.
+std::string readTextField(HVNetworkBrg& bridge, const wire::FieldBytes& field, TextTrim trim = TextTrim::None);
 
 // The trailing-blank rule on its own.
 std::string trimTrailingBlanks(const std::string& text);

@@ -16,8 +16,6 @@
 namespace srv {
 namespace {
 
-constexpr std::size_t kLoginBodySize = wire::login::kSize;
-
 // Wipes a password copy once it has been used.
 void wipe(std::string& s)
 {
@@ -28,53 +26,56 @@ void wipe(std::string& s)
 
 } // namespace
 
+std::string Server::unscrambleField(const std::vector<unsigned char>& field) const
+{
+    return unscramble(wire::PacketReader(field.data(), field.size()), 0, field.size());
+}
+
 std::vector<unsigned char> Server::loginBody(const Account& a, bool pushKeyKnown) const
 {
-    namespace f = wire::login;
-    wire::BodyWriter b(kLoginBodySize);
-    b.i32(f::kUserKey, static_cast<int32_t>(a.id));
-    b.i32(f::kCaptainNo, a.hasCaptain() ? static_cast<int32_t>(a.id) : -1);
-    b.textUtf8(f::kCaptainName, f::kCaptainNameSize, a.captainName);
-    b.i32(f::kBattleCount, a.battleCount);
-    b.i32(f::kWinCount, a.winCount);
-    b.i32(f::kScore, a.score);
-    b.i32(f::kLoseCount, a.loseCount);
-    b.i32(f::kVipLevel, a.vipLevel);
-    b.i32(f::kLevel, a.level);
-    b.i32(f::kExp, a.exp);
-    b.i32(f::kExpNeed, rules::accountLevelNeed(a.level));
-    b.i32(f::kReserved, 0);
-    b.i32(f::kGold, a.gold);
-    b.i32(f::kMineral, a.mineral);
-    b.i32(f::kCrewCostMax, a.crewCostMax);
-    b.i32(f::kFuel, a.fuel);
-    b.i32(f::kFuelMax, a.fuelMax);
-    b.i32(f::kFuelCan, a.fuelCan);
-    b.i32(f::kCrewMax, a.crewMax);
-    b.i32(f::kShipMax, a.shipMax);
-    b.i32(f::kLeague, a.league);
-    for (std::size_t i = 0; i < a.weapon.size(); ++i)
-        b.i32(f::kWeaponHp + 4 * i, a.weapon[i]);
-    b.i32(f::kPushKeyKnown, pushKeyKnown ? 1 : 0);
-    return b.take();
+    wire::LoginAnswer b;
+    b.userKey = static_cast<int32_t>(a.id);
+    b.captainNo = a.hasCaptain() ? static_cast<int32_t>(a.id) : -1;
+    b.captainName = wire::utf16Field(a.captainName, wire::LoginAnswer::kCaptainNameSize);
+    b.battleCount = a.battleCount;
+    b.winCount = a.winCount;
+    b.score = a.score;
+    b.loseCount = a.loseCount;
+    b.vipLevel = a.vipLevel;
+    b.level = a.level;
+    b.exp = a.exp;
+    b.expNeed = rules::accountLevelNeed(a.level);
+    b.gold = a.gold;
+    b.mineral = a.mineral;
+    b.crewCostMax = a.crewCostMax;
+    b.fuel = a.fuel;
+    b.fuelMax = a.fuelMax;
+    b.fuelCan = a.fuelCan;
+    b.crewMax = a.crewMax;
+    b.shipMax = a.shipMax;
+    b.league = a.league;
+    for (std::size_t i = 0; i < a.weapon.size() && i < b.weaponHp.size(); ++i)
+        b.weaponHp[i] = a.weapon[i];
+    b.pushKeyKnown = pushKeyKnown ? 1 : 0;
+    return wire::encodeBody(b);
 }
 
 Outcome Server::onLogin(Request& req)
 {
-    namespace body = wire::loginRequest;
-    std::string id = unscramble(req.body, body::kId, body::kCredentialSize);
-    std::string password = unscramble(req.body, body::kPassword, body::kCredentialSize);
-    std::string udid = unscramble(req.body, body::kUdid, body::kUdidSize);
-    std::string model = req.body.text(body::kModel, body::kModelSize);
+    const wire::LoginRequest body = wire::decodeBody<wire::LoginRequest>(req.body);
+    std::string id = unscrambleField(body.id);
+    std::string password = unscrambleField(body.password);
+    std::string udid = unscrambleField(body.udid);
+    std::string model = wire::utf8Of(body.model);
 
     if (id.empty() && password.empty()) {
         // The first step of a join carries no credentials; the client only waits for an answer.
         return reply(CMD_LOGIN, 0);
     }
     if (req.header.cVersion < m_config.client.version) {
-        wire::BodyWriter b(kLoginBodySize);
-        b.textUtf8(wire::login::kUpdateUrl, wire::login::kUpdateUrlSize, m_config.client.updateUrl);
-        Outcome o = reply(CMD_LOGIN, 1, b.take());
+        wire::LoginAnswer update;
+        update.updateUrl = wire::utf16Field(m_config.client.updateUrl, wire::LoginAnswer::kUpdateUrlSize);
+        Outcome o = reply(CMD_LOGIN, 1, wire::encodeBody(update));
         o.responses[0].version = static_cast<uint8_t>(m_config.client.version);
         logf(LogLevel::Info, "connection %llu: client version %d sent to the update", static_cast<unsigned long long>(req.session.id),
              req.header.cVersion);
@@ -171,9 +172,9 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
 
 Outcome Server::onJoin(Request& req)
 {
-    namespace body = wire::joinRequest;
-    std::string id = unscramble(req.body, body::kId, body::kCredentialSize);
-    std::string password = unscramble(req.body, body::kPassword, body::kCredentialSize);
+    const wire::JoinRequest body = wire::decodeBody<wire::JoinRequest>(req.body);
+    std::string id = unscrambleField(body.id);
+    std::string password = unscrambleField(body.password);
     if (!validLoginId(id) || !validPassword(password)) {
         wipe(password);
         logf(LogLevel::Info, "connection %llu: join refused (id or password outside the rules)",
@@ -255,14 +256,15 @@ Outcome Server::onPushKey(Request& req)
         logf(LogLevel::Warn, "connection %llu: push key before a login ignored", static_cast<unsigned long long>(req.session.id));
         return {};
     }
-    namespace body = wire::pushKeyRequest;
-    int32_t length = req.body.i32(body::kLength);
-    if (length < 0 || length > static_cast<int32_t>(body::kKeySize) || length % 2 != 0 ||
-        !req.body.has(body::kKey, static_cast<std::size_t>(length))) {
+    using Body = wire::PushKeyRequest;
+    const Body body = wire::decodeBody<Body>(req.body);
+    const int32_t length = body.length;
+    if (length < 0 || length > static_cast<int32_t>(Body::kKeySize) || length % 2 != 0 ||
+        !req.body.has(Body::kKey, static_cast<std::size_t>(length))) {
         logf(LogLevel::Warn, "connection %llu: malformed push key ignored", static_cast<unsigned long long>(req.session.id));
         return {};
     }
-    std::string key = req.body.text(body::kKey, static_cast<std::size_t>(length));
+    std::string key = wire::utf16leToUtf8(body.key.data(), static_cast<std::size_t>(length));
     std::string udid = req.session.deviceUdid.empty() ? "account:" + std::to_string(req.session.accountId) : req.session.deviceUdid;
     auto q = m_db.query("INSERT INTO devices (udid, push_key, account, updated_at) VALUES (?1, ?2, ?3, ?4) "
                         "ON CONFLICT(udid) DO UPDATE SET push_key = excluded.push_key, account = excluded.account, "
@@ -274,7 +276,7 @@ Outcome Server::onPushKey(Request& req)
 
 Outcome Server::onNameCheck(Request& req)
 {
-    std::string name = req.body.text(wire::nameCheckRequest::kName, wire::nameCheckRequest::kNameSize);
+    std::string name = wire::utf8Of(wire::decodeBody<wire::NameCheckRequest>(req.body).name);
     bool free = !req.account->hasCaptain() && validCaptainName(name) && !accounts::captainNameTaken(m_db, name);
     return reply(CMD_NAME_CHECK, free ? 0 : 1);
 }
@@ -284,7 +286,7 @@ Outcome Server::onCaptainCreate(Request& req)
     Account& a = *req.account;
     if (a.hasCaptain())
         return refuse(req, "the account already has a captain");
-    std::string name = req.body.text(wire::captainRequest::kName, wire::captainRequest::kNameSize);
+    std::string name = wire::utf8Of(wire::decodeBody<wire::CaptainRequest>(req.body).name);
     if (!validCaptainName(name))
         return refuse(req, "captain name outside the rules");
     if (!accounts::setCaptain(m_db, a.id, name))
@@ -311,8 +313,8 @@ Outcome Server::onStarterCards(Request& req)
 {
     // Always fifteen records: the serving crew, one card per position.
     std::vector<Card> crew = inventory::deployed(m_db, req.account->id);
-    constexpr std::size_t kCount = wire::starterCards::kCount;
-    wire::BodyWriter b(wire::starterCards::kSize);
+    constexpr std::size_t kCount = wire::StarterCardsAnswer::kCount;
+    wire::BodyWriter b(wire::StarterCardsAnswer::kSize);
     for (std::size_t i = 0; i < crew.size() && i < kCount; ++i)
         writeCard(b, i * kCardRecordSize, crew[i]);
     return reply(CMD_STARTER_CARDS, static_cast<int32_t>(kCount), b.take());
@@ -323,7 +325,7 @@ Outcome Server::onStarterShip(Request& req)
     std::optional<Ship> ship = inventory::shipInUse(m_db, req.account->id);
     if (!ship)
         return refuse(req, "no ship in use");
-    wire::BodyWriter b(wire::starterShip::kSize);
+    wire::BodyWriter b(wire::StarterShipAnswer::kSize);
     writeShip(b, 0, *ship);
     return reply(CMD_STARTER_SHIP, 1, b.take());
 }

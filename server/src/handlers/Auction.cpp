@@ -122,14 +122,14 @@ const char* orderBy(int key, int order)
 Outcome Server::onAuctionList(Request& req)
 {
     const auto& rules = m_config.auction;
-    namespace f = wire::auctionSearch;
-    int nameId = req.body.i32(f::kNameId);
-    int sortKey = req.body.i32(f::kSortKey);
-    int sortOrder = req.body.i32(f::kSortOrder);
-    int maxPrice = std::clamp(req.body.i32(f::kMaxPrice), rules.minPrice, rules.maxPrice);
-    int minPrice = std::clamp(req.body.i32(f::kMinPrice), rules.minPrice, rules.maxPrice);
-    int cannon = req.body.i32(f::kCannon);
-    int page = std::clamp(req.body.i32(f::kPage), 1, 1'000'000);
+    const auto search = wire::decodeBody<wire::AuctionSearchRequest>(req.body);
+    int nameId = search.nameId;
+    int sortKey = search.sortKey;
+    int sortOrder = search.sortOrder;
+    int maxPrice = std::clamp(search.maxPrice, rules.minPrice, rules.maxPrice);
+    int minPrice = std::clamp(search.minPrice, rules.minPrice, rules.maxPrice);
+    int cannon = search.cannon;
+    int page = std::clamp(search.page, 1, 1'000'000);
     if (cannon < 1 || cannon > 15)
         cannon = 0;
     if (nameId < 0)
@@ -175,7 +175,7 @@ Outcome Server::onAuctionDetail(Request& req)
 Outcome Server::onAuctionBuy(Request& req)
 {
     Account& a = *req.account;
-    int64_t cardNo = req.body.i32(wire::auctionCard::kCardNo);
+    int64_t cardNo = wire::decodeBody<wire::AuctionCardBody>(req.body).cardNo;
     std::optional<Listing> l = latestListing(m_db, cardNo);
     if (!l || l->state != kOnSale || l->price != req.header.nParam)
         return reply(CMD_AUCTION_BUY, 0, {}, kBuySoldOut);
@@ -207,7 +207,7 @@ Outcome Server::onAuctionRegister(Request& req)
     int price = req.header.nParam;
     if (price < rules.minPrice || price > rules.maxPrice)
         return refuse(req, "price outside the auction's range");
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::auctionCard::kCardNo));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, wire::decodeBody<wire::AuctionCardBody>(req.body).cardNo);
     if (!card)
         return refuse(req, "not the player's card");
     if (card->deployed())
@@ -228,9 +228,8 @@ Outcome Server::onAuctionRegister(Request& req)
     auto q = m_db.query("INSERT INTO listings (card_no, seller, price, state, listed_at) VALUES (?1, ?2, ?3, 0, ?4)");
     q.bind(1, card->cardNo).bind(2, a.id).bind(3, price).bind(4, req.now);
     q.run();
-    wire::BodyWriter b(wire::auctionCard::kSize);
-    b.i32(wire::auctionCard::kCardNo, static_cast<int32_t>(card->cardNo));
-    return reply(CMD_AUCTION_REGISTER, fee, b.take());
+    const wire::AuctionCardBody b{static_cast<int32_t>(card->cardNo)};
+    return reply(CMD_AUCTION_REGISTER, fee, wire::encodeBody(b));
 }
 
 Outcome Server::onAuctionMyList(Request& req)
@@ -301,10 +300,8 @@ Outcome Server::onAuctionProceeds(Request& req)
     save(req);
     l->proceedsTaken = true;
     updateListing(m_db, *l, req.now);
-    wire::BodyWriter b(wire::auctionProceeds::kSize);
-    b.i32(wire::auctionProceeds::kPrice, l->price);
-    b.i32(wire::auctionProceeds::kFee, fee);
-    return reply(CMD_AUCTION_PROCEEDS, static_cast<int32_t>(cardNo), b.take());
+    const wire::AuctionProceedsAnswer b{l->price, fee};
+    return reply(CMD_AUCTION_PROCEEDS, static_cast<int32_t>(cardNo), wire::encodeBody(b));
 }
 
 Outcome Server::onAuctionReceive(Request& req)

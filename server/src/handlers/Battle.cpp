@@ -150,18 +150,20 @@ Outcome Server::onBattleStart(Request& req)
     battle.startedAt = req.now;
     storeBattle(m_db, battle);
 
-    namespace f = wire::battleStart;
-    wire::BodyWriter b(f::kSize);
-    b.i32(f::kFuelCost, m_config.battle.fuelCost);
-    b.textUtf8(f::kEnemyName, f::kEnemyNameSize, op.name);
-    b.i32(f::kMyRank, myPlace);
-    b.i32(f::kEnemyRank, op.rank);
-    b.i32(f::kEnemyWins, op.wins);
-    b.i32(f::kEnemyLosses, op.losses);
-    b.i32(f::kEnemyLevel, op.level);
-    for (std::size_t i = 0; i < f::kEnemyCardCount; ++i)
-        writeCard(b, f::kEnemyCards + i * kCardRecordSize, crew[i]);
-    writeShip(b, f::kEnemyShip, op.ship);
+    using Start = wire::BattleStartAnswer;
+    Start start;
+    start.fuelCost = m_config.battle.fuelCost;
+    start.enemyName = wire::utf16Field(op.name, Start::kEnemyNameSize);
+    start.myRank = myPlace;
+    start.enemyRank = op.rank;
+    start.enemyWins = op.wins;
+    start.enemyLosses = op.losses;
+    start.enemyLevel = op.level;
+    wire::BodyWriter b(Start::kSize);
+    wire::encodeBodyInto(b, start);
+    for (std::size_t i = 0; i < Start::kEnemyCardCount; ++i)
+        writeCard(b, Start::kEnemyCards + i * kCardRecordSize, crew[i]);
+    writeShip(b, Start::kEnemyShip, op.ship);
     return reply(CMD_BATTLE_START, 0, b.take());
 }
 
@@ -173,8 +175,9 @@ Outcome Server::onBattleResult(Request& req)
         return refuse(req, "no battle waits for its result");
 
     bool claimedWin = req.header.nParam == 1;
-    int32_t skip = req.body.i32(wire::battleResultRequest::kSkip);
-    int32_t damage = req.body.i32(wire::battleResultRequest::kDamage);
+    const auto report = wire::decodeBody<wire::BattleResultRequest>(req.body);
+    int32_t skip = report.skip;
+    int32_t damage = report.damage;
     // The battle runs on the client; the server rules out what cannot have happened: a report
     // sooner than the start popup and countdown allow, or more damage than the ship had.
     bool plausible = skip == 0 && damage >= 0 && damage <= battle->enemyMaxHp &&
@@ -225,43 +228,39 @@ Outcome Server::onBattleResult(Request& req)
     battle->boxPending = true;
     storeBattle(m_db, *battle);
 
-    namespace f = wire::battleResult;
-    wire::BodyWriter b(f::kSize);
-    b.i32(f::kPenalty, penalty ? 1 : 0);
-    b.i32(f::kGold, gold);
-    b.i32(f::kMinerals, rule.mineral);
-    b.i32(f::kCrewExp, rule.crewExp);
-    b.i32(f::kAccountExp, rule.accountExp);
-    for (std::size_t i = 0; i < 6; ++i)
-        b.i32(f::kWear + 4 * i, wear[i]);
-    return reply(CMD_BATTLE_RESULT, won ? 1 : 0, b.take());
+    wire::BattleResultAnswer b;
+    b.penalty = penalty ? 1 : 0;
+    b.gold = gold;
+    b.minerals = rule.mineral;
+    b.crewExp = rule.crewExp;
+    b.accountExp = rule.accountExp;
+    for (std::size_t i = 0; i < b.wear.size(); ++i)
+        b.wear[i] = wear[i];
+    return reply(CMD_BATTLE_RESULT, won ? 1 : 0, wire::encodeBody(b));
 }
 
 namespace {
 
-// The distinct positive card numbers among the first `n` fields of the body, in body order.
-std::vector<int64_t> distinctCardNumbers(const wire::PacketReader& body, std::size_t n)
+// The distinct positive card numbers among the first `claimed` numbers of the body that
+// arrived, in body order.
+std::vector<int64_t> distinctCardNumbers(const wire::PacketReader& body, int64_t claimed)
 {
     std::set<int64_t> seen;
     std::vector<int64_t> out;
-    for (std::size_t i = 0; i < n; ++i) {
-        int64_t no = body.i32(wire::cardNumbers::kNumbers + 4 * i);
+    for (int64_t no : wire::decodeNumbers(body, 0, claimed))
         if (no > 0 && seen.insert(no).second)
             out.push_back(no);
-    }
     return out;
 }
 
 // (card number, value) pairs, eight bytes each.
 std::vector<unsigned char> cardPairs(const std::vector<std::pair<int64_t, int>>& pairs)
 {
-    namespace answer = wire::cardPairs;
-    wire::BodyWriter b(answer::kPairSize * pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        b.i32(answer::pairAt(i) + answer::kCardNo, static_cast<int32_t>(pairs[i].first));
-        b.i32(answer::pairAt(i) + answer::kValue, pairs[i].second);
-    }
-    return b.take();
+    std::vector<wire::CardPair> out;
+    out.reserve(pairs.size());
+    for (const auto& [cardNo, value] : pairs)
+        out.push_back({static_cast<int32_t>(cardNo), value});
+    return wire::encodeCardPairs(out);
 }
 
 } // namespace
@@ -270,7 +269,7 @@ Outcome Server::onCardExp(Request& req)
 {
     // Up to fifteen card numbers; every one that names a card of the account gets its value.
     std::vector<std::pair<int64_t, int>> pairs;
-    for (int64_t no : distinctCardNumbers(req.body, req.body.fitCount(wire::cardNumbers::kNumbers, 4, wire::cardNumbers::kMax)))
+    for (int64_t no : distinctCardNumbers(req.body, wire::kBattleCardNumbersMax))
         if (std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no))
             pairs.emplace_back(no, c->exp);
     return reply(CMD_CARD_EXP, static_cast<int32_t>(pairs.size()), cardPairs(pairs));
@@ -278,10 +277,9 @@ Outcome Server::onCardExp(Request& req)
 
 Outcome Server::onCardLevelUp(Request& req)
 {
-    constexpr int kMax = static_cast<int>(wire::cardNumbers::kMax);
-    std::size_t n = req.body.fitCount(wire::cardNumbers::kNumbers, 4, std::clamp(req.header.nParam, 0, kMax));
+    constexpr int kMax = static_cast<int>(wire::kBattleCardNumbersMax);
     std::vector<std::pair<int64_t, int>> pairs;
-    for (int64_t no : distinctCardNumbers(req.body, n)) {
+    for (int64_t no : distinctCardNumbers(req.body, std::clamp(req.header.nParam, 0, kMax))) {
         std::optional<Card> c = inventory::ownedCard(m_db, req.account->id, no);
         // A card levels only with enough experience and below its maximum, as the client checks.
         if (!c || c->level >= c->levelMax || c->exp < rules::cardLevelNeed(c->level))
@@ -321,13 +319,12 @@ Outcome Server::onAccountLevelUp(Request& req)
     ::rules::addTo(a.crewCostMax, r.crewCost);
     a.fuel = std::max(a.fuel, a.fuelMax);
     save(req);
-    namespace f = wire::accountLevelUp;
-    wire::BodyWriter b(f::kSize);
-    b.i32(f::kGold, gold);
-    b.i32(f::kMinerals, minerals);
-    b.i32(f::kCostIncrease, r.crewCost);
-    b.i32(f::kFuel, a.fuel);
-    return reply(CMD_ACCOUNT_LEVELUP, 0, b.take());
+    wire::AccountLevelUpAnswer b;
+    b.gold = gold;
+    b.minerals = minerals;
+    b.costIncrease = r.crewCost;
+    b.fuel = a.fuel;
+    return reply(CMD_ACCOUNT_LEVELUP, 0, wire::encodeBody(b));
 }
 
 std::optional<Card> Server::openPendingBox(const Account& account)

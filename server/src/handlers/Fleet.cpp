@@ -40,12 +40,8 @@ int64_t enchantPrice(const Config::Training& t, const Card& target, int material
 
 std::vector<unsigned char> countAndNumbers(const std::vector<int64_t>& numbers)
 {
-    namespace list = wire::numberList;
-    wire::BodyWriter b(list::sizeFor(numbers.size()));
-    b.i32(list::kCount, static_cast<int32_t>(numbers.size()));
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        b.i32(list::kNumbers + 4 * i, static_cast<int32_t>(numbers[i]));
-    return b.take();
+    const std::vector<int32_t> named(numbers.begin(), numbers.end());
+    return wire::encodeCountedNumbers(named);
 }
 
 } // namespace
@@ -73,8 +69,9 @@ Outcome Server::onShipUpgrade(Request& req)
     int price = m_config.shipEvolution.price;
     if (req.header.nParam < price)
         return refuse(req, "the price the player agreed to is below the evolution price");
-    std::optional<Ship> target = inventory::ownedShip(m_db, a.id, req.body.i32(wire::pairRequest::kFirst));
-    std::optional<Ship> material = inventory::ownedShip(m_db, a.id, req.body.i32(wire::pairRequest::kSecond));
+    const auto named = wire::decodeBody<wire::PairRequest>(req.body);
+    std::optional<Ship> target = inventory::ownedShip(m_db, a.id, named.first);
+    std::optional<Ship> material = inventory::ownedShip(m_db, a.id, named.second);
     if (!target || !material || target->shipNo == material->shipNo)
         return refuse(req, "target and material must be two ships of the player");
     if (rules::shipTotal(*target) < ::rules::kEvolveMinTotal || rules::shipTotal(*material) < ::rules::kEvolveMinTotal ||
@@ -94,20 +91,19 @@ Outcome Server::onShipUpgrade(Request& req)
     a.mineral -= price;
     save(req);
 
-    namespace answer = wire::shipUpgrade;
-    wire::BodyWriter b(answer::kSize);
-    b.i32(answer::kTarget, static_cast<int32_t>(target->shipNo));
-    b.i32(answer::kMaterial, static_cast<int32_t>(material->shipNo));
-    b.i32(answer::kValue, p);
-    b.i32(answer::kAmount, amount);
-    return reply(CMD_SHIP_UPGRADE, price, b.take());
+    wire::ShipUpgradeAnswer b;
+    b.target = static_cast<int32_t>(target->shipNo);
+    b.material = static_cast<int32_t>(material->shipNo);
+    b.value = p;
+    b.amount = amount;
+    return reply(CMD_SHIP_UPGRADE, price, wire::encodeBody(b));
 }
 
 Outcome Server::onCrewChange(Request& req)
 {
     Account& a = *req.account;
     int position = req.header.nParam;
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::oneRequest::kValue));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, wire::decodeBody<wire::OneRequest>(req.body).value);
     if (!card)
         return refuse(req, "not the player's card");
     if (position < 1 || position > 15 || card->cannon != position)
@@ -199,7 +195,7 @@ Outcome Server::sale(Request& req, bool commit)
     using Kind = Sold<Item>;
     std::vector<int64_t> numbers;
     std::vector<Item> items;
-    if (!readNumbers(req.body, wire::saleRequest::kNumbers, req.header.nParam, m_config.sale.maxPerSale, numbers))
+    if (!readNumbers(req.body, 0, req.header.nParam, m_config.sale.maxPerSale, numbers))
         return refuse(req, Kind::kMalformed);
     if (!Kind::pick(m_db, req, numbers, items))
         return refuse(req, Kind::kNotForSale);
@@ -231,33 +227,32 @@ Outcome Server::onRepairNow(Request& req)
         return refuse(req, "the price the player agreed to is below the repair price");
     bool damaged = std::any_of(a.weapon.begin(), a.weapon.end(), [](int w) { return w < 100; });
     if (!damaged)
-        return reply(CMD_REPAIR_NOW, 0, std::vector<unsigned char>(wire::repairNow::kSize, 0));   // nothing to do, nothing charged
+        return reply(CMD_REPAIR_NOW, 0, wire::encodeBody(wire::RepairNowAnswer{}));   // nothing to do, nothing charged
     if (a.gold < price)
         return refuse(req, "not enough gold");
-    wire::BodyWriter b(wire::repairNow::kSize);
-    for (std::size_t i = 0; i < 6; ++i) {
-        int add = 100 - a.weapon[i];
-        b.i32(wire::repairNow::kGained + 4 * i, add);
+    wire::RepairNowAnswer b;
+    for (std::size_t i = 0; i < b.gained.size(); ++i) {
+        b.gained[i] = 100 - a.weapon[i];
         a.weapon[i] = 100;
     }
     a.gold -= price;
     save(req);
-    return reply(CMD_REPAIR_NOW, price, b.take());
+    return reply(CMD_REPAIR_NOW, price, wire::encodeBody(b));
 }
 
 Outcome Server::onEnchantPrice(Request& req)
 {
     std::optional<Card> target = inventory::ownedCard(m_db, req.account->id, req.header.nParam);
-    int materials = req.body.i32(wire::oneRequest::kValue);
+    int materials = wire::decodeBody<wire::OneRequest>(req.body).value;
     if (!target)
         return refuse(req, "not the player's card");
     if (materials < 1 || materials > m_config.training.maxMaterials)
         return refuse(req, "material count outside the rules");
     if (target->enchant >= target->enchantMax)
         return refuse(req, "the card is at its maximum enchant level");
-    wire::BodyWriter b(wire::enchantPrice::kSize);
-    b.i32(wire::enchantPrice::kPrice, clampMoney(enchantPrice(m_config.training, *target, materials)));
-    return reply(CMD_ENCHANT_PRICE, static_cast<int32_t>(target->cardNo), b.take());
+    wire::EnchantPriceAnswer b;
+    b.price = clampMoney(enchantPrice(m_config.training, *target, materials));
+    return reply(CMD_ENCHANT_PRICE, static_cast<int32_t>(target->cardNo), wire::encodeBody(b));
 }
 
 Outcome Server::onEnchant(Request& req)
@@ -268,7 +263,7 @@ Outcome Server::onEnchant(Request& req)
         return refuse(req, "not the player's card");
     std::vector<int64_t> numbers;
     std::vector<Card> materials;
-    if (!readNumbers(req.body, wire::numberList::kNumbers, req.body.i32(wire::numberList::kCount), m_config.training.maxMaterials,
+    if (!readNumbers(req.body, wire::kCountedNumbersHead, wire::countedNumbersCount(req.body), m_config.training.maxMaterials,
                      numbers))
         return refuse(req, "malformed material list");
     if (std::find(numbers.begin(), numbers.end(), target->cardNo) != numbers.end())
@@ -311,10 +306,10 @@ Outcome Server::onEnchant(Request& req)
     a.gold -= static_cast<int>(price);
     save(req);
 
-    wire::BodyWriter b(wire::enchant::kSize);
-    b.i32(wire::enchant::kPrice, static_cast<int32_t>(price));
-    b.i32(wire::enchant::kGained, step.gained);
-    return reply(CMD_ENCHANT, static_cast<int32_t>(target->cardNo), b.take());
+    wire::EnchantAnswer b;
+    b.price = static_cast<int32_t>(price);
+    b.gained = step.gained;
+    return reply(CMD_ENCHANT, static_cast<int32_t>(target->cardNo), wire::encodeBody(b));
 }
 
 Outcome Server::onEnchantLevelUp(Request& req)
@@ -325,17 +320,17 @@ Outcome Server::onEnchantLevelUp(Request& req)
     if (!q.step())
         return refuse(req, "no enchant levels wait for that card");
     int levels = q.i32(0);
-    wire::BodyWriter b(wire::enchantLevelUp::kSize);
-    for (int i = 0; i < 6; ++i)
-        b.i32(wire::enchantLevelUp::kGained + 4 * static_cast<std::size_t>(i), q.i32(1 + i));
-    const int reported = req.body.i32(wire::pairRequest::kFirst);
+    wire::EnchantLevelUpAnswer b;
+    for (std::size_t i = 0; i < b.gained.size(); ++i)
+        b.gained[i] = q.i32(1 + static_cast<int>(i));
+    const int reported = wire::decodeBody<wire::PairRequest>(req.body).first;
     if (reported != levels)
         logf(LogLevel::Warn, "account %lld: enchant of card %lld reported %d levels, the server gave %d",
              static_cast<long long>(req.account->id), static_cast<long long>(cardNo), reported, levels);
     auto del = m_db.query("DELETE FROM enchant_results WHERE card_no = ?1");
     del.bind(1, cardNo);
     del.run();
-    return reply(CMD_ENCHANT_LEVELUP, static_cast<int32_t>(cardNo), b.take());
+    return reply(CMD_ENCHANT_LEVELUP, static_cast<int32_t>(cardNo), wire::encodeBody(b));
 }
 
 Outcome Server::onMoveUp(Request& req)
@@ -344,8 +339,9 @@ Outcome Server::onMoveUp(Request& req)
     const auto& t = m_config.training;
     if (req.header.nParam < t.evolvePrice)
         return refuse(req, "the price the player agreed to is below the evolution price");
-    std::optional<Card> target = inventory::ownedCard(m_db, a.id, req.body.i32(wire::pairRequest::kFirst));
-    std::optional<Card> material = inventory::ownedCard(m_db, a.id, req.body.i32(wire::pairRequest::kSecond));
+    const auto named = wire::decodeBody<wire::PairRequest>(req.body);
+    std::optional<Card> target = inventory::ownedCard(m_db, a.id, named.first);
+    std::optional<Card> material = inventory::ownedCard(m_db, a.id, named.second);
     if (!target || !material || target->cardNo == material->cardNo)
         return refuse(req, "target and material must be two cards of the player");
     if (target->deployed() || material->deployed())
@@ -370,15 +366,14 @@ Outcome Server::onMoveUp(Request& req)
     a.mineral -= t.evolvePrice;
     save(req);
 
-    namespace answer = wire::moveup;
-    wire::BodyWriter b(answer::kSize);
-    b.i32(answer::kTarget, static_cast<int32_t>(target->cardNo));
-    b.i32(answer::kMaterial, static_cast<int32_t>(material->cardNo));
-    b.i32(answer::kGroup, group);
-    b.i32(answer::kAmount, amount);
-    b.i32(answer::kLevelMaxGain, levelCap);
-    b.i32(answer::kEnchantMaxGain, enchantCap);
-    return reply(CMD_MOVEUP, t.evolvePrice, b.take());
+    wire::MoveupAnswer b;
+    b.target = static_cast<int32_t>(target->cardNo);
+    b.material = static_cast<int32_t>(material->cardNo);
+    b.group = group;
+    b.amount = amount;
+    b.levelMaxGain = levelCap;
+    b.enchantMaxGain = enchantCap;
+    return reply(CMD_MOVEUP, t.evolvePrice, wire::encodeBody(b));
 }
 
 Outcome Server::onPositionChange(Request& req)
@@ -387,7 +382,7 @@ Outcome Server::onPositionChange(Request& req)
     int price = m_config.training.positionPrice;
     if (req.header.nParam < price)
         return refuse(req, "the price the player agreed to is below the position price");
-    std::optional<Card> card = inventory::ownedCard(m_db, a.id, req.body.i32(wire::oneRequest::kValue));
+    std::optional<Card> card = inventory::ownedCard(m_db, a.id, wire::decodeBody<wire::OneRequest>(req.body).value);
     if (!card)
         return refuse(req, "not the player's card");
     if (card->deployed())
@@ -402,10 +397,10 @@ Outcome Server::onPositionChange(Request& req)
     inventory::updateCard(m_db, *card);
     a.mineral -= price;
     save(req);
-    wire::BodyWriter b(wire::positionChange::kSize);
-    b.i32(wire::positionChange::kCard, static_cast<int32_t>(card->cardNo));
-    b.i32(wire::positionChange::kCannon, card->cannon);
-    return reply(CMD_POSITION_CHANGE, price, b.take());
+    wire::PositionChangeAnswer b;
+    b.card = static_cast<int32_t>(card->cardNo);
+    b.cannon = card->cannon;
+    return reply(CMD_POSITION_CHANGE, price, wire::encodeBody(b));
 }
 
 } // namespace srv

@@ -61,8 +61,9 @@ bool giftFits(Account& a, const gifts::Gift& g)
 std::optional<gifts::Gift> namedGift(Database& db, const Server::Request& req)
 {
     int kind = req.header.nParam;
-    int amount = req.body.i32(wire::giftTake::kAmount);
-    int64_t id = req.body.i32(wire::giftTake::kNumber);
+    const auto taken = wire::decodeBody<wire::GiftTakeRequest>(req.body);
+    int amount = taken.amount;
+    int64_t id = taken.number;
     std::optional<gifts::Gift> g = gifts::waiting(db, req.account->id, id);
     if (!g || g->kind != kind || g->amount != amount)
         return std::nullopt;
@@ -135,29 +136,26 @@ Outcome Server::onGiftShip(Request& req)
 
 Outcome Server::onGameConstants(Request& /*req*/)
 {
-    namespace body = wire::gameConstants;
-    wire::BodyWriter b(body::kSize);
-    for (std::size_t i = 0; i < body::kCount && i < m_config.battle.constants.size(); ++i)
-        b.f32(body::kValue + 4 * i, m_config.battle.constants[i]);
-    return reply(CMD_GAME_CONSTANTS, 0, b.take());
+    wire::GameConstantsAnswer b;
+    b.value = m_config.battle.constants;
+    return reply(CMD_GAME_CONSTANTS, 0, wire::encodeBody(b));
 }
 
 Outcome Server::onStatus(Request& req)
 {
     // The client reads the countdown; the six weapon conditions follow for tools and logs.
-    namespace body = wire::status;
-    wire::BodyWriter b(body::kSize);
-    b.i32(body::kRepairCountdown, ticks::repairCountdown(*req.account, m_config, req.now));
-    for (std::size_t i = 0; i < 6; ++i)
-        b.i32(body::kWeaponHp + 4 * i, req.account->weapon[i]);
-    return reply(CMD_STATUS, 0, b.take());
+    wire::StatusAnswer b;
+    b.repairCountdown = ticks::repairCountdown(*req.account, m_config, req.now);
+    for (std::size_t i = 0; i < b.weaponHp.size(); ++i)
+        b.weaponHp[i] = req.account->weapon[i];
+    return reply(CMD_STATUS, 0, wire::encodeBody(b));
 }
 
 Outcome Server::onFuelTimer(Request& req)
 {
-    wire::BodyWriter b(wire::fuelTimer::kSize);
-    b.i32(wire::fuelTimer::kCountdown, ticks::fuelCountdown(*req.account, m_config, req.now));
-    return reply(CMD_FUEL_TIMER, 0, b.take());
+    wire::FuelTimerAnswer b;
+    b.countdown = ticks::fuelCountdown(*req.account, m_config, req.now);
+    return reply(CMD_FUEL_TIMER, 0, wire::encodeBody(b));
 }
 
 Outcome Server::onRepairTick(Request& req)
@@ -166,39 +164,37 @@ Outcome Server::onRepairTick(Request& req)
     // amounts and waits the rest, instead of asking again every second.
     ticks::Repair r = ticks::applyRepair(*req.account, m_config, req.now);
     save(req);
-    namespace body = wire::repairTick;
-    wire::BodyWriter b(body::kSize);
-    b.i32(body::kCountdown, r.countdown);
-    b.i32(body::kApplied, body::kAppliedYes);
-    for (std::size_t i = 0; i < 6; ++i)
-        b.i32(body::kGained + 4 * i, r.gained[i]);
-    return reply(CMD_REPAIR_TICK, 0, b.take());
+    wire::RepairTickAnswer b;
+    b.countdown = r.countdown;
+    b.applied = wire::kTickApplied;
+    for (std::size_t i = 0; i < b.gained.size(); ++i)
+        b.gained[i] = r.gained[i];
+    return reply(CMD_REPAIR_TICK, 0, wire::encodeBody(b));
 }
 
 Outcome Server::onFuelTick(Request& req)
 {
     ticks::Fuel f = ticks::applyFuel(*req.account, m_config, req.now);
     save(req);
-    namespace body = wire::fuelTick;
-    wire::BodyWriter b(body::kSize);
-    b.i32(body::kCountdown, f.countdown);
-    b.i32(body::kApplied, body::kAppliedYes);
-    b.i32(body::kGained, f.gained);
-    return reply(CMD_FUEL_TICK, 0, b.take());
+    wire::FuelTickAnswer b;
+    b.countdown = f.countdown;
+    b.applied = wire::kTickApplied;
+    b.gained = f.gained;
+    return reply(CMD_FUEL_TICK, 0, wire::encodeBody(b));
 }
 
 Outcome Server::onUseFuelCan(Request& req)
 {
     Account& a = *req.account;
     if (a.fuelCan < 1 || a.fuel >= a.fuelMax)
-        return reply(CMD_USE_FUEL_CAN, 0, std::vector<unsigned char>(wire::fuelCan::kSize, 0), 1);
+        return reply(CMD_USE_FUEL_CAN, 0, wire::encodeBody(wire::FuelCanAnswer{}), 1);
     a.fuelCan -= 1;
     a.fuel = a.fuelMax;
     save(req);
-    wire::BodyWriter b(wire::fuelCan::kSize);
-    b.i32(wire::fuelCan::kCansUsed, 1);
-    b.i32(wire::fuelCan::kFuel, a.fuel);
-    return reply(CMD_USE_FUEL_CAN, 0, b.take());
+    wire::FuelCanAnswer b;
+    b.cansUsed = 1;
+    b.fuel = a.fuel;
+    return reply(CMD_USE_FUEL_CAN, 0, wire::encodeBody(b));
 }
 
 } // namespace srv

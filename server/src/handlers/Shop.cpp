@@ -36,7 +36,8 @@ const ShopItem* purchased(const Config& config, const Server::Request& req, bool
     const ShopItem* item = config.shopItem(req.header.nParam);
     if (!item || !family(item->code))
         return nullptr;
-    if (req.body.i32(wire::purchase::kAmount) != item->amount || req.body.i32(wire::purchase::kPrice) < item->price)
+    const auto agreed = wire::decodeBody<wire::PurchaseRequest>(req.body);
+    if (agreed.amount != item->amount || agreed.price < item->price)
         return nullptr;
     return item;
 }
@@ -77,16 +78,14 @@ Outcome Server::onDraw(Request& req)
         a.mineral -= item->price;
     save(req);
 
-    namespace answer = wire::draw;
-    wire::BodyWriter b(answer::sizeFor(cards.size(), ships.size()));
-    b.i32(answer::kCode, item->code);
-    b.i32(answer::kPrice, item->price);
-    b.i32(answer::kCardCount, static_cast<int32_t>(cards.size()));
+    using Draw = wire::DrawAnswer;
+    wire::BodyWriter b(Draw::sizeFor(cards.size(), ships.size()));
+    wire::encodeBodyInto(b, Draw{item->code, item->price, static_cast<int32_t>(cards.size())});
     for (std::size_t i = 0; i < cards.size(); ++i)
-        writeCard(b, answer::kCards + kCardRecordSize * i, cards[i]);
-    b.i32(answer::shipCountAt(cards.size()), static_cast<int32_t>(ships.size()));
+        writeCard(b, Draw::kCards + kCardRecordSize * i, cards[i]);
+    b.i32(Draw::shipCountAt(cards.size()), static_cast<int32_t>(ships.size()));
     for (std::size_t i = 0; i < ships.size(); ++i)
-        writeShip(b, answer::shipsAt(cards.size()) + kShipRecordSize * i, ships[i]);
+        writeShip(b, Draw::shipsAt(cards.size()) + kShipRecordSize * i, ships[i]);
     return reply(CMD_DRAW, item->code, b.take());
 }
 
@@ -94,10 +93,7 @@ namespace {
 
 std::vector<unsigned char> amountAndPaid(int amount, int paid)
 {
-    wire::BodyWriter b(wire::purchased::kSize);
-    b.i32(wire::purchased::kAmount, amount);
-    b.i32(wire::purchased::kPaid, paid);
-    return b.take();
+    return wire::encodeBody(wire::PurchasedAnswer{amount, paid});
 }
 
 } // namespace

@@ -35,8 +35,6 @@ constexpr int kLoginRefused = 2;
 
 // ---- 1: login -----------------------------------------------------------------------------------
 
-namespace login = wire::login;
-
 void onLogin(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
@@ -62,38 +60,37 @@ void onLogin(GameApp& app, const ReceivedPacket& packet)
         return;
     }
 
-    const wire::PacketReader body = packet.bodyReader();
+    const wire::LoginAnswer account = wire::decodeBody<wire::LoginAnswer>(packet.bodyReader());
     HVNetworkBrg& bridge = *app.m_pNetwork;
     if (packet.header.cVersion > wire::kProtocolVersion) {
         // Too old a client: only the update offer; the account stays as it was.
-        forms->updateCheckPopup(readTextField(bridge, body, login::kUpdateUrl, login::kUpdateUrlSize));
+        forms->updateCheckPopup(readTextField(bridge, account.updateUrl));
         return;
     }
 
     app.m_bLoggedIn = true;
-    app.m_nUserKey = body.i32(login::kUserKey);
-    app.m_nCaptainNo = body.i32(login::kCaptainNo);
-    app.m_strCaptainName =
-        readTextField(bridge, body, login::kCaptainName, login::kCaptainNameSize, TextTrim::Trailing);
-    app.m_nBattleCount = body.i32(login::kBattleCount);
-    app.m_nWinCount = body.i32(login::kWinCount);
-    app.m_nLoseCount = body.i32(login::kLoseCount);
-    app.m_nVipLevel = body.i32(login::kVipLevel);
-    app.m_nLevel = body.i32(login::kLevel);
-    app.m_nExp = body.i32(login::kExp);
-    app.m_nGold = body.i32(login::kGold);
-    app.m_nMineral = body.i32(login::kMineral);
-    app.m_nCrewCostMax = body.i32(login::kCrewCostMax);
-    app.m_nFuel = body.i32(login::kFuel);
-    app.m_nFuelMax = body.i32(login::kFuelMax);
-    app.m_nFuelCan = body.i32(login::kFuelCan);
-    app.m_nCrewMax = body.i32(login::kCrewMax);
-    app.m_nShipMax = body.i32(login::kShipMax);
-    app.m_nLeague = body.i32(login::kLeague);
-    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = rules::weaponHp(body.i32(login::kWeaponHp + 4 * i));
+    app.m_nUserKey = account.userKey;
+    app.m_nCaptainNo = account.captainNo;
+    app.m_strCaptainName = readTextField(bridge, account.captainName, TextTrim::Trailing);
+    app.m_nBattleCount = account.battleCount;
+    app.m_nWinCount = account.winCount;
+    app.m_nLoseCount = account.loseCount;
+    app.m_nVipLevel = account.vipLevel;
+    app.m_nLevel = account.level;
+    app.m_nExp = account.exp;
+    app.m_nGold = account.gold;
+    app.m_nMineral = account.mineral;
+    app.m_nCrewCostMax = account.crewCostMax;
+    app.m_nFuel = account.fuel;
+    app.m_nFuelMax = account.fuelMax;
+    app.m_nFuelCan = account.fuelCan;
+    app.m_nCrewMax = account.crewMax;
+    app.m_nShipMax = account.shipMax;
+    app.m_nLeague = account.league;
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size() && i < account.weaponHp.size(); ++i)
+        app.m_nWeaponHp[i] = rules::weaponHp(account.weaponHp[i]);
 
-    if (body.i32(login::kPushKeyKnown) == 0)
+    if (account.pushKeyKnown == 0)
         request::pushKey(app.outbox());
     forms->showLogin(3);
 }
@@ -165,7 +162,7 @@ void onStarterCards(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     // Always fifteen records; only those that arrived whole become cards.
-    constexpr std::size_t kStarterCrew = wire::starterCards::kCount;
+    constexpr std::size_t kStarterCrew = wire::StarterCardsAnswer::kCount;
     const std::size_t n = handlers::readCardList(*app.m_pCardList, body, 0, kStarterCrew);
     if (n < kStarterCrew)
         nv::log("ReadCB: starter crew of %zu cards instead of %zu", n, kStarterCrew);
@@ -190,22 +187,21 @@ void onStarterShip(GameApp& app, const ReceivedPacket& packet)
 
 // ---- 3: notice board ----------------------------------------------------------------------------
 
-namespace notice = wire::notice;
-
 void onNotice(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    app.m_nNoticeOn = body.i32(notice::kFlag);
+    using Notice = wire::NoticeAnswer;
+    const Notice notice = wire::decodeBody<Notice>(packet.bodyReader());
+    app.m_nNoticeOn = notice.flag;
     LobbyView* lobby = handlers::lobby(app);
     if (app.m_nNoticeOn == 0 || !lobby) {
         app.closeNoticeCB();
         return;
     }
     // Links and pictures in the order link 1, picture 1, link 2, ...
-    std::array<std::string, notice::kFieldCount> texts;
-    for (std::size_t i = 0; i < notice::kFieldCount; ++i)
-        texts[i] = readTextField(*app.m_pNetwork, body, notice::fieldAt(i), notice::kFieldSize);
+    std::array<std::string, Notice::kFieldCount> texts;
+    for (std::size_t i = 0; i < Notice::kFieldCount; ++i)
+        texts[i] = readTextField(*app.m_pNetwork, notice.texts[i]);
     // The board may outlive this application object in a test; the one in charge when it
     // closes goes on.
     lobby->showNoticeBoard(texts, [] {

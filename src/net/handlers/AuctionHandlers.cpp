@@ -120,7 +120,7 @@ void onRegister(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const int fee = packet.header.nParam;
-    const int cardNo = packet.bodyReader().i32(wire::auctionCard::kCardNo);
+    const int cardNo = wire::decodeBody<wire::AuctionCardBody>(packet.bodyReader()).cardNo;
     if (CardInfo* card = handlers::findCard(app, cardNo))
         app.m_pCardList->remove(card);
     rules::addTo(app.m_nMineral, -int64_t{fee});
@@ -169,8 +169,7 @@ void onCancel(GameApp& app, const ReceivedPacket& packet)
 void onProceeds(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    const int price = body.i32(wire::auctionProceeds::kPrice), fee = body.i32(wire::auctionProceeds::kFee);
+    const auto [price, fee] = wire::decodeBody<wire::AuctionProceedsAnswer>(packet.bodyReader());
     rules::addTo(app.m_nMineral, int64_t{price} - int64_t{fee});
     redrawLobby(app);
     if (AuctionView* auction = screen(app))

@@ -31,9 +31,7 @@
 
 namespace {
 
-namespace start = wire::battleStart;
-namespace result = wire::battleResult;
-namespace levelup = wire::accountLevelUp;
+using Start = wire::BattleStartAnswer;
 
 
 using handlers::redrawLobby;
@@ -62,23 +60,23 @@ void onBattleStart(GameApp& app, const ReceivedPacket& packet)
     }
 
     const wire::PacketReader body = packet.bodyReader();
-    app.m_nFuel = rules::saturatingSub(app.m_nFuel, body.i32(start::kFuelCost));
+    const Start opponent = wire::decodeBody<Start>(body);
+    app.m_nFuel = rules::saturatingSub(app.m_nFuel, opponent.fuelCost);
     redrawLobby(app);
-    app.m_strEnemyName =
-        readTextField(*app.m_pNetwork, body, start::kEnemyName, start::kEnemyNameSize, TextTrim::Trailing);
+    app.m_strEnemyName = readTextField(*app.m_pNetwork, opponent.enemyName, TextTrim::Trailing);
     BattleLineup lineup;
-    lineup.myRank = body.i32(start::kMyRank);
-    lineup.enemyRank = body.i32(start::kEnemyRank);
-    lineup.enemyWins = body.i32(start::kEnemyWins);
-    lineup.enemyLosses = body.i32(start::kEnemyLosses);
-    lineup.enemyLevel = body.i32(start::kEnemyLevel);
+    lineup.myRank = opponent.myRank;
+    lineup.enemyRank = opponent.enemyRank;
+    lineup.enemyWins = opponent.enemyWins;
+    lineup.enemyLosses = opponent.enemyLosses;
+    lineup.enemyLevel = opponent.enemyLevel;
 
     // The opponent's fifteen crews and its ship, as far as they arrived.
     nv::RefArray<CardInfo> enemyCards;
-    const std::size_t cards = handlers::readCardList(enemyCards, body, start::kEnemyCards, BattleView::kCrewPerSide);
+    const std::size_t cards = handlers::readCardList(enemyCards, body, Start::kEnemyCards, BattleView::kCrewPerSide);
     lineup.enemyCards = &enemyCards;
-    if (body.fitCount(start::kEnemyShip, record::kShipSize, 1) == 1)
-        lineup.enemyShip = record::readShip(body, start::kEnemyShip);
+    if (body.fitCount(Start::kEnemyShip, record::kShipSize, 1) == 1)
+        lineup.enemyShip = record::readShip(body, Start::kEnemyShip);
     if (cards < BattleView::kCrewPerSide || !lineup.enemyShip)
         nv::log("CMD_BATTLE_START: short body (%zu bytes): %zu opponent cards, %zu ships", packet.bodyLength, cards,
                 lineup.enemyShip ? std::size_t{1} : std::size_t{0});
@@ -108,16 +106,16 @@ void onBattleResult(GameApp& app, const ReceivedPacket& packet)
     rules::addTo(win ? app.m_nWinCount : app.m_nLoseCount, 1);
     rules::addTo(app.m_nBattleCount, 1);
 
-    const wire::PacketReader body = packet.bodyReader();
-    const int gold = body.i32(result::kGold);
-    const int minerals = body.i32(result::kMinerals);
-    const int crewExp = body.i32(result::kCrewExp);
-    app.m_nBattleExp = body.i32(result::kAccountExp);
+    const auto result = wire::decodeBody<wire::BattleResultAnswer>(packet.bodyReader());
+    const int gold = result.gold;
+    const int minerals = result.minerals;
+    const int crewExp = result.crewExp;
+    app.m_nBattleExp = result.accountExp;
     // Not clamped to the condition's range here: the repair answers do that.
-    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        app.m_nWeaponHp[i] = rules::saturatingSub(app.m_nWeaponHp[i], body.i32(result::kWear + 4 * i));
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size() && i < result.wear.size(); ++i)
+        app.m_nWeaponHp[i] = rules::saturatingSub(app.m_nWeaponHp[i], result.wear[i]);
 
-    if (body.i32(result::kPenalty) == 1)
+    if (result.penalty == 1)
         app.m_nMineral = rules::saturatingSub(app.m_nMineral, rules::kPenaltyMinerals);
     rules::addTo(app.m_nMineral, minerals);
     rules::addTo(app.m_nGold, gold);
@@ -138,11 +136,12 @@ void onCardExp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    namespace answer = wire::cardPairs;
-    const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
-    for (std::size_t i = 0; i < pairs; ++i)
-        if (CardInfo* card = handlers::findCard(app, body.i32(answer::pairAt(i) + answer::kCardNo)))
-            card->nExp = body.i32(answer::pairAt(i) + answer::kValue);
+    const std::size_t pairs = body.fitCount(0, wire::kCardPairSize, packet.header.nParam);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const wire::CardPair pair = wire::decodeCardPair(body, i);
+        if (CardInfo* card = handlers::findCard(app, pair.cardNo))
+            card->nExp = pair.value;
+    }
     if (BattleView* battle = app.screens().battle())
         battle->levelupCheck();
 }
@@ -153,13 +152,11 @@ void onCardLevelUp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    namespace answer = wire::cardPairs;
-    const std::size_t pairs = body.fitCount(0, answer::kPairSize, packet.header.nParam);
+    const std::size_t pairs = body.fitCount(0, wire::kCardPairSize, packet.header.nParam);
     BattleView::CrewNumbers cardNos{};
     BattleView::CrewNumbers groups{};
     for (std::size_t i = 0; i < pairs; ++i) {
-        const int cardNo = body.i32(answer::pairAt(i) + answer::kCardNo);
-        const int group = body.i32(answer::pairAt(i) + answer::kValue);
+        const auto [cardNo, group] = wire::decodeCardPair(body, i);
         if (i < cardNos.size()) {
             cardNos[i] = cardNo;
             groups[i] = group;
@@ -207,11 +204,11 @@ void onAccountExp(GameApp& app, const ReceivedPacket& packet)
 void onAccountLevelUp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    const int gold = body.i32(levelup::kGold);
-    const int minerals = body.i32(levelup::kMinerals);
-    const int increase = body.i32(levelup::kCostIncrease);
-    app.m_nFuel = body.i32(levelup::kFuel);
+    const auto rewards = wire::decodeBody<wire::AccountLevelUpAnswer>(packet.bodyReader());
+    const int gold = rewards.gold;
+    const int minerals = rewards.minerals;
+    const int increase = rewards.costIncrease;
+    app.m_nFuel = rewards.fuel;
     rules::addTo(app.m_nLevel, 1);
     app.m_nExp = 0;
     rules::addTo(app.m_nGold, gold);

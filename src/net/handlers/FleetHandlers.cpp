@@ -36,17 +36,11 @@ using handlers::toast;
 constexpr int kShipValueCount = 6;
 
 
-// The numbers an answer names: a count at `offset`, then that many numbers, as far as they arrived.
-std::vector<int> namedNumbers(const wire::PacketReader& body, std::size_t offset)
+// The numbers an answer names: a count, then that many numbers, as far as they arrived.
+std::vector<int> namedNumbers(const wire::PacketReader& body)
 {
-    using wire::numberList::kCount;
-    using wire::numberList::kNumbers;
-    const std::size_t n = body.fitCount(offset + kNumbers, 4, body.i32(offset + kCount));
-    std::vector<int> numbers;
-    numbers.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        numbers.push_back(body.i32(offset + kNumbers + 4 * i));
-    return numbers;
+    const std::vector<int32_t> numbers = wire::decodeCountedNumbers(body);
+    return {numbers.begin(), numbers.end()};
 }
 
 void removeCards(GameApp& app, const std::vector<int>& cardNos)
@@ -106,7 +100,7 @@ void onShipSellPrice(GameApp& app, const ReceivedPacket& packet)
 void onShipSell(GameApp& app, const ReceivedPacket& packet)
 {
     const wire::PacketReader body = packet.bodyReader();
-    for (int number : namedNumbers(body, 0))
+    for (int number : namedNumbers(body))
         if (BattleShipInfo* ship = findShip(app, number))
             app.m_pShipList->remove(ship);
     if (app.m_pShipList)
@@ -125,10 +119,7 @@ void onShipSell(GameApp& app, const ReceivedPacket& packet)
 void onShipUpgrade(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    namespace answer = wire::shipUpgrade;
-    const int target = body.i32(answer::kTarget), material = body.i32(answer::kMaterial), value = body.i32(answer::kValue),
-              amount = body.i32(answer::kAmount);
+    const auto [target, material, value, amount] = wire::decodeBody<wire::ShipUpgradeAnswer>(packet.bodyReader());
     app.m_nStatUp.fill(0);
     if (BattleShipInfo* ship = findShip(app, target)) {
         ship->movedMark = true;
@@ -189,7 +180,7 @@ void onCrewSellPrice(GameApp& app, const ReceivedPacket& packet)
 
 void onCrewSell(GameApp& app, const ReceivedPacket& packet)
 {
-    removeCards(app, namedNumbers(packet.bodyReader(), 0));
+    removeCards(app, namedNumbers(packet.bodyReader()));
     if (app.m_pCardList)
         for (const auto& card : *app.m_pCardList)
             if (card)
@@ -208,10 +199,9 @@ void onCrewSell(GameApp& app, const ReceivedPacket& packet)
 void onRepairNow(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        rules::addTo(app.m_nWeaponHp[i], body.i32(wire::repairNow::kGained + 4 * i), rules::kWeaponHpMin,
-                     rules::kWeaponHpMax);
+    const auto repaired = wire::decodeBody<wire::RepairNowAnswer>(packet.bodyReader());
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size() && i < repaired.gained.size(); ++i)
+        rules::addTo(app.m_nWeaponHp[i], repaired.gained[i], rules::kWeaponHpMin, rules::kWeaponHpMax);
     rules::addTo(app.m_nGold, -int64_t{packet.header.nParam});
     redrawLobby(app);
     if (FleetView* view = screens(app))
@@ -225,7 +215,7 @@ void onRepairNow(GameApp& app, const ReceivedPacket& packet)
 void onEnchantPrice(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    app.m_nEnchantPrice = packet.bodyReader().i32(wire::enchantPrice::kPrice);
+    app.m_nEnchantPrice = wire::decodeBody<wire::EnchantPriceAnswer>(packet.bodyReader()).price;
     if (FleetView* view = screens(app))
         view->showEnchantPrice(app.m_nEnchantPrice);
 }
@@ -260,8 +250,8 @@ void presentTraining(GameApp& app)
 void onEnchant(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    rules::addTo(app.m_nGold, -int64_t{body.i32(wire::enchant::kPrice)});
+    const auto enchanted = wire::decodeBody<wire::EnchantAnswer>(packet.bodyReader());
+    rules::addTo(app.m_nGold, -int64_t{enchanted.price});
     redrawLobby(app);
     CardInfo* card = enchantTarget(app);
     if (!card) {
@@ -269,7 +259,7 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
         presentTraining(app);
         return;
     }
-    rules::addTo(card->nEnchantExp, body.i32(wire::enchant::kGained));
+    rules::addTo(card->nEnchantExp, enchanted.gained);
     // Strictly more than the need raises a level; the need is computed anew after each level.
     // A need of 0 or less would never stop, so it ends the count.
     int levels = 0;
@@ -290,10 +280,10 @@ void onEnchant(GameApp& app, const ReceivedPacket& packet)
 void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
+    const auto gains = wire::decodeBody<wire::EnchantLevelUpAnswer>(packet.bodyReader());
     CardInfo* card = enchantTarget(app);
-    for (std::size_t i = 0; i < app.m_nStatUp.size(); ++i) {
-        const int gain = body.i32(wire::enchantLevelUp::kGained + 4 * i);
+    for (std::size_t i = 0; i < app.m_nStatUp.size() && i < gains.gained.size(); ++i) {
+        const int gain = gains.gained[i];
         app.m_nStatUp[i] = gain;
         if (card) {
             int& bonus = card->nStat[3 * i + 2];
@@ -307,10 +297,8 @@ void onEnchantLevelUp(GameApp& app, const ReceivedPacket& packet)
 void onMoveup(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    namespace answer = wire::moveup;
-    const int target = body.i32(answer::kTarget), material = body.i32(answer::kMaterial), group = body.i32(answer::kGroup),
-              amount = body.i32(answer::kAmount);
+    const auto moved = wire::decodeBody<wire::MoveupAnswer>(packet.bodyReader());
+    const int target = moved.target, material = moved.material, group = moved.group, amount = moved.amount;
     app.m_nStatUp.fill(0);
     if (CardInfo* card = findCard(app, target)) {
         card->movedMark = true;
@@ -320,8 +308,8 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
             rules::addTo(base, amount);
             app.m_nStatUp[static_cast<std::size_t>(group - 1)] = amount;
         }
-        rules::addTo(card->nEnchantMax, body.i32(answer::kEnchantMaxGain));
-        rules::addTo(card->nLevelMax, body.i32(answer::kLevelMaxGain));
+        rules::addTo(card->nEnchantMax, moved.enchantMaxGain);
+        rules::addTo(card->nLevelMax, moved.levelMaxGain);
     }
     removeCards(app, {material});
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});
@@ -334,9 +322,9 @@ void onMoveup(GameApp& app, const ReceivedPacket& packet)
 void onPositionChange(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    if (CardInfo* card = findCard(app, body.i32(wire::positionChange::kCard))) {
-        card->nCannon = body.i32(wire::positionChange::kCannon);
+    const auto changed = wire::decodeBody<wire::PositionChangeAnswer>(packet.bodyReader());
+    if (CardInfo* card = findCard(app, changed.card)) {
+        card->nCannon = changed.cannon;
         card->movedMark = true;
     }
     rules::addTo(app.m_nMineral, -int64_t{packet.header.nParam});

@@ -129,9 +129,7 @@ void onGameConstants(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
-    std::array<float, 4> constants = app.m_fBattleConst;
-    for (std::size_t i = 0; i < constants.size() && i < wire::gameConstants::kCount; ++i)
-        constants[i] = body.f32(wire::gameConstants::kValue + 4 * i);
+    const std::array<float, 4> constants = wire::decodeBody<wire::GameConstantsAnswer>(body).value;
     // A cut answer would set the missing rates to 0 (ships without hit points, shots that never
     // miss); the constants the client already holds are the better guess.
     if (body.wasShort())
@@ -148,7 +146,7 @@ void onStatus(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (LobbyView* lobby = handlers::lobby(app)) {
-        lobby->setRepairTimer(rules::countdown(packet.bodyReader().i32(wire::status::kRepairCountdown)));
+        lobby->setRepairTimer(rules::countdown(wire::decodeBody<wire::StatusAnswer>(packet.bodyReader()).repairCountdown));
         lobby->setWeaponDamage();
     }
     request::fuelTimer(app.outbox());
@@ -158,7 +156,7 @@ void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
     if (LobbyView* lobby = handlers::lobby(app)) {
-        lobby->setFuelTimer(rules::countdown(packet.bodyReader().i32(wire::fuelTimer::kCountdown)));
+        lobby->setFuelTimer(rules::countdown(wire::decodeBody<wire::FuelTimerAnswer>(packet.bodyReader()).countdown));
         // Scheduled once per lobby: a later answer only sets the countdown.
         lobby->startProductTimer();
     }
@@ -166,15 +164,14 @@ void onFuelTimer(GameApp& app, const ReceivedPacket& packet)
 
 void onRepairTick(GameApp& app, const ReceivedPacket& packet)
 {
-    const wire::PacketReader body = packet.bodyReader();
-    namespace tick = wire::repairTick;
-    if (body.i32(tick::kApplied) != tick::kAppliedYes)
+    const auto tick = wire::decodeBody<wire::RepairTickAnswer>(packet.bodyReader());
+    if (tick.applied != wire::kTickApplied)
         return;
     LobbyView* lobby = handlers::lobby(app);
     if (lobby)
-        lobby->setRepairTimer(rules::countdown(body.i32(tick::kCountdown)));
-    for (std::size_t i = 0; i < app.m_nWeaponHp.size(); ++i)
-        rules::addTo(app.m_nWeaponHp[i], body.i32(tick::kGained + 4 * i), rules::kWeaponHpMin, rules::kWeaponHpMax);
+        lobby->setRepairTimer(rules::countdown(tick.countdown));
+    for (std::size_t i = 0; i < app.m_nWeaponHp.size() && i < tick.gained.size(); ++i)
+        rules::addTo(app.m_nWeaponHp[i], tick.gained[i], rules::kWeaponHpMin, rules::kWeaponHpMax);
     app.Sound_Effect_Start("sound/heal.m4a");
     if (lobby)
         lobby->setWeaponDamage();
@@ -182,15 +179,14 @@ void onRepairTick(GameApp& app, const ReceivedPacket& packet)
 
 void onFuelTick(GameApp& app, const ReceivedPacket& packet)
 {
-    const wire::PacketReader body = packet.bodyReader();
-    namespace tick = wire::fuelTick;
-    if (body.i32(tick::kApplied) != tick::kAppliedYes)
+    const auto tick = wire::decodeBody<wire::FuelTickAnswer>(packet.bodyReader());
+    if (tick.applied != wire::kTickApplied)
         return;
     LobbyView* lobby = handlers::lobby(app);
     if (lobby)
-        lobby->setFuelTimer(rules::countdown(body.i32(tick::kCountdown)));
+        lobby->setFuelTimer(rules::countdown(tick.countdown));
     // Lowered to the maximum first, then raised to 0.
-    int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + body.i32(tick::kGained), app.m_nFuelMax);
+    int64_t fuel = std::min<int64_t>(int64_t{app.m_nFuel} + tick.gained, app.m_nFuelMax);
     app.m_nFuel = rules::clampTo(fuel, 0);
     app.Sound_Effect_Start("sound/giftflag.m4a");
     if (lobby)
@@ -206,9 +202,9 @@ void onUseFuelCan(GameApp& app, const ReceivedPacket& packet)
         toast(app, "오류가 발생했습니다. 다시 시도해 주세요.");
         return;
     }
-    const wire::PacketReader body = packet.bodyReader();
-    app.m_nFuelCan = rules::saturatingSub(app.m_nFuelCan, body.i32(wire::fuelCan::kCansUsed));
-    app.m_nFuel = body.i32(wire::fuelCan::kFuel);
+    const auto used = wire::decodeBody<wire::FuelCanAnswer>(packet.bodyReader());
+    app.m_nFuelCan = rules::saturatingSub(app.m_nFuelCan, used.cansUsed);
+    app.m_nFuel = used.fuel;
     redrawLobby(app);
     toast(app, "성공적으로 연료가 회복 되었습니다.");
     app.Sound_Effect_Start("sound/giftflag.m4a");

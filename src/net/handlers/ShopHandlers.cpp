@@ -60,18 +60,19 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
     app.hideNetworkDialog();
     const wire::PacketReader body = packet.bodyReader();
     const int code = packet.header.nParam;
-    namespace answer = wire::draw;
-    const int price = body.i32(answer::kPrice);
+    using Draw = wire::DrawAnswer;
+    const Draw head = wire::decodeBody<Draw>(body);
+    const int price = head.price;
     if (shop::isDrawPaidInGold(code))
         rules::addTo(app.m_nGold, -int64_t{price});
     else if (shop::isDraw(code))
         rules::addTo(app.m_nMineral, -int64_t{price});
     redrawLobby(app);
 
-    const std::size_t cards = body.fitCount(answer::kCards, wire::CardRecord::kSize, body.i32(answer::kCardCount));
+    const std::size_t cards = body.fitCount(Draw::kCards, wire::CardRecord::kSize, head.cardCount);
     app.m_pDrawCardList->clear();
     for (std::size_t i = 0; i < cards; ++i) {
-        auto card = record::readCard(body, answer::kCards + i * wire::CardRecord::kSize);
+        auto card = record::readCard(body, Draw::kCards + i * wire::CardRecord::kSize);
         card->drawMark = true;
         app.m_pDrawCardList->add(card);
     }
@@ -80,11 +81,11 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
 
     // The ships follow the cards that arrived; a short card part leaves no ship count to read.
     std::size_t ships = 0;
-    if (cards == static_cast<std::size_t>(std::max(body.i32(answer::kCardCount), 0)))
-        ships = body.fitCount(answer::shipsAt(cards), wire::ShipRecord::kSize, body.i32(answer::shipCountAt(cards)));
+    if (cards == static_cast<std::size_t>(std::max(head.cardCount, 0)))
+        ships = body.fitCount(Draw::shipsAt(cards), wire::ShipRecord::kSize, body.i32(Draw::shipCountAt(cards)));
     app.m_pDrawShipList->clear();
     for (std::size_t i = 0; i < ships; ++i) {
-        auto ship = record::readShip(body, answer::shipsAt(cards) + i * wire::ShipRecord::kSize);
+        auto ship = record::readShip(body, Draw::shipsAt(cards) + i * wire::ShipRecord::kSize);
         ship->drawMark = true;
         app.m_pDrawShipList->add(ship);
     }
@@ -99,9 +100,9 @@ void onDraw(GameApp& app, const ReceivedPacket& packet)
 void onBuyGold(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
-    rules::addTo(app.m_nMineral, -int64_t{body.i32(wire::purchased::kPaid)});
-    rules::addTo(app.m_nGold, body.i32(wire::purchased::kAmount));
+    const auto bought = wire::decodeBody<wire::PurchasedAnswer>(packet.bodyReader());
+    rules::addTo(app.m_nMineral, -int64_t{bought.paid});
+    rules::addTo(app.m_nGold, bought.amount);
     redrawLobby(app);
     toast(app, "성공적으로 골드가 구매 되었습니다.");
     rerunShopTab(app, ShopView::Tab::Gold);
@@ -110,14 +111,14 @@ void onBuyGold(GameApp& app, const ReceivedPacket& packet)
 void onBuyUpgrade(GameApp& app, const ReceivedPacket& packet)
 {
     app.hideNetworkDialog();
-    const wire::PacketReader body = packet.bodyReader();
+    const auto bought = wire::decodeBody<wire::PurchasedAnswer>(packet.bodyReader());
     const int code = packet.header.nParam;
     if (shop::isCostMax(code))
-        rules::addTo(app.m_nCrewCostMax, body.i32(wire::purchased::kAmount));
+        rules::addTo(app.m_nCrewCostMax, bought.amount);
     else if (shop::isFuelCan(code))
-        rules::addTo(app.m_nFuelCan, body.i32(wire::purchased::kAmount));
+        rules::addTo(app.m_nFuelCan, bought.amount);
     if (shop::isCostMax(code) || shop::isFuelCan(code))
-        rules::addTo(app.m_nMineral, -int64_t{body.i32(wire::purchased::kPaid)});
+        rules::addTo(app.m_nMineral, -int64_t{bought.paid});
     redrawLobby(app);
     toast(app, "성공적으로 구매가 완료 되었습니다.");
     rerunShopTab(app, ShopView::Tab::Other);

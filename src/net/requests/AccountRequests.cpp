@@ -8,7 +8,6 @@
 #include "net/XOREncrypt.hpp"
 #include "net/requests/Senders.hpp"
 #include "wire/Bodies.hpp"
-#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/HVUtil.hpp"
 #include "wire/PackHeader.hpp"
@@ -32,12 +31,7 @@ constexpr Sender kSenders[] = {
 };
 static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Account)));
 
-namespace loginBody = wire::loginRequest;
-namespace pushKeyBody = wire::pushKeyRequest;
-namespace joinBody = wire::joinRequest;
-namespace nameBody = wire::nameCheckRequest;
-namespace captainBody = wire::captainRequest;
-constexpr int kLoginBodySize = static_cast<int>(loginBody::kSize);
+constexpr int kLoginBodySize = static_cast<int>(wire::LoginRequest::kSize);
 } // namespace
 
 std::span<const Sender> accountSenders()
@@ -62,52 +56,54 @@ void login(Outbox& out, XOREncrypt& scrambler, const LoginFields& fields)
     unsigned char headerBytes[wire::kHeaderSize];
     header.encode(headerBytes);
 
-    wire::BodyWriter body(kLoginBodySize);
-    body.raw(loginBody::kId, loginBody::kCredentialSize, fields.id.data(), fields.id.size());
-    body.raw(loginBody::kPassword, loginBody::kCredentialSize, fields.password.data(), fields.password.size());
-    writeScrambledField(scrambler, body, loginBody::kUdid, loginBody::kUdidSize, bridge.getDeviceUdid());
-    writeTextField(bridge, body, loginBody::kModel, loginBody::kModelSize, bridge.getDeviceName());
-
-    out.sendWithHeader(headerBytes, static_cast<int>(sizeof headerBytes), body);
+    using Body = wire::LoginRequest;
+    Body body;
+    body.id.assign(fields.id.begin(), fields.id.end());
+    body.password.assign(fields.password.begin(), fields.password.end());
+    body.udid = scrambledFieldBytes(scrambler, bridge.getDeviceUdid(), Body::kUdidSize);
+    body.model = textFieldBytes(bridge, bridge.getDeviceName(), Body::kModelSize);
+    out.sendWithHeader(headerBytes, static_cast<int>(sizeof headerBytes), wire::encodeBody(body));
 }
 
 void pushKey(Outbox& out)
 {
+    using Body = wire::PushKeyRequest;
     HVNetworkBrg& bridge = out.bridge();
-    wire::BodyWriter body(pushKeyBody::kSize);
+    Body body;
     const std::string key = bridge.getDevicePushKey();
-    std::size_t length = 0;
     if (const unsigned char* utf16 = bridge.UTF16Encoding(key)) {
         // A longer key than the field holds is cut at a whole UTF-16 unit, never past the body.
-        length = wire::utf16CutLength(utf16, bridge.encodedLength(), pushKeyBody::kKeySize);
-        body.raw(pushKeyBody::kKey, pushKeyBody::kKeySize, utf16, length);
+        const std::size_t length = wire::utf16CutLength(utf16, bridge.encodedLength(), Body::kKeySize);
+        body.key.assign(utf16, utf16 + length);
+        body.length = static_cast<int32_t>(length);
     }
-    body.i32(pushKeyBody::kLength, static_cast<int32_t>(length));
-    out.send(CMD_PUSH_KEY, body);
+    out.send(CMD_PUSH_KEY, wire::encodeBody(body));
 }
 
 void join(Outbox& out, XOREncrypt& scrambler, const std::string& id, const std::string& password)
 {
-    wire::BodyWriter body(joinBody::kSize);
-    writeScrambledField(scrambler, body, joinBody::kId, joinBody::kCredentialSize, id);
-    writeScrambledField(scrambler, body, joinBody::kPassword, joinBody::kCredentialSize, password);
-    out.send(CMD_JOIN, body);
+    using Body = wire::JoinRequest;
+    Body body;
+    body.id = scrambledFieldBytes(scrambler, id, Body::kCredentialSize);
+    body.password = scrambledFieldBytes(scrambler, password, Body::kCredentialSize);
+    out.send(CMD_JOIN, wire::encodeBody(body));
 }
 
 void nameCheck(Outbox& out, const std::string& name)
 {
-    wire::BodyWriter body(nameBody::kSize);
-    writeTextField(out.bridge(), body, nameBody::kName, nameBody::kNameSize, name);
-    out.send(CMD_NAME_CHECK, body);
+    using Body = wire::NameCheckRequest;
+    Body body;
+    body.name = textFieldBytes(out.bridge(), name, Body::kNameSize);
+    out.send(CMD_NAME_CHECK, wire::encodeBody(body));
 }
 
 void captainCreate(Outbox& out, int32_t captainNo, const std::string& captainName)
 {
-    wire::BodyWriter body(captainBody::kSize);
-    body.i32(captainBody::kReserved, 0);
-    body.i32(captainBody::kCaptainNo, captainNo);
-    writeTextField(out.bridge(), body, captainBody::kName, captainBody::kNameSize, captainName);
-    out.send(CMD_CAPTAIN_CREATE, body);
+    using Body = wire::CaptainRequest;
+    Body body;
+    body.captainNo = captainNo;
+    body.name = textFieldBytes(out.bridge(), captainName, Body::kNameSize);
+    out.send(CMD_CAPTAIN_CREATE, wire::encodeBody(body));
 }
 
 void starterCards(Outbox& out)

@@ -2,7 +2,6 @@
 
 #include "net/requests/Senders.hpp"
 #include "wire/Bodies.hpp"
-#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 
 namespace request {
@@ -24,9 +23,7 @@ static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Auction)))
 
 void sendOne(Outbox& out, int16_t command, int nParam, int value)
 {
-    wire::BodyWriter body(wire::auctionCard::kSize);
-    body.i32(wire::auctionCard::kCardNo, value);
-    out.send(command, body, nParam);
+    out.send(command, wire::encodeBody(wire::AuctionCardBody{value}), nParam);
 }
 
 } // namespace
@@ -38,17 +35,10 @@ std::span<const Sender> auctionSenders()
 
 void auctionSearch(Outbox& out, const AuctionSearch& search)
 {
-    namespace f = wire::auctionSearch;
-    wire::BodyWriter body(f::kSize);
-    body.i32(f::kNameId, search.nameId);
-    body.i32(f::kSortKey, search.sortKey);
-    body.i32(f::kSortOrder, search.sortOrder);
-    body.i32(f::kMaxPrice, search.maxPrice);
-    body.i32(f::kMinPrice, search.minPrice);
-    body.i32(f::kCannon, search.cannon);
-    body.i32(f::kPage, search.page);
+    const wire::AuctionSearchRequest body{search.nameId,   search.sortKey, search.sortOrder, search.maxPrice,
+                                          search.minPrice, search.cannon,  search.page};
     // nParam keeps its earlier value: the server reads only the body.
-    out.send(CMD_AUCTION_LIST, body);
+    out.send(CMD_AUCTION_LIST, wire::encodeBody(body));
 }
 
 void auctionDetail(Outbox& out, int cardNo) { out.send(CMD_AUCTION_DETAIL, nullptr, cardNo); }

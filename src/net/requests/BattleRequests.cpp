@@ -29,10 +29,8 @@ static_assert(wire::listsExactly(kSenders, wire::sentBy(wire::Family::Battle)));
 void sendCardNumbers(Outbox& out, int16_t command, const std::vector<int>& cardNos)
 {
     const std::size_t n = std::min(cardNos.size(), kBattleCardsInBody);
-    wire::BodyWriter body(wire::cardNumbers::sizeFor(n));
-    for (std::size_t i = 0; i < n; ++i)
-        body.i32(wire::cardNumbers::kNumbers + 4 * i, cardNos[i]);
-    out.send(command, body, static_cast<int32_t>(n));
+    const std::vector<int32_t> numbers(cardNos.begin(), cardNos.begin() + static_cast<std::ptrdiff_t>(n));
+    out.send(command, wire::encodeNumbers(numbers), static_cast<int32_t>(n));
 }
 
 } // namespace
@@ -49,10 +47,10 @@ void battleStart(Outbox& out, int32_t league)
 
 void battleResult(Outbox& out, bool win, int damage)
 {
-    wire::BodyWriter body(wire::battleResultRequest::kSize);
-    body.i32(wire::battleResultRequest::kSkip, 0);
-    body.i32(wire::battleResultRequest::kDamage, damage);
-    out.send(CMD_BATTLE_RESULT, body, win ? 1 : 0);
+    wire::BattleResultRequest body;
+    body.skip = 0;
+    body.damage = damage;
+    out.send(CMD_BATTLE_RESULT, wire::encodeBody(body), win ? 1 : 0);
 }
 
 void cardExp(Outbox& out, const std::vector<int>& cardNos)

@@ -15,7 +15,7 @@
 namespace request {
 
 // Command 15 and 16 bodies hold this many card numbers.
-inline constexpr std::size_t kBattleCardsInBody = wire::cardNumbers::kMax;
+inline constexpr std::size_t kBattleCardsInBody = wire::kBattleCardNumbersMax;
 
 // 13: nParam = the league (m_nLeague), empty body. The one place that asks for an opponent: the league
 // screen, the tutorial and the retry of a refused start all come here.

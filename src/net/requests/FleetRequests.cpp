@@ -2,7 +2,6 @@
 
 #include "wire/Bodies.hpp"
 #include "net/requests/Senders.hpp"
-#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "platform/Log.hpp"
 
@@ -38,25 +37,18 @@ void sendNumbers(Outbox& out, int16_t command, const std::vector<int>& numbers)
     if (numbers.size() > kSaleNumbersInBody)
         nv::log("%s: %zu numbers offered, %zu sent", wire::commandName(command), numbers.size(), kSaleNumbersInBody);
     const std::size_t n = std::min(numbers.size(), kSaleNumbersInBody);
-    wire::BodyWriter body(wire::saleRequest::kNumbers + 4 * n);
-    for (std::size_t i = 0; i < n; ++i)
-        body.i32(wire::saleRequest::kNumbers + 4 * i, numbers[i]);
-    out.send(command, body, static_cast<int32_t>(n));
+    const std::vector<int32_t> sent(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(n));
+    out.send(command, wire::encodeNumbers(sent), static_cast<int32_t>(n));
 }
 
 void sendPair(Outbox& out, int16_t command, int nParam, int first, int second)
 {
-    wire::BodyWriter body(wire::pairRequest::kSize);
-    body.i32(wire::pairRequest::kFirst, first);
-    body.i32(wire::pairRequest::kSecond, second);
-    out.send(command, body, nParam);
+    out.send(command, wire::encodeBody(wire::PairRequest{first, second}), nParam);
 }
 
 void sendOne(Outbox& out, int16_t command, int nParam, int value)
 {
-    wire::BodyWriter body(wire::oneRequest::kSize);
-    body.i32(wire::oneRequest::kValue, value);
-    out.send(command, body, nParam);
+    out.send(command, wire::encodeBody(wire::OneRequest{value}), nParam);
 }
 
 
@@ -98,12 +90,8 @@ void enchant(Outbox& out, int targetCardNo, const std::vector<int>& materialCard
     if (materialCardNos.size() > kEnchantNumbersInBody)
         nv::log("CMD_ENCHANT: %zu materials offered, %zu sent", materialCardNos.size(), kEnchantNumbersInBody);
     const std::size_t n = std::min(materialCardNos.size(), kEnchantNumbersInBody);
-    namespace list = wire::numberList;
-    wire::BodyWriter body(list::sizeFor(n));
-    body.i32(list::kCount, static_cast<int32_t>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        body.i32(list::kNumbers + 4 * i, materialCardNos[i]);
-    out.send(CMD_ENCHANT, body, targetCardNo);
+    const std::vector<int32_t> sent(materialCardNos.begin(), materialCardNos.begin() + static_cast<std::ptrdiff_t>(n));
+    out.send(CMD_ENCHANT, wire::encodeCountedNumbers(sent), targetCardNo);
 }
 
 } // namespace request

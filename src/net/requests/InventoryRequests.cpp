@@ -59,10 +59,10 @@ int giftCommand(int itemNo)
 
 void takeGift(Outbox& out, const ShopInfoList& gift)
 {
-    wire::BodyWriter body(wire::giftTake::kSize);
-    body.i32(wire::giftTake::kAmount, gift.nAmount);
-    body.i32(wire::giftTake::kNumber, gift.nPrice2);
-    out.send(static_cast<int16_t>(giftCommand(gift.nItemNo)), body, gift.nItemNo);
+    wire::GiftTakeRequest body;
+    body.amount = gift.nAmount;
+    body.number = gift.nPrice2;
+    out.send(static_cast<int16_t>(giftCommand(gift.nItemNo)), wire::encodeBody(body), gift.nItemNo);
 }
 
 } // namespace request

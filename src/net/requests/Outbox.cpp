@@ -24,7 +24,7 @@ bool Outbox::send(int16_t command, const wire::BodyWriter* body, std::optional<i
     return sendBytes(command, bytes, length, nParam);
 }
 
-bool Outbox::sendWithHeader(const unsigned char* header, int headerLength, const wire::BodyWriter& body)
+bool Outbox::sendWithHeader(const unsigned char* header, int headerLength, std::span<const unsigned char> body)
 {
     return m_bridge.send(header, headerLength, body.data(), static_cast<int>(body.size()));
 }

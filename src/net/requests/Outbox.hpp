@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class HVNetworkBrg;
 namespace wire {
@@ -26,10 +27,15 @@ public:
     {
         return send(command, &body, nParam);
     }
+    // A body a table encoded.
+    bool send(int16_t command, std::span<const unsigned char> body, std::optional<int32_t> nParam = std::nullopt)
+    {
+        return sendBytes(command, body.data(), static_cast<int>(body.size()), nParam);
+    }
     // Raw bytes on the shared header (GameApp::sendRequest's form).
     bool sendBytes(int16_t command, const unsigned char* body, int length, std::optional<int32_t> nParam = std::nullopt);
     // A request with a complete header of its own (the login).
-    bool sendWithHeader(const unsigned char* header, int headerLength, const wire::BodyWriter& body);
+    bool sendWithHeader(const unsigned char* header, int headerLength, std::span<const unsigned char> body);
 
     unsigned char* header() noexcept { return m_header; }
     HVNetworkBrg& bridge() noexcept { return m_bridge; }

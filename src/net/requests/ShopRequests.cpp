@@ -3,7 +3,6 @@
 #include "model/ShopInfoList.hpp"
 #include "wire/Bodies.hpp"
 #include "net/requests/Senders.hpp"
-#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/RecordLayouts.hpp"
 
@@ -47,10 +46,8 @@ std::optional<Purchase> purchaseFor(int code)
 
 void buyItem(Outbox& out, const ShopInfoList& item, const Purchase& purchase, int32_t shopKind)
 {
-    wire::BodyWriter body(wire::purchase::kSize);
-    body.i32(wire::purchase::kAmount, item.nAmount);
-    body.i32(wire::purchase::kPrice, item.nPrice);
-    out.send(purchase.command, body, purchase.paramIsShopKind ? shopKind : item.nItemNo);
+    const wire::PurchaseRequest body{item.nAmount, item.nPrice};
+    out.send(purchase.command, wire::encodeBody(body), purchase.paramIsShopKind ? shopKind : item.nItemNo);
 }
 
 } // namespace request
