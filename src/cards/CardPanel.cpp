@@ -2,9 +2,10 @@
 // popups. Both show the same 18 numbers and eight texts; the panel adds the card's portrait,
 // class badge, name and stars, the sheet highlights the value the last strengthening raised.
 
-#include "lobby/MainMenu.hpp"
+#include "cards/CardViews.hpp"
 
 #include "app/GameApp.hpp"
+#include "lobby/MainMenu.hpp"
 #include "lobby/LobbyParts.hpp"
 #include "model/CardInfo.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr nv::Color3B kGrowthColour{255, 0, 0};
 constexpr nv::Color3B kBonusColour{255, 255, 102};
 constexpr float kStarSpacing = 21.0f;
-constexpr int kTextCount = MainMenu::kInfoEnchantExpTag - MainMenu::kInfoWeaponTag + 1;
+constexpr int kTextCount = cardviews::kInfoEnchantExpTag - cardviews::kInfoWeaponTag + 1;
 
 // Layout of the numbers and texts, relative to the bottom-left corner of the status picture
 // ("image/crew/crew_status.png", 330 x 250).
@@ -39,19 +40,19 @@ nv::Color3B statColour(int component)
 void buildStatTexts(nv::Node& parent, nv::Vec2 origin)
 {
     for (int i = 0; i < CardInfo::kStatCount; ++i) {
-        parent.removeChildByTag(MainMenu::kInfoStatTag + i);
+        parent.removeChildByTag(cardviews::kInfoStatTag + i);
         auto number = lobbyparts::numberLabel("0", {1.0f, 0.5f});
         const int row = i / 3, component = i % 3;
         number->setPosition({origin.x + kStatColumnRight[component],
                              origin.y + kStatTop - kStatRowGap * static_cast<float>(row)});
         number->setColor(statColour(component));
-        parent.addChild(number, 2, MainMenu::kInfoStatTag + i);
+        parent.addChild(number, 2, cardviews::kInfoStatTag + i);
     }
     for (int i = 0; i < kTextCount; ++i) {
-        const int tag = MainMenu::kInfoWeaponTag + i;
+        const int tag = cardviews::kInfoWeaponTag + i;
         parent.removeChildByTag(tag);
-        const float size = tag == MainMenu::kInfoWeaponTag ? 18.0f : 16.0f;
-        auto text = nv::Label::create(tag == MainMenu::kInfoBlankTag ? " " : "", "Helvetica", size);
+        const float size = tag == cardviews::kInfoWeaponTag ? 18.0f : 16.0f;
+        auto text = nv::Label::create(tag == cardviews::kInfoBlankTag ? " " : "", "Helvetica", size);
         text->setPosition({origin.x + kTextColumnX[i % 4], origin.y + kTextRowY[i / 4]});
         parent.addChild(text, 2, tag);
     }
@@ -79,17 +80,17 @@ void setText(nv::Node& parent, int tag, const std::string& text)
 void fillStatTexts(nv::Node& parent, const CardInfo& card, const GameApp* app)
 {
     for (int i = 0; i < CardInfo::kStatCount; ++i)
-        if (auto* number = parent.getChildByTag<nv::LabelAtlas>(MainMenu::kInfoStatTag + i))
+        if (auto* number = parent.getChildByTag<nv::LabelAtlas>(cardviews::kInfoStatTag + i))
             number->setString(std::to_string(card.nStat[static_cast<std::size_t>(i)]));
     const int cost = app ? app->getCost(&card) : card.nCost;
-    setText(parent, MainMenu::kInfoWeaponTag, MainMenu::getWeaponName(card.nCannon));
-    setText(parent, MainMenu::kInfoCostTag, std::to_string(cost));
-    setText(parent, MainMenu::kInfoLevelTag, std::to_string(card.nLevel));
-    setText(parent, MainMenu::kInfoEnchantTag, std::to_string(card.nEnchant));
-    setText(parent, MainMenu::kInfoSideTag, MainMenu::getWeaponWay(card.nCannon));
-    setText(parent, MainMenu::kInfoBlankTag, " ");
-    setText(parent, MainMenu::kInfoExpTag, shareText(card.nExp, card.getRemainEXP(), card.nLevel >= card.nLevelMax));
-    setText(parent, MainMenu::kInfoEnchantExpTag,
+    setText(parent, cardviews::kInfoWeaponTag, cardviews::weaponName(card.nCannon));
+    setText(parent, cardviews::kInfoCostTag, std::to_string(cost));
+    setText(parent, cardviews::kInfoLevelTag, std::to_string(card.nLevel));
+    setText(parent, cardviews::kInfoEnchantTag, std::to_string(card.nEnchant));
+    setText(parent, cardviews::kInfoSideTag, cardviews::weaponWay(card.nCannon));
+    setText(parent, cardviews::kInfoBlankTag, " ");
+    setText(parent, cardviews::kInfoExpTag, shareText(card.nExp, card.getRemainEXP(), card.nLevel >= card.nLevelMax));
+    setText(parent, cardviews::kInfoEnchantExpTag,
             shareText(card.nEnchantExp, card.getNeedEnchantExp(), card.nEnchant >= card.nEnchantMax));
 }
 
@@ -104,9 +105,11 @@ nv::Vec2 panelStatusOrigin()
 
 } // namespace
 
+namespace cardviews {
+
 // ---- Card information panel ---------------------------------------------------------------------
 
-void MainMenu::initCardInfo(nv::Node* layer)
+void buildInfoPanel(nv::Node* layer)
 {
     if (!layer)
         return;
@@ -145,7 +148,7 @@ void MainMenu::initCardInfo(nv::Node* layer)
     buildStatTexts(*layer, panelStatusOrigin());
 }
 
-void MainMenu::setCardInfoChange(CardInfo* card, nv::Node* layer)
+void fillInfoPanel(nv::Node* layer, const CardInfo* card, const GameApp* app)
 {
     if (!card || !layer)
         return;
@@ -164,7 +167,7 @@ void MainMenu::setCardInfoChange(CardInfo* card, nv::Node* layer)
 
 // ---- Result stat sheet --------------------------------------------------------------------------
 
-void MainMenu::setCardStat(CardInfo* card, nv::Sprite* sheet)
+void buildStatSheet(nv::Sprite* sheet, const CardInfo* card, const GameApp* app, int listKind)
 {
     if (!card || !sheet)
         return;
@@ -196,3 +199,9 @@ void MainMenu::setCardStat(CardInfo* card, nv::Sprite* sheet)
         highlight(kInfoSideTag);
     }
 }
+
+} // namespace cardviews
+
+void MainMenu::initCardInfo(nv::Node* layer) { cardviews::buildInfoPanel(layer); }
+void MainMenu::setCardInfoChange(CardInfo* card, nv::Node* layer) { cardviews::fillInfoPanel(layer, card, app); }
+void MainMenu::setCardStat(CardInfo* card, nv::Sprite* sheet) { cardviews::buildStatSheet(sheet, card, app, listKind); }

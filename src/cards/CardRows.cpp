@@ -1,6 +1,8 @@
 // Rows of the lobby list for cards and ships: a bar that shows the row's state, a number (total
 // ability of a card, stat sum of a ship) and the name. The reload twins refresh a reused row.
 
+#include "cards/CardViews.hpp"
+
 #include "lobby/MainMenu.hpp"
 
 #include "model/BattleShipInfo.hpp"
@@ -21,31 +23,31 @@ constexpr nv::Vec2 kNameAt{90, 25};
 
 void buildRow(nv::TableViewCell& cell, const std::string& bar, int value, const std::string& name)
 {
-    cell.removeChildByTag(MainMenu::kRowBarTag);
-    cell.removeChildByTag(MainMenu::kRowValueTag);
-    cell.removeChildByTag(MainMenu::kRowNameTag);
+    cell.removeChildByTag(cardviews::kRowBarTag);
+    cell.removeChildByTag(cardviews::kRowValueTag);
+    cell.removeChildByTag(cardviews::kRowNameTag);
 
     auto background = nv::Sprite::create(bar);
     background->setPosition(kBarAt);
-    cell.addChild(background, 0, MainMenu::kRowBarTag);
+    cell.addChild(background, 0, cardviews::kRowBarTag);
 
     auto number = nv::Label::create(std::to_string(value), "Helvetica", 18);
     number->setHorizontalAlignment(nv::TextHAlignment::Right);
     number->setAnchorPoint({1.0f, 0.5f});
     number->setPosition(kValueRight);
-    cell.addChild(number, 1, MainMenu::kRowValueTag);
+    cell.addChild(number, 1, cardviews::kRowValueTag);
 
     auto label = nv::Label::create(name, "Helvetica", 18);
     label->setHorizontalAlignment(nv::TextHAlignment::Center);
     label->setPosition(kNameAt);
-    cell.addChild(label, 1, MainMenu::kRowNameTag);
+    cell.addChild(label, 1, cardviews::kRowNameTag);
 }
 
 void refreshRow(nv::TableViewCell& cell, const std::string& bar, int value, const std::string& name)
 {
-    auto* background = cell.getChildByTag<nv::Sprite>(MainMenu::kRowBarTag);
-    auto* number = cell.getChildByTag<nv::Label>(MainMenu::kRowValueTag);
-    auto* label = cell.getChildByTag<nv::Label>(MainMenu::kRowNameTag);
+    auto* background = cell.getChildByTag<nv::Sprite>(cardviews::kRowBarTag);
+    auto* number = cell.getChildByTag<nv::Label>(cardviews::kRowValueTag);
+    auto* label = cell.getChildByTag<nv::Label>(cardviews::kRowNameTag);
     // A row another builder made (or a bare one) is built afresh.
     if (!background || !number || !label) {
         buildRow(cell, bar, value, name);
@@ -78,50 +80,46 @@ std::string shipSellBar(const BattleShipInfo& ship)
 
 } // namespace
 
-void MainMenu::initCardListTableView(nv::TableViewCell* cell, CardInfo* card)
+void cardviews::cardRow(nv::TableViewCell* cell, const CardInfo* card, bool reused)
 {
     if (cell && card)
-        buildRow(*cell, cardBar(*card), card->getTotalAbility(), card->strName);
+        (reused ? refreshRow : buildRow)(*cell, cardBar(*card), card->getTotalAbility(), card->strName);
 }
 
-void MainMenu::reLoadCardListTableView(nv::TableViewCell* cell, CardInfo* card)
+void cardviews::shipRow(nv::TableViewCell* cell, const BattleShipInfo* ship, ShipList list, bool reused)
 {
-    if (cell && card)
-        refreshRow(*cell, cardBar(*card), card->getTotalAbility(), card->strName);
+    if (cell && ship)
+        (reused ? refreshRow : buildRow)(*cell, list == ShipList::Sell ? shipSellBar(*ship) : shipBar(*ship),
+                                         ship->getTotalStat(), ship->strName);
 }
 
+// ---- The lobby's entry points -------------------------------------------------------------------
+
+using cardviews::ShipList;
+
+void MainMenu::initCardListTableView(nv::TableViewCell* cell, CardInfo* card) { cardviews::cardRow(cell, card, false); }
+void MainMenu::reLoadCardListTableView(nv::TableViewCell* cell, CardInfo* card) { cardviews::cardRow(cell, card, true); }
 void MainMenu::initShipChangeTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        buildRow(*cell, shipBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Change, false);
 }
-
 void MainMenu::reLoadShipChangeTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        refreshRow(*cell, shipBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Change, true);
 }
-
 void MainMenu::initShipSellTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        buildRow(*cell, shipSellBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Sell, false);
 }
-
 void MainMenu::reLoadShipSellTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        refreshRow(*cell, shipSellBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Sell, true);
 }
-
 void MainMenu::initShipUpgradeTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        buildRow(*cell, shipBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Upgrade, false);
 }
-
 void MainMenu::reLoadShipUpgradeTableView(nv::TableViewCell* cell, BattleShipInfo* ship)
 {
-    if (cell && ship)
-        refreshRow(*cell, shipBar(*ship), ship->getTotalStat(), ship->strName);
+    cardviews::shipRow(cell, ship, ShipList::Upgrade, true);
 }

@@ -1,6 +1,8 @@
 // The order of the account's card and ship lists, the names of a gun-port position and the
 // image swap of a menu button.
 
+#include "cards/CardViews.hpp"
+
 #include "lobby/MainMenu.hpp"
 
 #include "app/GameApp.hpp"
@@ -67,11 +69,10 @@ std::vector<nv::RefPtr<T>> takeAll(nv::RefArray<T>& list)
 
 } // namespace
 
-void MainMenu::vectorSort(int mode)
+void cardviews::sortCards(nv::RefArray<CardInfo>& list, int mode)
 {
-    if (mode != 1 || !app || !app->m_pCardList)
+    if (mode != 1)
         return;
-    nv::RefArray<CardInfo>& list = *app->m_pCardList;
     auto copy = takeAll(list);
     exchangeSort(copy, [](const CardInfo& c) { return c.getTotalAbility(); });
     // The deployed cards in the order of their formation numbers, one per number; the strongest
@@ -82,23 +83,22 @@ void MainMenu::vectorSort(int mode)
     moveRestFromEnd(copy, list);
 }
 
-void MainMenu::vectorShipSort(int mode)
+void cardviews::sortShips(nv::RefArray<BattleShipInfo>& list, int mode)
 {
-    if (mode != 1 || !app || !app->m_pShipList)
+    if (mode != 1)
         return;
-    nv::RefArray<BattleShipInfo>& list = *app->m_pShipList;
     auto copy = takeAll(list);
     exchangeSort(copy, [](const BattleShipInfo& s) { return s.getTotalStat(); });
     moveLastMatch(copy, list, [](const BattleShipInfo& s) { return s.nInUse == 1; });
     moveRestFromEnd(copy, list);
 }
 
-std::string MainMenu::getWeaponName(int position)
+std::string cardviews::weaponName(int position)
 {
     return rules::gunTypeName(rules::gunType(position));
 }
 
-std::string MainMenu::getWeaponWay(int position)
+std::string cardviews::weaponWay(int position)
 {
     switch (rules::cannonSide(position)) {
     case 1: return "중간";
@@ -107,10 +107,32 @@ std::string MainMenu::getWeaponWay(int position)
     }
 }
 
-void MainMenu::changeMenuImg(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage)
+void cardviews::swapLooks(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage)
 {
     if (!item)
         return;
     item->setNormalImagePath(normalImage);
     item->setSelectedImagePath(selectedImage);
+}
+
+// ---- The lobby's entry points -------------------------------------------------------------------
+
+void MainMenu::vectorSort(int mode)
+{
+    if (app && app->m_pCardList)
+        cardviews::sortCards(*app->m_pCardList, mode);
+}
+
+void MainMenu::vectorShipSort(int mode)
+{
+    if (app && app->m_pShipList)
+        cardviews::sortShips(*app->m_pShipList, mode);
+}
+
+std::string MainMenu::getWeaponName(int position) { return cardviews::weaponName(position); }
+std::string MainMenu::getWeaponWay(int position) { return cardviews::weaponWay(position); }
+
+void MainMenu::changeMenuImg(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage)
+{
+    cardviews::swapLooks(item, normalImage, selectedImage);
 }

@@ -1,6 +1,8 @@
 // The ship sheet of the draw, receive and upgrade results: the six stat values and the ship's
 // two weapon bonus slots.
 
+#include "cards/CardViews.hpp"
+
 #include "lobby/MainMenu.hpp"
 
 #include "lobby/LobbyParts.hpp"
@@ -37,7 +39,7 @@ nv::RefPtr<nv::LabelAtlas> number(int value)
 
 } // namespace
 
-void MainMenu::setShipStat(BattleShipInfo* ship, nv::Sprite* sheet)
+void cardviews::buildShipSheet(nv::Sprite* sheet, const BattleShipInfo* ship)
 {
     if (!ship || !sheet)
         return;
@@ -64,3 +66,5 @@ void MainMenu::setShipStat(BattleShipInfo* ship, nv::Sprite* sheet)
         sheet->addChild(value, 1, kShipWeaponValueTag + i);
     }
 }
+
+void MainMenu::setShipStat(BattleShipInfo* ship, nv::Sprite* sheet) { cardviews::buildShipSheet(sheet, ship); }

@@ -17,6 +17,7 @@
 //   MainMenuExitDialog.cpp   back key and the exit dialog
 //   the sections marked below belong to the screens that add them.
 
+#include "cards/CardViews.hpp"
 #include "lobby/LobbyList.hpp"
 #include "platform/Actions.hpp"
 #include "platform/EditBox.hpp"
@@ -211,7 +212,8 @@ public:
     static constexpr int kItemWindowZ = 11;
 
     // ---- Card views ---------------------------------------------------------------------------
-    // The one way cards and ships are shown in the lobby. None of these talks to the server.
+    // The one way cards and ships are shown in the lobby, each the entry point of its free
+    // function in cardviews (cards/CardViews.hpp). None of these talks to the server.
     //
     // Card information panel: initCardInfo builds the empty panel as tagged children of `layer`,
     // setCardInfoChange fills it (the crew and training screens reuse it).
@@ -245,32 +247,27 @@ public:
     // Replaces both looks of a menu item (the screens' tab buttons).
     void changeMenuImg(nv::MenuItemImage* item, const std::string& normalImage, const std::string& selectedImage);
 
-    // Panel and sheet tags: portrait, class badge, name, five stars, 18 numbers (six rows of
-    // base, growth, bonus), then the texts weapon, cost, level, enchant, side, blank,
-    // experience and enchant experience.
-    static constexpr int kInfoPortraitTag = 1000;
-    static constexpr int kInfoClassTag = 1001;
-    static constexpr int kInfoNameTag = 1002;
-    static constexpr int kInfoStarTag = 1003;      // + 0 ... 4
-    static constexpr int kInfoStatTag = 1008;      // + 0 ... 17
-    static constexpr int kInfoWeaponTag = 1026;
-    static constexpr int kInfoCostTag = 1027;
-    static constexpr int kInfoLevelTag = 1028;
-    static constexpr int kInfoEnchantTag = 1029;
-    static constexpr int kInfoSideTag = 1030;
-    static constexpr int kInfoBlankTag = 1031;
-    static constexpr int kInfoExpTag = 1032;
-    static constexpr int kInfoEnchantExpTag = 1033;
-    // Ship sheet tags: six numbers, two weapon names, two weapon values.
-    static constexpr int kShipStatTag = 1100;      // + 0 ... 5
-    static constexpr int kShipWeaponNameTag = 1106; // + 0, 1
-    static constexpr int kShipWeaponValueTag = 1108; // + 0, 1
-    // List row tags.
-    static constexpr int kRowBarTag = 1;
-    static constexpr int kRowValueTag = 2;
-    static constexpr int kRowNameTag = 3;
-    // Colour of a raised stat.
-    static constexpr nv::Color3B kStatHighlight{41, 255, 204};
+    // Panel, sheet and row tags and the raised stat's colour, as the card views draw them.
+    static constexpr int kInfoPortraitTag = cardviews::kInfoPortraitTag;
+    static constexpr int kInfoClassTag = cardviews::kInfoClassTag;
+    static constexpr int kInfoNameTag = cardviews::kInfoNameTag;
+    static constexpr int kInfoStarTag = cardviews::kInfoStarTag;
+    static constexpr int kInfoStatTag = cardviews::kInfoStatTag;
+    static constexpr int kInfoWeaponTag = cardviews::kInfoWeaponTag;
+    static constexpr int kInfoCostTag = cardviews::kInfoCostTag;
+    static constexpr int kInfoLevelTag = cardviews::kInfoLevelTag;
+    static constexpr int kInfoEnchantTag = cardviews::kInfoEnchantTag;
+    static constexpr int kInfoSideTag = cardviews::kInfoSideTag;
+    static constexpr int kInfoBlankTag = cardviews::kInfoBlankTag;
+    static constexpr int kInfoExpTag = cardviews::kInfoExpTag;
+    static constexpr int kInfoEnchantExpTag = cardviews::kInfoEnchantExpTag;
+    static constexpr int kShipStatTag = cardviews::kShipStatTag;
+    static constexpr int kShipWeaponNameTag = cardviews::kShipWeaponNameTag;
+    static constexpr int kShipWeaponValueTag = cardviews::kShipWeaponValueTag;
+    static constexpr int kRowBarTag = cardviews::kRowBarTag;
+    static constexpr int kRowValueTag = cardviews::kRowValueTag;
+    static constexpr int kRowNameTag = cardviews::kRowNameTag;
+    static constexpr nv::Color3B kStatHighlight = cardviews::kStatHighlight;
 
     // ---- Lobby list view ----------------------------------------------------------------------
     // The one list of the lobby (LobbyList.cpp): `listKind` 1 to 3 ships (change, sell,
