@@ -154,6 +154,36 @@ TEST_F(CrewScreen, TheChangeAnswerSwapsTheServingCrewAndRebuildsTheTab)
     EXPECT_EQ(frameCards(*rebuilt)[0], 2);
 }
 
+// The crew change as a player makes it, then the list tab: the answer reorders the collection
+// (placed cards by formation, then the reserve in its order) before the tab sorts it by ability,
+// so reserve cards of equal ability come out in the order that reordering gives them.
+TEST_F(CrewScreen, AfterACrewChangeTheListTabShowsTheCollectionReordered)
+{
+    MainMenu& lobby = lobbyAfterTitle();
+    addCards({card(11, 1, 0, 5, 300), card(12, 2, 0, 5, 300), card(13, 3, 1, 5, 500), card(14, 3, 0, 5, 100),
+              card(15, 4, 0, 5, 300)});
+    app().m_nCrewCostMax = 100;
+    CrewLayer& crew = openCrew(lobby);
+    ASSERT_TRUE(tapImage("image/crew/btn_left_off.png"));
+    ASSERT_TRUE(tapNode(frameButton(crew, 0)));
+    touchNumbered(lobby, 14);
+    ASSERT_TRUE(tapImage("image/crew/btn_increw_off.png"));
+    const auto* sent = side->lastSent(CMD_CREW_CHANGE);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(bodyInt(*sent, 0), 14);
+    side->deliverResponse(CMD_CREW_CHANGE, 3);
+    frame();
+
+    ASSERT_TRUE(tapImage("image/crew/btn_crewlist_off.png"));
+    std::vector<int> rows;
+    for (const auto& row : *app().m_pViewList)
+        if (const auto* c = dynamic_cast<const CardInfo*>(row.get()))
+            rows.push_back(c->nCardNo);
+    // The answer's reordering gives [14, 13, 15, 11, 12]; the two tab sorts then keep 15 ahead of
+    // its equals 11 and 12. Sorted from the unreordered [13, 15, 11, 12, 14] it would end last.
+    EXPECT_EQ(rows, (std::vector<int>{14, 13, 15, 11, 12}));
+}
+
 TEST_F(CrewScreen, TheChangeAnswerForTheServingCardChangesNoFormation)
 {
     MainMenu& lobby = lobbyAfterTitle();
