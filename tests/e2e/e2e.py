@@ -1455,6 +1455,8 @@ def main():
     sys.modules.setdefault("e2e", sys.modules[__name__])
     import faults
     faults.register(TESTS)
+    import recording
+    recording.register(TESTS)
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("test", choices=sorted(TESTS))
     p.add_argument("--server-exe", required=True)
