@@ -222,7 +222,29 @@ void Recorder::frameBegin(double dt)
         seal();
     ++m_frame;
     m_inFrame = false;
-    add(Kind::Frame, encode(FrameRec{dt}));
+    // Every frame pays for this record: written in place, without a payload of its own.
+    if (m_openRecords == 0) {
+        m_openFirstFrame = m_frame;
+        m_openFirstTime = gameTime();
+    }
+    const bool firstOfFile = m_blocks.empty() && m_openRecords == 0;
+    std::uint8_t bytes[kRecordHeaderSize + 8];
+    std::uint64_t bits;
+    std::memcpy(&bits, &dt, sizeof bits);
+    bytes[0] = static_cast<std::uint8_t>(Kind::Frame);
+    bytes[1] = 0;
+    for (int i = 0; i < 4; ++i) {
+        bytes[2 + i] = static_cast<std::uint8_t>(m_frame >> (8 * i));
+        bytes[6 + i] = static_cast<std::uint8_t>(8u >> (8 * i));
+    }
+    for (int i = 0; i < 8; ++i)
+        bytes[10 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    m_open.insert(m_open.end(), bytes, bytes + sizeof bytes);
+    ++m_openRecords;
+    ++m_totalRecords;
+    m_lastFrame = m_frame;
+    if (firstOfFile)
+        refreshHeaderBytes();
     m_inFrame = true;
 }
 
