@@ -496,15 +496,18 @@ int Client::runExplore(const ExploreOptions& options, std::ostream& report)
     return s_stop ? kInterrupted : status;
 }
 
+void Client::replayStep(double dt)
+{
+    novarenStepFrame(dt);
+    if (m_shots)
+        if (nv::Director* d = nv::Director::existing())
+            m_shots->afterFrame(d->getTotalTime(), sceneName(d->getRunningScene()));
+}
+
 int Client::runReplay(std::optional<std::uint32_t> untilFrame, bool dumpAtEnd)
 {
     Replayer::Host host;
-    host.step = [this](double dt) {
-        novarenStepFrame(dt);
-        if (m_shots)
-            if (nv::Director* d = nv::Director::existing())
-                m_shots->afterFrame(d->getTotalTime(), sceneName(d->getRunningScene()));
-    };
+    host.step = [this](double dt) { replayStep(dt); };
     host.restart = [this](std::string& error) { return restart(error); };
     while (!s_stop && m_replayer->advance(host, untilFrame) == Replayer::Outcome::Running) {
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 class DesktopJavaSide;
+union SDL_Event;
 namespace rec {
 class Recorder;
 }
@@ -109,6 +110,8 @@ public:
     // matched the recording to its end (or to `untilFrame`), 1 at the first difference.
     void setReplay(std::shared_ptr<Replayer> replayer) { m_replayer = std::move(replayer); }
     int runReplay(std::optional<std::uint32_t> untilFrame, bool dumpAtEnd);
+    // The replay in the window, at its recorded speed (Space pauses, the right arrow steps).
+    int runReplayWindow(std::optional<std::uint32_t> untilFrame) { return runWindowLoop(&untilFrame); }
     rec::Recorder* recorder() const { return m_recorder.get(); }
 
 private:
@@ -116,6 +119,11 @@ private:
     void stepRealTime();
     void stepVirtual();
     void shutdown();
+    // The window's loop; with `replayUntil` it shows the replay instead of taking input.
+    int runWindowLoop(const std::optional<std::uint32_t>* replayUntil);
+    bool replayWindowEvent(const SDL_Event& e, bool& paused, bool& stepOne);
+    // One recorded frame step, with the automatic pictures.
+    void replayStep(double dt);
 
     ClientOptions m_options;
     EventLog m_events;

@@ -5,6 +5,7 @@
 #include "Window.hpp"
 
 #include "Client.hpp"
+#include "Replay.hpp"
 
 #include "platform/Director.hpp"
 #include "platform/EditBox.hpp"
@@ -12,8 +13,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace host {
 
@@ -102,6 +105,40 @@ bool WindowInput::handle(const SDL_Event& e)
 
 int Client::runWindow()
 {
+    return runWindowLoop(nullptr);
+}
+
+// Watching a replay: it plays at the recorded speed; Space pauses and resumes, the right arrow
+// (or N) steps one frame while paused, Escape or closing the window ends it. The mouse and
+// keyboard do not reach the game: the file is its only input.
+bool Client::replayWindowEvent(const SDL_Event& e, bool& paused, bool& stepOne)
+{
+    if (e.type == SDL_QUIT)
+        return false;
+    if (e.type != SDL_KEYDOWN)
+        return true;
+    switch (e.key.keysym.sym) {
+    case SDLK_ESCAPE:
+        return false;
+    case SDLK_SPACE:
+        if (!e.key.repeat) {
+            paused = !paused;
+            m_events.note(paused ? "replay paused at frame " + std::to_string(m_replayer->frame())
+                                 : "replay resumed");
+        }
+        break;
+    case SDLK_RIGHT:
+    case SDLK_n:
+        stepOne = paused;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+int Client::runWindowLoop(const std::optional<std::uint32_t>* replayUntil)
+{
     m_realTime = true;
     WindowParts parts;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -137,11 +174,42 @@ int Client::runWindow()
 
     WindowInput input;
     bool closed = false;
+    bool paused = false;
+    Replayer::Host replayHost;
+    auto lastStep = std::chrono::steady_clock::now();
+    if (replayUntil) {
+        replayHost.step = [&](double dt) {
+            // The recorded speed: each step waits out the length it had.
+            std::this_thread::sleep_until(lastStep + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(dt)));
+            lastStep = std::chrono::steady_clock::now();
+            replayStep(dt);
+        };
+        replayHost.restart = [this](std::string& why) { return restart(why); };
+    }
     while (!closed && !ended()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            closed = !input.handle(e) || closed;
-        step();   // a real-time frame, and the automatic pictures like any run
+        if (replayUntil) {
+            bool stepOne = false;
+            while (SDL_PollEvent(&e))
+                closed = !replayWindowEvent(e, paused, stepOne) || closed;
+            if (m_replayer->outcome() == Replayer::Outcome::Running && (!paused || stepOne)) {
+                if (stepOne)
+                    lastStep = std::chrono::steady_clock::now();
+                m_replayer->advance(replayHost, *replayUntil);
+                if (m_replayer->outcome() != Replayer::Outcome::Running) {
+                    // Stays on the screen where it stopped until the window is closed.
+                    m_events.note(m_replayer->message());
+                    paused = true;
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+        } else {
+            while (SDL_PollEvent(&e))
+                closed = !input.handle(e) || closed;
+            step();   // a real-time frame, and the automatic pictures like any run
+        }
         drawer->drawFrame();
         SDL_RenderPresent(parts.renderer);
     }
@@ -149,6 +217,10 @@ int Client::runWindow()
     drawer.reset();   // its textures belong to the window's renderer
     if (s_stop)
         return 130;
+    if (replayUntil && m_replayer->outcome() == Replayer::Outcome::Diverged) {
+        std::cerr << "novaren-client: the replay parted ways with the recording at " << m_replayer->message() << '\n';
+        return 1;
+    }
     return 0;
 }
 

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     app.add_flag("--any-build", anyBuild, "replay a file another build recorded")->needs("--replay");
     app.add_flag("--dump", dumpAtEnd, "show the screen (as `dump` does) where the replay stops")->needs("--replay");
     app.add_flag("--replay-list", listRecords, "list the file's records instead of replaying them")->needs("--replay");
-    app.get_option("--replay")->excludes("--script")->excludes("--interactive")->excludes("--record")->excludes("--window");
+    app.get_option("--replay")->excludes("--script")->excludes("--interactive")->excludes("--record");
     exploreOption->excludes("--replay");
     app.get_option("--script")->excludes("--interactive");
     exploreOption->excludes("--interactive")->excludes("--window");
@@ -178,9 +178,11 @@ int main(int argc, char** argv)
         {
             host::Client client(options, std::cout);
             client.setReplay(replayer);
-            status = client.start() ? client.runReplay(until->count() > 0 ? std::optional(untilFrame) : std::nullopt,
-                                                      dumpAtEnd)
-                                    : 2;
+            const auto stopAt = until->count() > 0 ? std::optional(untilFrame) : std::nullopt;
+            if (!client.start())
+                status = 2;
+            else
+                status = window ? client.runReplayWindow(stopAt) : client.runReplay(stopAt, dumpAtEnd);
         }
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
