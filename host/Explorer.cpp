@@ -417,12 +417,13 @@ int Explorer::run()
         if (m_host.ended() && !nv::Director::existing())
             return finding(n, "the game is gone and cannot be started again");
         std::vector<ExploreAction> actions = actionsOnScreen();
-        // What was touched often weighs less, so the run moves on to what it has not seen; the
-        // counts follow from the actions, so a seed still repeats.
+        // What was done often weighs less, so the run moves on to what it has not seen; every
+        // kind of action wears off alike, or the few that never did (typing, the back key)
+        // crowded out the rest in a long run. The counts follow from the actions, so a seed
+        // still repeats.
         double total = 0;
         for (ExploreAction& a : actions) {
-            if (a.kind == ExploreAction::Kind::Button || a.kind == ExploreAction::Kind::Row)
-                a.weight /= std::sqrt(1.0 + static_cast<double>(m_touched[a.what]) / 16.0);
+            a.weight /= std::sqrt(1.0 + static_cast<double>(m_touched[a.what]) / 16.0);
             total += a.weight;
         }
         double pick = m_random.unit() * total;
