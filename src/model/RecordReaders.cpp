@@ -32,31 +32,32 @@ CardInfo::CardInfo(const wire::CardRecord& r, const nv::SharedText& name)
 
 namespace {
 
-// A field of a card record that arrived whole, at the offset the shared layout table gives it.
-template <int32_t wire::CardRecord::*Member>
-inline int cardField(const unsigned char* bytes) noexcept
+// A field of a card record that arrived whole, at the offset the shared layout table gives it
+// (looked up where it is named: clang 14 cannot look it up for a member given as a template
+// argument).
+inline int cardField(const unsigned char* bytes, std::size_t offset) noexcept
 {
-    return wire::loadLE32(bytes + wire::offsetIn<wire::kCardFields>(Member));
+    return wire::loadLE32(bytes + offset);
 }
 
 } // namespace
 
 // Every field in the member initialisers, so none is cleared first and written again.
 CardInfo::CardInfo(WholeRecord record, const nv::SharedText& name)
-    : nCardNo(cardField<&wire::CardRecord::cardNo>(record.bytes))
-    , nFormation(cardField<&wire::CardRecord::formation>(record.bytes))
-    , nCannon(cardField<&wire::CardRecord::cannon>(record.bytes))
+    : nCardNo(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::cardNo)))
+    , nFormation(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::formation)))
+    , nCannon(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::cannon)))
     , strName(name)
-    , nCharacter(cardField<&wire::CardRecord::character>(record.bytes))
-    , nClass(cardField<&wire::CardRecord::cls>(record.bytes))
-    , nGender(cardField<&wire::CardRecord::gender>(record.bytes))
+    , nCharacter(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::character)))
+    , nClass(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::cls)))
+    , nGender(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::gender)))
     , nStat(wire::loadRun<wire::CardRecord::kStatCount>(record.bytes, wire::CardRecord::kStats))
-    , nExp(cardField<&wire::CardRecord::exp>(record.bytes))
-    , nEnchantExp(cardField<&wire::CardRecord::enchantExp>(record.bytes))
-    , nEnchantMax(cardField<&wire::CardRecord::enchantMax>(record.bytes))
-    , nEnchant(cardField<&wire::CardRecord::enchant>(record.bytes))
-    , nLevelMax(cardField<&wire::CardRecord::levelMax>(record.bytes))
-    , nLevel(cardField<&wire::CardRecord::level>(record.bytes))
+    , nExp(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::exp)))
+    , nEnchantExp(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::enchantExp)))
+    , nEnchantMax(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::enchantMax)))
+    , nEnchant(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::enchant)))
+    , nLevelMax(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::levelMax)))
+    , nLevel(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::level)))
 {
     nCost = rules::crewCost(rules::totalBasicAbility(nStat));
 }
@@ -67,7 +68,7 @@ nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offs
 {
     using R = wire::CardRecord;
     if (const unsigned char* bytes = packet.whole(offset, R::kSize))
-        return nv::makeRef<CardInfo>(CardInfo::WholeRecord{bytes}, names.displayName(cardField<&R::character>(bytes)));
+        return nv::makeRef<CardInfo>(CardInfo::WholeRecord{bytes}, names.displayName(cardField(bytes, wire::offsetIn<wire::kCardFields>(&R::character))));
     const wire::CardRecord r = wire::decodeCutCard(packet, offset);
     return nv::makeRef<CardInfo>(r, names.displayName(r.character));
 }
