@@ -8,9 +8,11 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,10 +25,23 @@ namespace {
 
 constexpr const char* kTableName = "image_sizes.json";
 
+using SizeTable = std::unordered_map<std::string, Size>;
+
+// A table as parsed from its file, kept over a reset (each start of the game, each test): parsing
+// it took most of a start. It is parsed again when the file changes.
+struct ParsedTable {
+    std::string path;
+    std::uintmax_t bytes = 0;
+    std::filesystem::file_time_type written{};
+    std::shared_ptr<const SizeTable> table;
+};
+
 struct ContentState {
     std::mutex mutex;
     bool tableLoaded = false;
-    std::unordered_map<std::string, Size> table;
+    std::shared_ptr<const SizeTable> table = std::make_shared<const SizeTable>();
+    ParsedTable fromFile;
+    std::shared_ptr<const SizeTable> builtIn;
     std::unordered_map<std::string, Size> cache;
     std::unordered_map<std::string, std::shared_ptr<const Image>> pictures;
 };
@@ -83,15 +98,32 @@ void loadTableLocked(ContentState& s)
     if (s.tableLoaded)
         return;
     s.tableLoaded = true;
-    s.table.clear();
     const std::string fromAssets = Paths::assetPath(kTableName);
-    if (auto bytes = readFile(fromAssets)) {
-        std::string text(bytes->begin(), bytes->end());
-        if (parseTable(text, fromAssets, s.table))
+    std::error_code sizeError, timeError;
+    const std::uintmax_t bytes = std::filesystem::file_size(fromAssets, sizeError);
+    const auto written = std::filesystem::last_write_time(fromAssets, timeError);
+    if (!sizeError && !timeError) {
+        ParsedTable& memo = s.fromFile;
+        if (memo.table && memo.path == fromAssets && memo.bytes == bytes && memo.written == written) {
+            s.table = memo.table;
             return;
-        s.table.clear();
+        }
+        if (auto file = readFile(fromAssets)) {
+            std::string text(file->begin(), file->end());
+            auto parsed = std::make_shared<SizeTable>();
+            if (parseTable(text, fromAssets, *parsed)) {
+                memo = {fromAssets, bytes, written, parsed};
+                s.table = std::move(parsed);
+                return;
+            }
+        }
     }
-    parseTable(detail::kBuiltInImageSizes, "built-in image table", s.table);
+    if (!s.builtIn) {
+        auto parsed = std::make_shared<SizeTable>();
+        parseTable(detail::kBuiltInImageSizes, "built-in image table", *parsed);
+        s.builtIn = std::move(parsed);
+    }
+    s.table = s.builtIn;
 }
 
 std::optional<Size> realImageSize(const std::string& path)
@@ -124,7 +156,7 @@ Size Content::imageSize(const std::string& path)
     std::lock_guard lock(s.mutex);
     if (!size) {
         loadTableLocked(s);
-        if (auto it = s.table.find(path); it != s.table.end())
+        if (auto it = s.table->find(path); it != s.table->end())
             size = it->second;
         else
             size = kDefaultImageSize;
@@ -138,7 +170,7 @@ bool Content::hasPlaceholder(const std::string& path)
     ContentState& s = state();
     std::lock_guard lock(s.mutex);
     loadTableLocked(s);
-    return s.table.count(path) != 0;
+    return s.table->count(path) != 0;
 }
 
 std::optional<std::string> Content::readText(const std::string& path)
@@ -182,7 +214,7 @@ void Content::reset()
     std::lock_guard lock(s.mutex);
     s.pictures.clear();
     s.tableLoaded = false;
-    s.table.clear();
+    s.table = std::make_shared<const SizeTable>();
     s.cache.clear();
 }
 

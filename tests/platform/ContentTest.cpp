@@ -69,6 +69,23 @@ TEST_F(ContentTest, TheAssetFoldersOwnTableReplacesTheBuiltInOne)
     EXPECT_EQ(logLines.size(), 2u);   // each bad entry is reported
 }
 
+// A start resets the content, but the table file is parsed again only when it changed.
+TEST_F(ContentTest, AResetParsesTheTableAgainOnlyWhenItsFileChanged)
+{
+    assets.write("image_sizes.json", std::string(R"({"image/blackdot.png": [9, 4], "image/bad.png": [1]})"));
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(9, 4));
+    EXPECT_EQ(logLines.size(), 1u);
+    nv::Content::reset();
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(9, 4));
+    EXPECT_EQ(logLines.size(), 1u) << "the unchanged table was parsed again";
+
+    assets.write("image_sizes.json", std::string(R"({"image/blackdot.png": [12, 5], "image/bad.png": [2]})"));
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(9, 4)) << "sizes hold until a reset";
+    nv::Content::reset();
+    EXPECT_EQ(nv::Content::imageSize("image/blackdot.png"), nv::Size(12, 5));
+    EXPECT_EQ(logLines.size(), 2u);
+}
+
 TEST_F(ContentTest, ABrokenAssetTableFallsBackToTheBuiltInOne)
 {
     assets.write("image_sizes.json", std::string("{ this is not json"));
