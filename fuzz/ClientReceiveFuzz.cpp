@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +44,15 @@ const char* const kAnswerButtons[] = {
 
 // A league battle with its result and rewards takes about 70 s of game time.
 constexpr double kGameTimeBudget = 150.0;
+constexpr double kPlayFrame = 0.1;
+
+// Each run's data folder (the settings store syncs its file at every write) in memory where the
+// system has a memory file system: on a disk the syncs took most of a run.
+const bool kDataInMemory = [] {
+    if (::access("/dev/shm", W_OK) == 0)
+        ::setenv("TMPDIR", "/dev/shm", 1);
+    return true;
+}();
 
 class ClientReceive : public BattleTest {
 public:
@@ -126,7 +136,12 @@ private:
     {
         seconds = std::min(seconds, kGameTimeBudget - m_played);
         if (seconds > 0) {
-            advance(seconds);
+            // Frames of a tenth of a second: the same timers, actions and answers as at 60 a
+            // second, in a sixth of the frames (the frames were most of a run's time).
+            const int whole = static_cast<int>(seconds / kPlayFrame);
+            frames(whole, static_cast<float>(kPlayFrame));
+            if (const double rest = seconds - whole * kPlayFrame; rest > 1e-6)
+                frame(static_cast<float>(rest));
             m_played += seconds;
         }
         traceSent();

@@ -6,6 +6,10 @@
 //
 // Input: what a client sent on one connection (the seeds are real sessions: join, captain,
 // loading chain, a league battle and its rewards).
+//
+// One database serves every input: its schema and prepared statements are made once, and every
+// table is emptied after each input, so each starts on a database as a new server's. Building
+// a database per input took most of the time.
 
 #include "FuzzKeys.hpp"
 
@@ -21,6 +25,35 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+namespace {
+
+srv::Database& database()
+{
+    static srv::Database* db = new srv::Database(":memory:");   // kept for the whole run
+    return *db;
+}
+
+// Every row of every table goes (the counters of the numbered tables too): the next input finds
+// the database as a new server would. Foreign keys are off meanwhile, so the order is free.
+void emptyTables(srv::Database& db)
+{
+    static const std::vector<std::string> tables = [&db] {
+        std::vector<std::string> names;
+        auto q = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        while (q.step())
+            names.push_back(q.text(0));
+        return names;
+    }();
+    db.query("PRAGMA foreign_keys = OFF").run();
+    for (const std::string& t : tables)
+        db.query("DELETE FROM " + t).run();
+    db.query("DELETE FROM sqlite_sequence").run();
+    db.query("PRAGMA foreign_keys = ON").run();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -30,13 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }();
     (void)quiet;
 
-    srv::Config config = srv::Config::defaults();
-    // The cheapest hashing libsodium allows: the stream, not argon2, is under test.
-    config.security.opsLimit = 1;
-    config.security.memLimitKiB = 8;
-    // The seeds come from sessions whose battles took no real time.
-    config.battle.minSeconds = 0;
-    srv::Database db(":memory:");
+    static const srv::Config base = [] {
+        srv::Config c = srv::Config::defaults();
+        // The cheapest hashing libsodium allows: the stream, not argon2, is under test.
+        c.security.opsLimit = 1;
+        c.security.memLimitKiB = 8;
+        // The seeds come from sessions whose battles took no real time.
+        c.battle.minSeconds = 0;
+        return c;
+    }();
+    srv::Config config = base;
+    srv::Database& db = database();
     srv::Random rng(7);
     srv::ManualClock clock;
     srv::Server server(db, config, wire::KeyTable(fuzzkeys::bytes()), rng, clock);
@@ -62,5 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         clock.advance(1);
     }
     server.sessionClosed(session);
+    // While the server lives: the database tells it of the rows that go.
+    emptyTables(db);
     return 0;
 }

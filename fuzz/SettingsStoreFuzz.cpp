@@ -19,7 +19,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
-    static const fs::path dir = fs::temp_directory_path() / ("novaren-fuzz-settings-" + std::to_string(::getpid()));
+    // In memory where the system has a memory file system: the store syncs its file at every
+    // write, and on a disk those syncs took nearly all of the time.
+    static const fs::path dir = [] {
+        std::error_code ec;
+        const fs::path shm = "/dev/shm";
+        const fs::path base = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : fs::temp_directory_path();
+        return base / ("novaren-fuzz-settings-" + std::to_string(::getpid()));
+    }();
     static const bool quiet = [] {
         nv::setLogSink([](const std::string&) {});
         return true;
