@@ -580,11 +580,11 @@ bool Server::readNumbers(const wire::PacketReader& body, std::size_t offset, int
     out.clear();
     if (wanted < 1 || wanted > limit)
         return false;
-    if (body.fitCount(offset, 4, wanted) != static_cast<std::size_t>(wanted))
+    const std::vector<int32_t> numbers = wire::decodeNumbers(body, offset, wanted);
+    if (numbers.size() != static_cast<std::size_t>(wanted))
         return false;
     std::set<int64_t> seen;
-    for (int i = 0; i < wanted; ++i) {
-        int64_t n = body.i32(offset + 4 * static_cast<std::size_t>(i));
+    for (int64_t n : numbers) {
         if (n <= 0 || !seen.insert(n).second)
             return false;
         out.push_back(n);

@@ -1,6 +1,6 @@
 #pragma once
 // Requests of the account-state messages: the loading chain after a login, the gifts, the
-// lobby's countdowns and the fuel can. All on GameApp's shared header. None of these shows the
+// lobby's countdowns and the fuel can. All on the shared header. None of these shows the
 // waiting dialog; the callers do where the player waits for the answer (the loading chain and the
 // gifts), the lobby's background requests (80, 49, 81, 51, 47) go without it.
 
