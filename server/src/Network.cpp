@@ -295,13 +295,17 @@ void NetworkServer::admit(std::size_t loop, asio::ip::tcp::socket socket)
 {
     if (m_stopped)
         return;
-    if (m_open.load() >= static_cast<std::size_t>(m_settings.maxConnections)) {
-        logf(LogLevel::Warn, "connection refused: %zu connections already open", m_open.load());
-        asio::error_code ignored;
-        socket.close(ignored);
-        return;
-    }
-    ++m_open;
+    // Every loop admits its own connections: the count is taken, not only looked at.
+    const auto limit = static_cast<std::size_t>(m_settings.maxConnections);
+    std::size_t open = m_open.load();
+    do {
+        if (open >= limit) {
+            logf(LogLevel::Warn, "connection refused: %zu connections already open", open);
+            asio::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
+    } while (!m_open.compare_exchange_weak(open, open + 1));
     uint64_t id = m_nextId++;
     auto c = std::make_shared<Connection>(*this, loop, std::move(socket), id);
     m_connections[loop].emplace(id, c);
