@@ -39,6 +39,25 @@ std::vector<unsigned char> scrambled(const std::string& ascii, const std::array<
 
 } // namespace
 
+// The screen layer never installed its screens: answers still change the session, nothing is
+// shown, and there is no lobby to launch.
+TEST_F(GameAppLifecycleTest, WithoutScreensAnswersChangeOnlyTheSession)
+{
+    GameApp& app = makeApp<GameApp>();
+    app.m_nFuelCan = 5;
+    app.showNetworkDialog();
+    EXPECT_FALSE(app.isNetworkDialogShown());
+
+    // Fuel can answer: 2 cans used (bytes 0 to 3), fuel now 90 (bytes 4 to 7).
+    side->deliverResponse(CMD_USE_FUEL_CAN, 0, {2, 0, 0, 0, 90, 0, 0, 0});
+    EXPECT_EQ(app.m_nFuelCan, 3);
+    EXPECT_EQ(app.m_nFuel, 90);
+    app.showNetworkError();
+    EXPECT_EQ(findText("네트워크 에러"), nullptr);
+
+    EXPECT_FALSE(app.applicationDidFinishLaunching());
+}
+
 TEST_F(GameAppLifecycleTest, BridgeHostComesFromTheSettings)
 {
     AppConfig::instance().serverHost = "10.1.2.3";

@@ -205,7 +205,8 @@ TEST_F(LayersTest, TheTargetsBuildTheFoldersTheTableGivesThem)
 {
     const auto targets = cmakeFolders(root / "src");
     ASSERT_FALSE(targets.empty());
-    for (const auto& [target, folders] : targets) {
+    for (const auto& [name, folders] : targets) {
+        const std::string target = name;   // a structured binding cannot be captured by every compiler
         SCOPED_TRACE(target);
         auto row = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.target == target; });
         ASSERT_NE(row, layers.end()) << "no row in docs/architecture.md";
