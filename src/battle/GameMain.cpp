@@ -2,6 +2,7 @@
 // the touch that starts the countdown, and the countdown itself.
 
 #include "battle/GameMain.hpp"
+#include "battle/BattleParts.hpp"
 
 #include "app/GameApp.hpp"
 #include "battle/BattleRules.hpp"
@@ -210,7 +211,7 @@ void GameMain::startBattle()
     m_pApp->Sound_Bgm_Start(kMusic[nextRandom() % 3]);
 
     m_bWaitTouch = true;
-    nv::Layer* layer = newPopupLayer(200);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 200);
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
     auto panel = nv::Sprite::create("image/popup/popup.png");
     panel->setPosition(cx, cy);
@@ -268,12 +269,12 @@ void GameMain::initializeBattle()
 
 void GameMain::initMyBoss()
 {
-    initSide(kMySide);
+    battleparts::initSide(*this, kMySide);
 }
 
 void GameMain::initYouBoss()
 {
-    initSide(kEnemySide);
+    battleparts::initSide(*this, kEnemySide);
 }
 
 float GameMain::cardX(int formation) const
@@ -288,26 +289,26 @@ float GameMain::cardY(int formation) const
     return static_cast<float>(row) * 10.0f;
 }
 
-void GameMain::initSide(Side side)
+void battleparts::initSide(GameMain& game, GameMain::Side side)
 {
-    const bool mine = side == kMySide;
-    nv::RefArray<CardInfo>& cards = mine ? *m_pMyCards : *m_pEnemyCards;
+    const bool mine = side == GameMain::kMySide;
+    nv::RefArray<CardInfo>& cards = mine ? *game.m_pMyCards : *game.m_pEnemyCards;
 
     // 1. The card shown at the start.
-    const int shown = nextRandom() % kCrewPerSide;
+    const int shown = game.nextRandom() % GameMain::kCrewPerSide;
 
     // 2. The ship and its battle values; without a ship in use the side keeps 0 HP.
-    nv::RefPtr<BattleShipInfo> ship = BattleShipInfo::firstInUse(mine ? *m_pMyShips : *m_pEnemyShips);
+    nv::RefPtr<BattleShipInfo> ship = BattleShipInfo::firstInUse(mine ? *game.m_pMyShips : *game.m_pEnemyShips);
     if (ship) {
-        int max = ship->getMaxHp(m_pApp->m_fBattleConst[2]);
+        int max = ship->getMaxHp(game.m_pApp->m_fBattleConst[2]);
         if (mine) {
-            max = battle::reducedMaxHp(max, m_pApp->m_nWeaponHp[0]);
-            m_nMyMaxHp = m_nMyHp = max;
-            m_nMyDamageBonus = rules::saturatingAdd(ship->nBonusValue1, ship->nBonusValue2);
-            m_nMyShipType = ship->nShipType;
+            max = battle::reducedMaxHp(max, game.m_pApp->m_nWeaponHp[0]);
+            game.m_nMyMaxHp = game.m_nMyHp = max;
+            game.m_nMyDamageBonus = rules::saturatingAdd(ship->nBonusValue1, ship->nBonusValue2);
+            game.m_nMyShipType = ship->nShipType;
         } else {
-            m_nEnemyMaxHp = m_nEnemyHp = max;
-            m_nEnemyShipType = ship->nShipType;
+            game.m_nEnemyMaxHp = game.m_nEnemyHp = max;
+            game.m_nEnemyShipType = ship->nShipType;
         }
     } else {
         nv::log("GameMain: the %s side has no ship in use", mine ? "player's" : "opponent's");
@@ -317,46 +318,46 @@ void GameMain::initSide(Side side)
     auto barBg = nv::Sprite::create("image/game/battling_hp_bar_bg.png");
     barBg->setPosition(kHpBar[side]);
     barBg->setFlipX(mine);
-    addChild(barBg, 6);
+    game.addChild(barBg, 6);
     auto fill = nv::Sprite::create("image/game/vs_hp.png");
     const nv::Size bgSize = barBg->getContentSize();
     // The player's bar empties toward the middle of the screen, the opponent's likewise.
     fill->setAnchorPoint({mine ? 1.0f : 0.0f, 0.5f});
     fill->setPosition(mine ? bgSize.width - kHpFillInset : kHpFillInset, bgSize.height / 2);
     barBg->addChild(fill);
-    m_hpBar[side] = fill.get();
+    game.m_hpBar[side] = fill.get();
 
-    addChild(label(mine ? m_pApp->m_strCaptainName : m_pApp->m_strEnemyName, 20, kNameBar[side]), 7);
+    game.addChild(label(mine ? game.m_pApp->m_strCaptainName : game.m_pApp->m_strEnemyName, 20, kNameBar[side]), 7);
 
     // One of six holders, chosen by the side's first card, carries the ship picture.
     const int formation = cards.empty() ? 0 : cards.at(0)->nFormation;
-    const float dx = mine ? cardX(formation) : -cardX(formation);
+    const float dx = mine ? game.cardX(formation) : -game.cardX(formation);
     auto holder = nv::Node::create();
-    holder->setPosition(kShipBase[side].x + dx, kShipBase[side].y + cardY(formation));
-    addChild(holder, 10);
+    holder->setPosition(kShipBase[side].x + dx, kShipBase[side].y + game.cardY(formation));
+    game.addChild(holder, 10);
     auto shipSprite = ship ? nv::Sprite::create(ship->getPath_Picture()) : nv::Sprite::create();
     shipSprite->setFlipX(!mine);
     holder->addChild(shipSprite);
-    m_shipSprite[side] = shipSprite.get();
-    setBattleShipAni(shipSprite.get(), 1, !mine);
+    game.m_shipSprite[side] = shipSprite.get();
+    game.setBattleShipAni(shipSprite.get(), 1, !mine);
 
     auto hpLabel = label("", 16, kHpLabel[side]);
-    addChild(hpLabel, 7);
-    m_hpLabel[side] = hpLabel.get();
+    game.addChild(hpLabel, 7);
+    game.m_hpLabel[side] = hpLabel.get();
     auto percent = label("", 16, kPercentLabel[side]);
-    addChild(percent, 7);
-    m_hpPercentLabel[side] = percent.get();
-    refreshHp(side, false);
+    game.addChild(percent, 7);
+    game.m_hpPercentLabel[side] = percent.get();
+    battleparts::refreshHp(game, side, false);
 
     auto display = nv::Sprite::create("image/card/card_bg.png");
     display->setScale(0.65f);
-    display->setPosition(m_cardAnchor[side]);
-    addChild(display, 8);
-    m_cardDisplay[side] = display.get();
+    display->setPosition(game.m_cardAnchor[side]);
+    game.addChild(display, 8);
+    game.m_cardDisplay[side] = display.get();
     auto weapon = nv::Sprite::create();
     weapon->setPosition(kWeaponAt[side]);
-    addChild(weapon, 8);
-    m_weaponSprite[side] = weapon.get();
+    game.addChild(weapon, 8);
+    game.m_weaponSprite[side] = weapon.get();
     if (static_cast<std::size_t>(shown) < cards.count()) {
         const CardInfo* card = cards.at(static_cast<std::size_t>(shown)).get();
         CardInfo::setCardImg(display.get(), card);
@@ -364,8 +365,8 @@ void GameMain::initSide(Side side)
     }
 
     auto shout = label("", 20, kShoutBar[side]);
-    addChild(shout, 7);
-    m_shoutLabel[side] = shout.get();
+    game.addChild(shout, 7);
+    game.m_shoutLabel[side] = shout.get();
 }
 
 // ---- Touch and countdown ------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 //   GameMainReward.cpp         box draw, won card, quarters notices
 //   GameMainLobbyReturn.cpp    the way back to the lobby
 //   GameMainNetworkError.cpp   the network-error popup while a battle exists
+// The work several steps share (a side's display, the post-battle popups, leaving the scene) is
+// in battleparts (BattleParts.hpp).
 
 #include "battle/Rand48.hpp"
 #include "platform/Label.hpp"
@@ -144,9 +146,6 @@ public:
     void gameCloseCallBack(nv::MenuItem* sender);
     // The box draw when the card list has room, else the full-quarters notice.
     void openBoxDrawOrNotice();
-    // Main music, the scene popped and removed, m_pGameMain cleared, the lobby's labels redrawn;
-    // no request.
-    void leaveForLobby();
     // Back to the lobby: main music, the scene popped and removed, m_pGameMain cleared,
     // command 80, the lobby refreshed.
     void returnToLobby();
@@ -226,20 +225,8 @@ protected:
     GameMain() = default;
 
 private:
-    // Set-up of one side's ship, HP display and card display.
-    void initSide(Side side);
     // The side whose turn it is, and the other one.
     Side actingSide() const { return m_bMyTurn ? kMySide : kEnemySide; }
-    // Refreshes a side's HP label, bar (animated or not) and percentage.
-    void refreshHp(Side side, bool animateBar);
-    // Shows the heal amount rising beside a ship.
-    void showHeal(Side side, int amount);
-    // The popup layer of the post-battle screens with its darkening; replaces the current one.
-    nv::Layer* newPopupLayer(std::uint8_t shade);
-    // The confirm button of a post-battle popup.
-    void addCloseButton(nv::Node* parent, const std::string& off, const std::string& on, int tag, nv::Vec2 at);
-    // Shakes and opens the chosen box, then shows `after` and the confirm button with `tag`.
-    void openChosenBox(bool won);
 
     Rand48 m_random;
     uint32_t m_seed = 0;

@@ -2,6 +2,7 @@
 // ships before every turn, and how the shot looks and sounds.
 
 #include "battle/GameMain.hpp"
+#include "battle/BattleParts.hpp"
 
 #include "app/GameApp.hpp"
 #include "battle/BattleRules.hpp"
@@ -245,25 +246,25 @@ void GameMain::setDamage(CardInfo* card, bool blocked)
     m_turns.push_back(m_pendingTurn);
     m_pendingTurn = TurnRecord{};
 
-    refreshHp(defender, true);
+    battleparts::refreshHp(*this, defender, true);
     scheduleOnce([this](float dt) { fireSchedule(dt); }, blocked ? 0.0f : 0.3f, kFireKey);
 }
 
-void GameMain::refreshHp(Side side, bool animateBar)
+void battleparts::refreshHp(GameMain& game, GameMain::Side side, bool animateBar)
 {
-    const int hp = side == kMySide ? m_nMyHp : m_nEnemyHp;
-    const int max = side == kMySide ? m_nMyMaxHp : m_nEnemyMaxHp;
+    const int hp = side == GameMain::kMySide ? game.m_nMyHp : game.m_nEnemyHp;
+    const int max = side == GameMain::kMySide ? game.m_nMyMaxHp : game.m_nEnemyMaxHp;
     const float ratio = battle::hpRatio(hp, max);
-    if (nv::Label* l = m_hpLabel[side].get())
+    if (nv::Label* l = game.m_hpLabel[side].get())
         l->setString(hpText(hp, max));
-    if (nv::Sprite* bar = m_hpBar[side].get()) {
+    if (nv::Sprite* bar = game.m_hpBar[side].get()) {
         bar->stopAllActions();
         if (animateBar)
-            bar->runAction(nv::ScaleTo::create(0.5f / static_cast<float>(m_nSpeed), ratio, 1.0f));
+            bar->runAction(nv::ScaleTo::create(0.5f / static_cast<float>(game.m_nSpeed), ratio, 1.0f));
         else
             bar->setScale(ratio, 1.0f);
     }
-    if (nv::Label* l = m_hpPercentLabel[side].get()) {
+    if (nv::Label* l = game.m_hpPercentLabel[side].get()) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(ratio * 100.0f));
         l->setString(text);
@@ -281,27 +282,27 @@ void GameMain::cardAllHeal()
     m_pendingTurn.healMine = h1;
     m_pendingTurn.healEnemy = h2;
 
-    showHeal(kMySide, h1);
-    showHeal(kEnemySide, h2);
+    battleparts::showHeal(*this, kMySide, h1);
+    battleparts::showHeal(*this, kEnemySide, h2);
     if (nv::Label* l = m_hpLabel[kMySide].get())
         l->setString(hpText(m_nMyHp, m_nMyMaxHp));
     if (nv::Label* l = m_hpLabel[kEnemySide].get())
         l->setString(hpText(m_nEnemyHp, m_nEnemyMaxHp));
 }
 
-void GameMain::showHeal(Side side, int amount)
+void battleparts::showHeal(GameMain& game, GameMain::Side side, int amount)
 {
-    const nv::Sprite* ship = m_shipSprite[side].get();
-    const nv::Vec2 at = ship ? ship->getWorldPosition() : nv::Vec2{side == kMySide ? 205.0f : 595.0f, 235.0f};
+    const nv::Sprite* ship = game.m_shipSprite[side].get();
+    const nv::Vec2 at = ship ? ship->getWorldPosition() : nv::Vec2{side == GameMain::kMySide ? 205.0f : 595.0f, 235.0f};
     auto plus = nv::Sprite::create("image/game/plus.png");
     plus->setScale(0.8f);
     plus->setPosition(at.x - 20, at.y + 70);
-    addChild(plus, 35);
+    game.addChild(plus, 35);
     auto number = nv::LabelAtlas::create(std::to_string(amount), "image/number.png", 15, 20, '.');
     number->setScale(1.5f);
     number->setAnchorPoint({0, 0.5f});
     number->setPosition(at.x - 8, at.y + 70);
-    addChild(number, 35);
+    game.addChild(number, 35);
     for (nv::Node* node : {static_cast<nv::Node*>(plus.get()), static_cast<nv::Node*>(number.get())})
         node->runAction(nv::Sequence::create({nv::MoveBy::create(0.5f, {0, 15}), nv::RemoveSelf::create()}));
 }

@@ -2,6 +2,7 @@
 // popup, the crews' experience and level-ups, the account level-up and the post-battle buttons.
 
 #include "battle/GameMain.hpp"
+#include "battle/BattleParts.hpp"
 
 #include "app/GameApp.hpp"
 #include "battle/BattleRules.hpp"
@@ -82,26 +83,29 @@ void GameMain::gameFinish()
 
 // ---- Result popup and crew experience -----------------------------------------------------------
 
-nv::Layer* GameMain::newPopupLayer(std::uint8_t shade)
+nv::Layer* battleparts::newPopupLayer(GameMain& game, std::uint8_t shade)
 {
-    hidePopup();
+    game.hidePopup();
     auto layer = nv::Layer::create();
-    addChild(layer, kPopupLayerZ);
-    m_pPopupLayer = layer.get();
+    game.addChild(layer, GameMain::kPopupLayerZ);
+    game.m_pPopupLayer = layer.get();
     auto dot = nv::Sprite::create(kDot);
     const nv::Size dotSize = dot->getContentSize();
-    dot->setPosition(m_winSize.width / 2, m_winSize.height / 2);
-    dot->setScale(m_winSize.width / std::max(dotSize.width, 1.0f), m_winSize.height / std::max(dotSize.height, 1.0f));
+    dot->setPosition(game.m_winSize.width / 2, game.m_winSize.height / 2);
+    dot->setScale(game.m_winSize.width / std::max(dotSize.width, 1.0f),
+                  game.m_winSize.height / std::max(dotSize.height, 1.0f));
     dot->setOpacity(shade);
     layer->addChild(dot);
     return layer.get();
 }
 
-void GameMain::addCloseButton(nv::Node* parent, const std::string& off, const std::string& on, int tag, nv::Vec2 at)
+void battleparts::addCloseButton(GameMain& game, nv::Node* parent, const std::string& off, const std::string& on,
+                                 int tag, nv::Vec2 at)
 {
     if (!parent)
         return;
-    auto button = nv::MenuItemImage::create(off, on, [this](nv::MenuItem* sender) { gameCloseCallBack(sender); });
+    GameMain* self = &game;   // the button is the battle layer's descendant: it goes first
+    auto button = nv::MenuItemImage::create(off, on, [self](nv::MenuItem* sender) { self->gameCloseCallBack(sender); });
     button->setTag(tag);
     auto menu = nv::Menu::create({button});
     menu->setPosition(at);
@@ -111,15 +115,15 @@ void GameMain::addCloseButton(nv::Node* parent, const std::string& off, const st
 void GameMain::battleResultPopup(int result, int gold, int minerals, int /*crewExp*/, int /*accountExp*/)
 {
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
-    nv::Layer* layer = newPopupLayer(150);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 150);
     layer->addChild(picture("image/popup/popup.png", {cx, cy}));
     layer->addChild(picture("image/game/text_topresult.png", {cx, cy + 128}));
     layer->addChild(picture(result == 1 ? "image/game/text_win.png" : "image/game/text_lose.png", {cx, cy + 82}));
     layer->addChild(picture("image/game/result.png", {cx, cy + 5}));
     layer->addChild(number(gold, {cx + 30, cy + 22}));
     layer->addChild(number(minerals, {cx + 30, cy - 12}));
-    addCloseButton(layer, "image/log_in/btn_confirm_off.png", "image/log_in/btn_confirm_on.png", kCloseResult,
-                   {cx, cy - 195});
+    battleparts::addCloseButton(*this, layer, "image/log_in/btn_confirm_off.png", "image/log_in/btn_confirm_on.png",
+                                kCloseResult, {cx, cy - 195});
     expCheck();
 }
 
@@ -228,7 +232,7 @@ void GameMain::accountLevelUp(int minerals, int gold, int /*costIncrease*/)
 {
     m_pApp->Sound_Effect_Start("sound/levelup.mp3");
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
-    nv::Layer* layer = newPopupLayer(150);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 150);
     auto panel = picture("image/common/popup.png", {cx, cy});
     panel->setScaleY(1.2f);
     layer->addChild(panel);
@@ -239,8 +243,8 @@ void GameMain::accountLevelUp(int minerals, int gold, int /*costIncrease*/)
     layer->addChild(number(m_pApp->m_nLevel, {cx + 110, cy + 60}, 2.5f));
     layer->addChild(number(minerals, {cx + 60, cy - 20}, 1.2f));
     layer->addChild(number(gold, {cx + 60, cy - 60}, 1.2f));
-    addCloseButton(layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", kCloseLevelUp,
-                   {cx, cy - 150});
+    battleparts::addCloseButton(*this, layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                kCloseLevelUp, {cx, cy - 150});
 }
 
 // ---- The post-battle buttons --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/GameApp.hpp"
 
 #include "battle/GameMain.hpp"
+#include "battle/BattleParts.hpp"
 #include "net/HVNetworkBrg.hpp"
 #include "ui/GenericP.hpp"
 
@@ -26,7 +27,7 @@ void GameMain::networkErrorCallBack(nv::MenuItem* /*sender*/)
     // battle ends here; the reconnection's login reloads the account and the lobby chain ends
     // on the main screen (or, should the retry fail, the lobby shows the next error popup).
     if (app)
-        leaveForLobby();
+        battleparts::leaveForLobby(*this);
     if (app && app->m_pNetwork)
         app->m_pNetwork->connect();
 }

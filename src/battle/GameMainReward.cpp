@@ -2,6 +2,7 @@
 // sheet, and the two notices of full quarters.
 
 #include "battle/GameMain.hpp"
+#include "battle/BattleParts.hpp"
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
@@ -62,7 +63,7 @@ std::string progress(int have, int need, bool atMax)
 void GameMain::cardGetScreen()
 {
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
-    nv::Layer* layer = newPopupLayer(200);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 200);
     auto panel = nv::Sprite::create("image/common/popup.png");
     panel->setPosition(cx, cy);
     layer->addChild(panel);
@@ -107,21 +108,21 @@ void GameMain::cardFlipCallBack(nv::MenuItem* sender)
 void GameMain::getCardOK()
 {
     m_pApp->Sound_Effect_Start("sound/enchant_ok.mp3");
-    openChosenBox(true);
+    battleparts::openChosenBox(*this, true);
 }
 
 void GameMain::getCardFail()
 {
     m_pApp->Sound_Effect_Start("sound/enchant_fail.m4a");
-    openChosenBox(false);
+    battleparts::openChosenBox(*this, false);
 }
 
-void GameMain::openChosenBox(bool won)
+void battleparts::openChosenBox(GameMain& game, bool won)
 {
-    nv::Layer* layer = m_pPopupLayer.get();
+    nv::Layer* layer = game.m_pPopupLayer.get();
     if (!layer)
-        layer = newPopupLayer(200);
-    nv::Sprite* box = layer->getChildByTag<nv::Sprite>(m_nChosenBoxTag);
+        layer = battleparts::newPopupLayer(game, 200);
+    nv::Sprite* box = layer->getChildByTag<nv::Sprite>(game.m_nChosenBoxTag);
     if (box) {
         auto open = nv::Animate::create(frames("image/game/box_sc", 1, 2, 0.2f));
         if (won) {
@@ -150,12 +151,15 @@ void GameMain::openChosenBox(bool won)
             })}));
         }
     }
-    const int tag = won ? kCloseCardWon : kCloseToLobby;
-    const nv::Vec2 at{m_winSize.width / 2, m_winSize.height / 2 - 110};
+    const int tag = won ? GameMain::kCloseCardWon : GameMain::kCloseToLobby;
+    const nv::Vec2 at{game.m_winSize.width / 2, game.m_winSize.height / 2 - 110};
     nv::WeakRef<nv::Layer> layerRef(layer);
-    layer->runAction(nv::Sequence::create({nv::DelayTime::create(kConfirmDelay), nv::CallFunc::create([this, layerRef, tag, at] {
-        addCloseButton(layerRef.get(), "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", tag, at);
-    })}));
+    GameMain* self = &game;   // the popup layer is the battle layer's child: it goes first
+    auto addButton = nv::CallFunc::create([self, layerRef, tag, at] {
+        battleparts::addCloseButton(*self, layerRef.get(), "image/common/btn_confirm_off.png",
+                                    "image/common/btn_confirm_on.png", tag, at);
+    });
+    layer->runAction(nv::Sequence::create({nv::DelayTime::create(kConfirmDelay), addButton}));
 }
 
 // ---- The won card -------------------------------------------------------------------------------
@@ -163,7 +167,7 @@ void GameMain::openChosenBox(bool won)
 void GameMain::resultCardPopup()
 {
     const float cx = m_winSize.width / 2, cy = m_winSize.height / 2;
-    nv::Layer* layer = newPopupLayer(200);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 200);
     auto panel = nv::Sprite::create("image/common/popup.png");
     panel->setPosition(cx, cy);
     panel->setScaleY(1.2f);
@@ -218,8 +222,8 @@ void GameMain::resultCardPopup()
     } else {
         nv::log("GameMain: the won card %d is not in the card list", m_nWonCardNo);
     }
-    addCloseButton(layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", kCloseToLobby,
-                   {cx, cy - 175});
+    battleparts::addCloseButton(*this, layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                kCloseToLobby, {cx, cy - 175});
 }
 
 // ---- Full quarters ------------------------------------------------------------------------------
@@ -244,10 +248,10 @@ void quartersNotice(nv::Layer* layer, const nv::Size& win, const char* text)
 
 void GameMain::crewMaxPopup()
 {
-    nv::Layer* layer = newPopupLayer(0);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 0);
     quartersNotice(layer, m_winSize, kQuartersFullBefore);
-    addCloseButton(layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", kCloseToLobby,
-                   {m_winSize.width / 2, m_winSize.height / 2 - 100});
+    battleparts::addCloseButton(*this, layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                kCloseToLobby, {m_winSize.width / 2, m_winSize.height / 2 - 100});
 }
 
 void GameMain::crewFullPopup()
@@ -262,8 +266,8 @@ void GameMain::crewFullPopup()
     if (MainMenu* lobby = m_pApp->m_pMainMenu.get())
         lobby->reDrawLabelAtlas();
 
-    nv::Layer* layer = newPopupLayer(0);
+    nv::Layer* layer = battleparts::newPopupLayer(*this, 0);
     quartersNotice(layer, m_winSize, kQuartersFullAfter);
-    addCloseButton(layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png", kCloseToLobby,
-                   {m_winSize.width / 2, m_winSize.height / 2 - 100});
+    battleparts::addCloseButton(*this, layer, "image/common/btn_confirm_off.png", "image/common/btn_confirm_on.png",
+                                kCloseToLobby, {m_winSize.width / 2, m_winSize.height / 2 - 100});
 }
