@@ -1,7 +1,7 @@
 """The flight recorder end to end: sessions recorded against the reference server and replayed
 with the server gone.
 
-  record_replay  the main job's two scripts recorded; each replays offline to its end with the
+  record_replay  the main job's five sessions recorded; each replays offline to its end with the
                  same sent bytes (the replay compares every one) and byte-equal pictures; an
                  answer altered in the file stops the replay at the first check after it, and a
                  file cut short or of a newer version is refused with its reason
@@ -151,12 +151,26 @@ def same_pictures(recorded, replayed):
 
 def test_record_replay(ctx):
     account, password, captain = e2e.fresh_names(ctx.rng)
-    folder = os.path.join(ctx.folder, "play")
     sessions = os.path.join(ctx.folder, "sessions")
     recorded = {}
-    scripts = [("play", "play.script", ["--var", "NAME=" + captain]), ("return", "play-return.script", [])]
+    buyer, buyer_password, buyer_captain = e2e.fresh_names(ctx.rng)
+    price = 23
+    # The main job's five sessions: the first day, the return, and the auction trade between the
+    # player and a second new one. (name, script, data folder, account, password, variables)
+    scripts = [
+        ("play", "play.script", "play", account, password, ["--var", "NAME=" + captain]),
+        ("return", "play-return.script", "play", account, password, []),
+        ("auction-sell", "play-auction-sell.script", "play", account, password,
+         ["--var", "PRICE=%d" % price, "--var", "FEE=%d" % (price // 10)]),
+        ("auction-buy", "play-auction-buy.script", "buyer", buyer, buyer_password,
+         ["--var", "NAME=" + buyer_captain, "--var", "LOW=%d" % (price - 1), "--var", "HIGH=%d" % (price + 1)]),
+        ("auction-collect", "play-auction-collect.script", "play", account, password, []),
+    ]
     host = None
-    for name, script, extra in scripts:
+    for name, script, data, who, secret, extra in scripts:
+        if name == "auction-sell":
+            ctx.server.operator("--set-notice", "off")
+            ctx.server.operator("--add-gift", account, "3", "1")
         if name == "return":
             # The next day: gifts, and the notice board with its picture over HTTP.
             ctx.server.operator("--add-gift", account, "3", "1")
@@ -169,9 +183,9 @@ def test_record_replay(ctx):
         auto = os.path.join(ctx.folder, "shots-" + name)
         path = os.path.join(sessions, name + ".nvs")
         args = [ctx.args.client_exe, "--server", ctx.args.address, "--key-table", ctx.server.keys,
-                "--data-dir", folder, "--assets", os.path.join(ctx.args.source, "assets"),
+                "--data-dir", os.path.join(ctx.folder, data), "--assets", os.path.join(ctx.args.source, "assets"),
                 "--script", os.path.join(ctx.args.source, "scripts", script), "--events", "json",
-                "--var", "ID=" + account, "--var", "PW=" + password,
+                "--var", "ID=" + who, "--var", "PW=" + secret,
                 "--var", "SHOTS=" + os.path.join(ctx.folder, "named"), "--shots", auto,
                 "--record", path] + extra
         try:
@@ -180,13 +194,14 @@ def test_record_replay(ctx):
             if host:
                 host.terminate()
                 host.communicate(timeout=10)
+                host = None
         if run.returncode != 0:
             raise e2e.TestFailure("%s failed (status %d)\n%s" % (script, run.returncode, run.stderr[-4000:]))
         e2e.expect(os.path.isfile(path), "no session file " + path)
         e2e.expect(os.stat(path).st_mode & 0o077 == 0, "the session file is readable by others")
         with open(path, "rb") as f:
             data = f.read()
-        e2e.expect(password.encode() not in data and password.encode("utf-16-le") not in data,
+        e2e.expect(secret.encode() not in data and secret.encode("utf-16-le") not in data,
                    "the session file holds the password")
         recorded[name] = (path, auto, e2e.requests(events))
 
