@@ -34,7 +34,9 @@ void signatureOf(const nv::Node& node, int depth, std::uint64_t& h)
         // a battle puts up and takes down single sprites and numbers with every shot.
         if (depth > 1 && child->getChildrenCount() == 0)
             continue;
-        h = mix(h, reinterpret_cast<std::uintptr_t>(child.get()));
+        // By the node's serial, not its address: an address comes back for a new node as the
+        // allocator pleases, which differs between a session and its replay.
+        h = mix(h, child->getSerial());
         // Shown or hidden counts for the scene's own layers (popups that are kept and hidden);
         // below them, visibility changes all the time (effects, blinking marks).
         if (depth == 1)
@@ -88,7 +90,7 @@ std::uint64_t Shots::screenSignature() const
 {
     nv::Director* d = nv::Director::existing();
     nv::Scene* scene = d ? d->getRunningScene() : nullptr;
-    std::uint64_t h = reinterpret_cast<std::uintptr_t>(scene);
+    std::uint64_t h = scene ? scene->getSerial() : 0;
     if (scene)
         signatureOf(*scene, 1, h);
     return h;

@@ -21,7 +21,12 @@ std::uint64_t g_arrival = 0;
 const std::string kUpdateKey = "__update";
 } // namespace
 
-Node::Node() = default;
+namespace {
+std::uint64_t g_nodeSerial = 0;
+}
+
+// Nodes are made on the main thread only, in the order the game makes them.
+Node::Node() : m_serial(++g_nodeSerial) {}
 
 RefPtr<Node> Node::create()
 {

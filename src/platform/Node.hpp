@@ -104,6 +104,10 @@ public:
 
     int getTag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // The node's number in the order nodes were made in this process. Unlike its address (which
+    // the allocator hands out again), it tells a new node from one that went: the same in every
+    // run that makes the same nodes, so a replay can compare by it.
+    std::uint64_t getSerial() const { return m_serial; }
     int getZOrder() const { return m_z; }
     int getLocalZOrder() const { return m_z; }
     void setZOrder(int z);                            // reorders within the parent
@@ -250,6 +254,7 @@ private:
     Node* m_parent = nullptr;
     std::vector<RefPtr<Node>> m_children;
     int m_tag = kNoTag;
+    std::uint64_t m_serial = 0;
     int m_z = 0;
     std::uint64_t m_arrival = 0;
     RefPtr<Ref> m_userObject;
