@@ -10,6 +10,7 @@
 #include "lobby/LobbyParts.hpp"
 #include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
+#include "lobby/ResourceBar.hpp"
 #include "lobby/Tutorial.hpp"
 #include "fleet/TrainingLayer.hpp"
 #include "net/requests/BattleRequests.hpp"
@@ -100,50 +101,8 @@ void MainMenu::startMain()
     screen->addChild(bottom);
     const float topY = h - top->getContentSize().height / 2;
 
-    // 3. The fuel bar (opens the fuel-can popup) and the fuel countdown beside it.
-    auto fuelBar = nv::MenuItemImage::create(image("bar_oil.png"), image("bar_oil.png"),
-                                             [this](nv::MenuItem* sender) { oilBoxPopup(sender); });
-    const float fuelX = w / 2 - 110;
-    fuelBar->setPosition({fuelX - w / 2, topY - h / 2});
-    auto fuelMenu = nv::Menu::createWithItem(fuelBar);
-    fuelMenu->setPosition({w / 2, h / 2});
-    screen->addChild(fuelMenu);
-    const float fuelRight = fuelX + fuelBar->getContentSize().width / 2;
-
-    auto timer = nv::Label::create("00:00", "Helvetica", 16);
-    timer->setAnchorPoint({0, 0.5f});
-    timer->setPosition({fuelRight + 4, topY});
-    screen->addChild(timer);
-    fuelTimerLabel = timer;
-
-    // 4. The resource labels.
-    auto place = [&](nv::WeakRef<nv::LabelAtlas>& field, nv::Vec2 at, float scale) {
-        auto label = numberLabel("0");
-        label->setAnchorPoint({0.5f, 0.5f});
-        label->setPosition(at);
-        label->setScale(scale);
-        screen->addChild(label, 2);
-        field = label;
-    };
-    place(vipLevelLabel, {28, topY}, 1.0f);
-    place(levelLabel, {70, topY}, 1.0f);
-    place(fuelCanLabel, {fuelX - 50, topY + 12}, 0.7f);
-    place(fuelLabel, {fuelX + 10, topY}, 0.8f);
-    place(crewCountLabel, {w / 2 + 90, topY}, 0.7f);
-    place(costLabel, {w / 2 + 190, topY}, 0.7f);
-    place(mineralLabel, {w - 150, topY + 12}, 0.7f);
-    place(goldLabel, {w - 150, topY - 12}, 0.7f);
-
-    // 5. The experience bar and its decoration.
-    auto xp = nv::Sprite::create(image("bar_xp.png"));
-    xp->setAnchorPoint({0, 0.5f});
-    xp->setPosition({95, topY - 14});
-    xp->setScaleX(0);
-    screen->addChild(xp, 1);
-    xpBar = xp;
-    auto plus = nv::Sprite::create(image("btn_plus_off.png"));
-    plus->setPosition({fuelX - 80, topY});
-    screen->addChild(plus, 1);
+    // 3 to 5. The fuel bar, the resource labels and the experience bar.
+    resourcebar::build(*this, *screen, topY);
 
     // 6. The values.
     reDrawLabelAtlas();
