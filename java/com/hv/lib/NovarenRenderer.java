@@ -9,4 +9,10 @@ public final class NovarenRenderer {
 
     /** One frame: the main thread's queued work, the engine clock, drawing. */
     public static native void nativeStep(double seconds);
+
+    /** The app went to the background: the engine and the music pause. */
+    public static native void nativePause();
+
+    /** The app came back to the foreground. */
+    public static native void nativeResume();
 }

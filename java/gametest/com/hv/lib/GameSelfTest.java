@@ -132,6 +132,8 @@ public final class GameSelfTest {
             System.load(new java.io.File(args[0]).getAbsolutePath());
             check(GameProbe.setup(data.toString(), args[1]), "data and asset folders set");
 
+            Path crash = data.resolve("crash.nvs");
+            check(NovarenRecorder.nativeStart(crash.toString(), 0, 0), "the flight recorder starts");
             NovarenRenderer.nativeInit(800, 480);
             check(frameUntil(GameProbe::lobbyRunning, 5000), "the renderer start launched the lobby scene");
             check(GameProbe.watch(CMD_FUEL_TIMER), "a handler watches command 49");
@@ -166,6 +168,14 @@ public final class GameSelfTest {
             check(!GameProbe.connected(), "the game marks itself disconnected");
             check(GameProbe.onFrameThread(), "the dispatcher ran on the frame thread");
             peer.join(5000);
+            NovarenRenderer.nativePause();
+            NovarenRenderer.nativeResume();
+            Path session = data.resolve("session.nvs");
+            check(NovarenRecorder.nativeWrite(session.toString(), "self test"), "the recorder writes a session file");
+            byte[] file = Files.exists(session) ? Files.readAllBytes(session) : new byte[0];
+            check(file.length > 16 && new String(file, 0, 6, StandardCharsets.US_ASCII).equals("NVSESS"),
+                    "the session file starts with its marker");
+            NovarenRecorder.nativeStop();
             HVNetwork.close();
             GameProbe.shutdown();
         } finally {
