@@ -19,7 +19,6 @@
 #include "net/views/LobbyView.hpp"
 #include "net/views/Screens.hpp"
 #include "net/requests/Outbox.hpp"
-#include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/HVUtil.hpp"
 #include "platform/Director.hpp"

@@ -21,15 +21,9 @@
 #include "platform/Application.hpp"
 #include "platform/Ref.hpp"
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-namespace wire {
-class BodyWriter;
-}
 namespace request {
 class Outbox;
 }
