@@ -12,7 +12,8 @@
 //                 game time to play before the packet arrives; the body is as long as the
 //                 header says, or what is left of the input
 // After the last packet the game plays two more seconds. All waiting together is capped at
-// kGameTimeBudget, so no input runs long. The seeds are the answers of a real session against
+// kGameTimeBudget, so no input runs long. The game runs in frames of a tenth of a second (the
+// seeds send the same requests in the same order as at 60 frames a second). The seeds are the answers of a real session against
 // the reference server (scripts/record-seeds).
 
 #include "FuzzKeys.hpp"
@@ -101,20 +102,20 @@ private:
     {
         if (screen <= 1) {
             MainMenu& lobby = launch();
-            advance(3.6);
+            wait(3.6);
             if (auto* skip = findMenuItem("image/story/skip_off.png"))
                 tapNode(skip);
-            advance(0.4);
+            wait(0.4);
             if (screen == 0) {
                 typeInto(lobby.idBox.get(), "e1234567");
                 typeInto(lobby.passwordBox.get(), "zq123456");
                 tapIfShown("image/log_in/btn_login_off.png");
             } else {
                 tapIfShown("image/log_in/btn_join_off.png");
-                advance(0.6);
+                wait(0.6);
                 tapIfShown("image/log_in/notice_join_text_2.png");
                 tapIfShown("image/common/btn_confirm_off.png");
-                advance(0.4);
+                wait(0.4);
                 typeInto(lobby.idBox.get(), "e1234567");
                 typeInto(lobby.passwordBox.get(), "zq123456");
                 typeInto(lobby.nameBox.get(), "zq123456");
@@ -136,15 +137,20 @@ private:
     {
         seconds = std::min(seconds, kGameTimeBudget - m_played);
         if (seconds > 0) {
-            // Frames of a tenth of a second: the same timers, actions and answers as at 60 a
-            // second, in a sixth of the frames (the frames were most of a run's time).
-            const int whole = static_cast<int>(seconds / kPlayFrame);
-            frames(whole, static_cast<float>(kPlayFrame));
-            if (const double rest = seconds - whole * kPlayFrame; rest > 1e-6)
-                frame(static_cast<float>(rest));
+            wait(seconds);
             m_played += seconds;
         }
         traceSent();
+    }
+
+    // Frames of a tenth of a second: the same timers, actions and answers as at 60 a second, in
+    // a sixth of the frames (the frames were most of a run's time).
+    void wait(double seconds)
+    {
+        const int whole = static_cast<int>(seconds / kPlayFrame);
+        frames(whole, static_cast<float>(kPlayFrame));
+        if (const double rest = seconds - whole * kPlayFrame; rest > 1e-6)
+            frame(static_cast<float>(rest));
     }
 
     void answerPopup()
