@@ -121,7 +121,8 @@ void Shots::afterFrame(double now, const std::string& sceneName)
     std::snprintf(name, sizeof name, "%04d_t%07.2f_%s.png", ++m_counter, now,
                   withoutUnsafeCharacters(sceneName).c_str());
     std::string saved;
-    std::string error = save((std::filesystem::path(m_options.dir) / name).string(), saved);
+    // A bare name: save() puts it into the folder, whether that is given relative or absolute.
+    std::string error = save(name, saved);
     // A picture that failed on the writer's thread stops the automatic ones at the next.
     if (error.empty() && m_pictures)
         error = m_pictures->takeError();

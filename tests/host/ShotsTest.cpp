@@ -123,4 +123,18 @@ TEST_F(ShotsTest, NamedPicturesGoIntoTheShotsFolder)
     EXPECT_NE(m_shots->save((dataDir() / "plain-file" / "y.png").string(), saved), "");
 }
 
+TEST_F(ShotsTest, AFolderGivenRelativeHoldsThePicturesItself)
+{
+    // --shots rel from the current folder: the pictures go into rel/, not rel/rel/.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dataDir());
+    m_shots = std::make_unique<host::Shots>(host::Shots::Options{"rel", {}, {}});
+    runEmptyScene();
+    run(1.0);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(pictures(), 1u);
+    EXPECT_EQ(std::filesystem::path(m_shots->automatic()[0]).parent_path(), std::filesystem::path("rel"));
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / m_shots->automatic()[0]));
+}
+
 } // namespace
