@@ -11,6 +11,20 @@
 #include "platform/Director.hpp"
 #include "platform/Log.hpp"
 
+namespace {
+
+// What the lobby shows once the battle scene has closed: the resource bar redrawn and, on the
+// league screen, the fleet's new damage on its flagship.
+void lobbyAfterBattle(MainMenu& lobby)
+{
+    lobby.reDrawLabelAtlas();
+    if (lobby.currentMenu == MainMenu::kMenuLeague)
+        if (LeagueLayer* league = lobby.leagueLayer.get())
+            league->setFire(league->flagshipSprite.get());
+}
+
+} // namespace
+
 void GameMain::returnToLobby()
 {
     // Leaving releases this object; it must live to the end of this function.
@@ -45,13 +59,6 @@ void battleparts::leaveForLobby(GameMain& game)
     if (app->m_pGameMain == &game)
         app->m_pGameMain = nullptr;
     if (MainMenu* lobby = app->m_pMainMenu.get())
-        lobby->battleReturn();
+        lobbyAfterBattle(*lobby);
 }
 
-void MainMenu::battleReturn()
-{
-    reDrawLabelAtlas();
-    if (currentMenu == kMenuLeague)
-        if (LeagueLayer* league = leagueLayer.get())
-            league->setFire(league->flagshipSprite.get());
-}

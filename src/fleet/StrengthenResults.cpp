@@ -51,16 +51,31 @@ void addProgress(nv::Layer& layer, const char* title)
 
 } // namespace
 
+namespace {
+
 // The card the training result shows: the enchant target, the moved card, or the evolve target.
-int MainMenu::resultCardNo() const
+int resultCardNo(const MainMenu& lobby)
 {
-    const TrainingLayer* training = trainingLayer.get();
-    if (listKind == TrainingLayer::kEnchantTab)
+    const TrainingLayer* training = lobby.trainingLayer.get();
+    if (lobby.listKind == TrainingLayer::kEnchantTab)
         return training ? training->enchantTargetNo : 0;
-    if (listKind == TrainingLayer::kPositionTab)
-        return selectedRow;
+    if (lobby.listKind == TrainingLayer::kPositionTab)
+        return lobby.selectedRow;
     return training ? training->evolveTargetNo : 0;
 }
+
+// The result's OK button: it closes the popup and returns the screen to its list.
+void addResultOk(MainMenu& lobby, nv::Layer& layer)
+{
+    MainMenu* self = &lobby;   // the popup layer is the lobby's child: it goes first
+    auto ok = nv::MenuItemImage::create("image/common/btn_ok_off2.png", "image/common/btn_ok_on2.png",
+                                        [self](nv::MenuItem* sender) { self->removeHidepopup2(sender); });
+    auto menu = nv::Menu::createWithItem(ok);
+    menu->setPosition({400, 50});
+    layer.addChild(menu, 5);
+}
+
+} // namespace
 
 void MainMenu::setMoveupAni()
 {
@@ -73,7 +88,7 @@ void MainMenu::setMoveupAni()
 
     auto picture = nv::Sprite::create("image/card/card_bg.png");
     picture->setPosition({400, 260});
-    CardInfo::setCardImg(picture.get(), lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo()));
+    CardInfo::setCardImg(picture.get(), lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo(*this)));
     layer->addChild(picture, 2, kResultPictureTag);
     addProgress(*layer, enchant ? "image/training/title_evol.png" : "image/training/title_evol2.png");
 
@@ -107,7 +122,7 @@ void MainMenu::cardMoveupAfterCallback(nv::Node* /*sender*/)
     if (!layer)
         return;
     app->Sound_Effect_Start("sound/enchant.mp3");
-    CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo());
+    CardInfo* card = lobbyparts::cardNumbered(app->m_pCardList.get(), resultCardNo(*this));
     if (card && listKind == TrainingLayer::kEvolveTab)
         card->movedMark = false;
     layer->removeChildByTag(kResultSheetTag, true);
@@ -115,16 +130,7 @@ void MainMenu::cardMoveupAfterCallback(nv::Node* /*sender*/)
     sheet->setPosition(kSheetAt);
     layer->addChild(sheet, 3, kResultSheetTag);
     setCardStat(card, sheet.get());
-    addResultOk(*layer);
-}
-
-void MainMenu::addResultOk(nv::Layer& layer)
-{
-    auto ok = nv::MenuItemImage::create("image/common/btn_ok_off2.png", "image/common/btn_ok_on2.png",
-                                        [this](nv::MenuItem* sender) { removeHidepopup2(sender); });
-    auto menu = nv::Menu::createWithItem(ok);
-    menu->setPosition({400, 50});
-    layer.addChild(menu, 5);
+    addResultOk(*this, *layer);
 }
 
 void MainMenu::setBattleShipAni()
@@ -179,5 +185,5 @@ void MainMenu::shipMoveupAfterCallback(nv::Node* /*sender*/)
                 break;
             }
     }
-    addResultOk(*layer);
+    addResultOk(*this, *layer);
 }

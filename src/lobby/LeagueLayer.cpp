@@ -196,11 +196,3 @@ void LeagueLayer::battleStartCallBack(nv::Node* /*sender*/)
 
 // ---- The lobby's side ---------------------------------------------------------------------------
 
-void MainMenu::createLeagueLayer()
-{
-    auto layer = LeagueLayer::create();
-    leagueLayer = layer;
-    createMenuLayer();
-    if (auto* container = menuLayer.get())
-        container->addChild(layer);
-}

@@ -176,9 +176,7 @@ public:
     void placeEditBox(nv::EditBox* box, nv::Vec2 at);
 
     // ---- League screen ------------------------------------------------------------------------
-    // First versions in LeagueLayer.cpp, which the league screen takes over.
-    // Creates the league screen, stores it in leagueLayer and adds it to menuLayer.
-    void createLeagueLayer();
+    // (FuelPopups.cpp)
     // The fuel bar of the resource bar: the fuel-can offer, or the shop when there are no cans.
     void oilBoxPopup(nv::Node* sender);
     // The offer's confirm button: closes it and uses a can (command 47).
@@ -353,12 +351,6 @@ public:
     void tutoChangeCardCallback(nv::Node* sender);
     void tutoRepairCallback(nv::Node* sender);
 
-    // ---- Battle return ------------------------------------------------------------------------
-    // (what the lobby does when the battle scene closes)
-    // The battle scene closed (battle/GameMainLobbyReturn.cpp): the resource bar is redrawn and
-    // the league screen, when it is the current one, shows the fleet's new damage on its flagship.
-    void battleReturn();
-
     // ==== Fields, in declaration order ==========================================================
 
     // Screen layers and containers.
@@ -455,9 +447,4 @@ public:
 
 protected:
     MainMenu() = default;
-
-private:
-    int resultCardNo() const;
-    nv::Layer* replaceDrawLayer();
-    void addResultOk(nv::Layer& layer);
 };

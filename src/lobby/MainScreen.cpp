@@ -7,6 +7,7 @@
 #include "auction/AuctionLayer.hpp"
 #include "fleet/BattleShipLayer.hpp"
 #include "fleet/CrewLayer.hpp"
+#include "lobby/LeagueLayer.hpp"
 #include "lobby/LobbyParts.hpp"
 #include "lobby/OptionLayer.hpp"
 #include "lobby/RepairLayer.hpp"
@@ -262,7 +263,7 @@ void MainMenu::menuCallBack(nv::Node* sender)
             l->setVisible(true);
         if (auto* l = damageLabel.get())
             l->setVisible(true);
-        createLeagueLayer();
+        addScreen(leagueLayer, LeagueLayer::create());
         break;
     case kMenuBattleShip:
         currentMenu = kMenuBattleShip;

@@ -72,15 +72,20 @@ void MainMenu::drawAniCallBack(nv::Node* /*sender*/)
         setDrawShipInfo();
 }
 
-nv::Layer* MainMenu::replaceDrawLayer()
+namespace {
+
+// A fresh layer for the next drawn card or ship, in place of the one shown.
+nv::Layer* replaceDrawLayer(MainMenu& lobby)
 {
-    if (auto* old = drawLayer.get())
+    if (auto* old = lobby.drawLayer.get())
         old->removeFromParentAndCleanup(true);
     auto layer = nv::Layer::create();
-    addChild(layer, kDrawLayerZ);
-    drawLayer = layer;
+    lobby.addChild(layer, kDrawLayerZ);
+    lobby.drawLayer = layer;
     return layer.get();
 }
+
+} // namespace
 
 void MainMenu::setDrawCardInfo()
 {
@@ -91,7 +96,7 @@ void MainMenu::setDrawCardInfo()
         card->drawMark = false;
     else
         card = app->m_pDrawCardList->items().back().get();
-    nv::Layer* layer = replaceDrawLayer();
+    nv::Layer* layer = replaceDrawLayer(*this);
     auto picture = nv::Sprite::create("image/card/card_bg.png");
     picture->setPosition({winSize.width / 2 - 110, winSize.height / 2 + 10});
     CardInfo::setCardImg(picture.get(), card);
@@ -112,7 +117,7 @@ void MainMenu::setDrawShipInfo()
         ship->drawMark = false;
     else
         ship = app->m_pDrawShipList->items().back().get();
-    nv::Layer* layer = replaceDrawLayer();
+    nv::Layer* layer = replaceDrawLayer(*this);
     auto picture = nv::Sprite::create(ship->getPath_Picture());
     picture->setPosition({winSize.width / 2 - 110, winSize.height / 2 + 10});
     layer->addChild(picture, 1, kRecvPictureTag);
