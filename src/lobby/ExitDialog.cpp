@@ -4,6 +4,7 @@
 #include "lobby/MainMenu.hpp"
 
 #include "platform/Director.hpp"
+#include "title/Forms.hpp"
 #include "ui/PriorityMenu.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ void hideBoxes(MainMenu& menu)
         if (!box)
             continue;
         const nv::Vec2 place = box->getNumberOfRunningActions() > 0 ? menu.editBoxPlaces[i] : box->getPosition();
-        menu.placeEditBox(box, place);
+        title::placeBox(menu, box, place);
     }
 }
 
@@ -32,7 +33,7 @@ void restoreBoxes(MainMenu& menu)
     const auto fields = boxes(menu);
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (nv::EditBox* box = fields[i])
-            menu.placeEditBox(box, menu.editBoxPlaces[i]);
+            title::placeBox(menu, box, menu.editBoxPlaces[i]);
 }
 
 void closeDialog(MainMenu& menu)

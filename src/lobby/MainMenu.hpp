@@ -168,12 +168,7 @@ public:
     static constexpr nv::Vec2 kJoinIdBoxAt{460, 220}, kJoinPasswordBoxAt{460, 170}, kJoinConfirmBoxAt{460, 120};
     static constexpr nv::Vec2 kNameBoxAt{470, 160};
     static constexpr nv::Vec2 kBoxesAway{-500, -500};   // off screen while a request runs
-    // Moves every text box that exists to `at` (boxes are drawn above all layers, so they are
-    // moved away rather than hidden).
-    void moveEditBoxes(nv::Vec2 at);
-    // Puts one text box at `at`. Under the exit dialog the place is only remembered: the box
-    // stays out of sight and goes there when the dialog closes.
-    void placeEditBox(nv::EditBox* box, nv::Vec2 at);
+    // Moving the boxes to these places: title::moveBoxes and title::placeBox (title/Forms.hpp).
 
     // ---- League screen ------------------------------------------------------------------------
     // (FuelPopups.cpp)

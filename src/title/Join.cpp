@@ -8,6 +8,7 @@
 #include "net/requests/AccountRequests.hpp"
 #include "platform/Content.hpp"
 #include "platform/Log.hpp"
+#include "title/Forms.hpp"
 #include "ui/GenericP.hpp"
 
 #include <cstring>
@@ -125,7 +126,7 @@ void MainMenu::stateLoginJoin(nv::Node* sender)
     app->showNetworkDialog();
     std::memset(app->m_szLoginId, 0, sizeof app->m_szLoginId);
     std::memset(app->m_szLoginPw, 0, sizeof app->m_szLoginPw);
-    moveEditBoxes(kBoxesAway);
+    title::moveBoxes(*this, kBoxesAway);
     // The connection's login carries no credentials; its answer sends the join (joinContinue).
     loginRequested = false;
     if (!app->m_bConnected)
@@ -179,7 +180,7 @@ void MainMenu::stateLoginName(nv::Node* sender)
     }
 
     app->showNetworkDialog();
-    moveEditBoxes(kBoxesAway);
+    title::moveBoxes(*this, kBoxesAway);
     app->Sound_Effect_Start("sound/button.m4a");
     request::nameCheck(app->outbox(), name);
 }

@@ -65,22 +65,22 @@ std::string textOf(const nv::WeakRef<nv::EditBox>& box)
 
 // ---- Text boxes ---------------------------------------------------------------------------------
 
-void MainMenu::moveEditBoxes(nv::Vec2 at)
+void title::moveBoxes(MainMenu& lobby, nv::Vec2 at)
 {
-    for (auto* box : {idBox.get(), passwordBox.get(), nameBox.get()})
-        placeEditBox(box, at);
+    for (auto* box : {lobby.idBox.get(), lobby.passwordBox.get(), lobby.nameBox.get()})
+        placeBox(lobby, box, at);
 }
 
-void MainMenu::placeEditBox(nv::EditBox* box, nv::Vec2 at)
+void title::placeBox(MainMenu& lobby, nv::EditBox* box, nv::Vec2 at)
 {
     if (!box)
         return;
     box->stopAllActions();
-    const nv::EditBox* fields[] = {idBox.get(), passwordBox.get(), nameBox.get()};
-    for (std::size_t i = 0; i < editBoxPlaces.size(); ++i)
+    const nv::EditBox* fields[] = {lobby.idBox.get(), lobby.passwordBox.get(), lobby.nameBox.get()};
+    for (std::size_t i = 0; i < lobby.editBoxPlaces.size(); ++i)
         if (fields[i] == box)
-            editBoxPlaces[i] = at;
-    box->setPosition(exitDialogLayer ? nv::Vec2{at.x, at.y - kTextBoxAway} : at);
+            lobby.editBoxPlaces[i] = at;
+    box->setPosition(lobby.exitDialogLayer ? nv::Vec2{at.x, at.y - MainMenu::kTextBoxAway} : at);
 }
 
 void MainMenu::removeEditBox()
@@ -122,7 +122,7 @@ void addBox(MainMenu& lobby, nv::WeakRef<nv::EditBox>& field, nv::RefPtr<nv::Edi
     lobby.addChild(box, kEditBoxZ);
     field = box;
     // Under the exit dialog there is no slide: the box waits out of sight for its place.
-    lobby.placeEditBox(box.get(), at);
+    placeBox(lobby, box.get(), at);
     if (!lobby.exitDialogLayer)
         slideIn(*box, at);
 }
@@ -358,7 +358,7 @@ void MainMenu::stateLogin(nv::Node* sender)
     writeScrambledField(*app->m_pXOR, app->m_szLoginId, sizeof app->m_szLoginId, id);
     writeScrambledField(*app->m_pXOR, app->m_szLoginPw, sizeof app->m_szLoginPw, password);
     loginRequested = true;
-    moveEditBoxes(kBoxesAway);
+    title::moveBoxes(*this, kBoxesAway);
     // The connection's own callback sends the login once it stands.
     if (!app->m_bConnected)
         app->m_pNetwork->connect();

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.hpp"
 #include "lobby/MainMenu.hpp"
+#include "title/Forms.hpp"
 
 MainMenu* TitleSignInView::menu() const
 {
@@ -29,17 +30,17 @@ void TitleSignInView::joinContinue()
 void TitleSignInView::restoreLoginBoxes()
 {
     if (MainMenu* m = menu()) {
-        m->placeEditBox(m->idBox.get(), MainMenu::kLoginIdBoxAt);
-        m->placeEditBox(m->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
+        title::placeBox(*m, m->idBox.get(), MainMenu::kLoginIdBoxAt);
+        title::placeBox(*m, m->passwordBox.get(), MainMenu::kLoginPasswordBoxAt);
     }
 }
 
 void TitleSignInView::restoreJoinBoxes()
 {
     if (MainMenu* m = menu()) {
-        m->placeEditBox(m->idBox.get(), MainMenu::kJoinIdBoxAt);
-        m->placeEditBox(m->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
-        m->placeEditBox(m->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
+        title::placeBox(*m, m->idBox.get(), MainMenu::kJoinIdBoxAt);
+        title::placeBox(*m, m->passwordBox.get(), MainMenu::kJoinPasswordBoxAt);
+        title::placeBox(*m, m->nameBox.get(), MainMenu::kJoinConfirmBoxAt);
     }
 }
 
@@ -47,7 +48,7 @@ void TitleSignInView::restoreNameBox()
 {
     // The naming form keeps its name in the id box.
     if (MainMenu* m = menu())
-        m->placeEditBox(m->idBox.get(), MainMenu::kNameBoxAt);
+        title::placeBox(*m, m->idBox.get(), MainMenu::kNameBoxAt);
 }
 
 std::string TitleSignInView::typedId() const

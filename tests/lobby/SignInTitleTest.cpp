@@ -6,6 +6,7 @@
 
 #include "net/HVNetworkBrg.hpp"
 #include "platform/SettingsStore.hpp"
+#include "title/Forms.hpp"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(SignInTitle, AnOldClientOnlyGetsTheUpdateOffer)
 TEST_F(SignInTitle, TheUpdateOfferOpensOnlyWebAddressesAndItsCancelEndsTheGame)
 {
     MainMenu& lobby = toLoginForm();
-    lobby.moveEditBoxes(MainMenu::kBoxesAway);   // as while the login request runs
+    title::moveBoxes(lobby, MainMenu::kBoxesAway);   // as while the login request runs
     for (const char* address : {"file:///data/data/app/settings.db", "javascript:alert(1)", "intent://pay#Intent;end",
                                 "https://", "http://host/a b"}) {
         lobby.updateCheckPopup(address);

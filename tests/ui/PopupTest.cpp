@@ -1,6 +1,7 @@
 // Toasts, generic popups, priority menus and the waiting dialog with its 30-second box.
 
 #include "support/GameAppFixture.hpp"
+#include "title/Forms.hpp"
 
 #include "wire/Commands.hpp"
 #include "ui/GenericP.hpp"
@@ -311,7 +312,7 @@ TEST_F(PopupTest, TimedOutBoxReconnectsAndTheLoginFollows)
     // By now the title shows its login form; its text boxes are drawn above every layer and would
     // take the tap, so they step aside as they do whenever a request is in flight.
     if (MainMenu* lobby = app.m_pMainMenu.get())
-        lobby->moveEditBoxes(MainMenu::kBoxesAway);
+        title::moveBoxes(*lobby, MainMenu::kBoxesAway);
     ASSERT_TRUE(tapImage("image/common/btn_confirm_off.png"));
     EXPECT_FALSE(app.isNetworkDialogShown());
     EXPECT_EQ(countOf<PopupLayer>(true), 0u);
