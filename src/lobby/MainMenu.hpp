@@ -10,12 +10,17 @@
 // Node fields are weak links to children of the scene: they read null once the node is gone, so
 // a removed screen never leaves a dangling pointer behind.
 //
-// Methods are spread over files by concern:
-//   MainMenu.cpp             scene factory, initialisation, shared close callbacks, popup layer 2
-//   MainMenuMain.cpp         startMain, background, menu switch, option button, one-second timer
-//   MainMenuResourceBar.cpp  resource bar, experience bar, crew cost, timer labels, damage label
-//   MainMenuExitDialog.cpp   back key and the exit dialog
-//   the sections marked below belong to the screens that add them.
+// The methods are the entry points the screens, the views and the engine call; the work lives
+// in parts with one concern each, which reach the lobby through a plain reference:
+//   lobby/MainMenu.cpp           scene factory, initialisation, shared close callbacks, popup layer 2
+//   lobby/MainScreen.cpp         startMain, background, menu switch, option button, one-second timer
+//   lobby/ResourceBar.hpp        resourcebar: the bar's labels and values, timer and damage labels
+//   lobby/LobbyList.hpp          LobbyList: the list view's rows, touches and display list
+//   lobby/Tutorial.hpp           tutorial: the first-visit guides as a table of steps
+//   lobby/ExitDialog.cpp         back key and the exit dialog
+//   title/Forms.hpp              title: one builder per form state, the text boxes' places
+//   cards/CardViews.hpp          cardviews: panels, sheets, rows, list order, gun-port names
+//   the sections marked below name the files of the screens that add the rest.
 
 #include "cards/CardViews.hpp"
 #include "lobby/LobbyList.hpp"
@@ -133,8 +138,8 @@ public:
     bool onTouchBegan(const nv::Touch& touch) override;
 
     // ---- Title, login and join (title screens) ------------------------------------------------
-    // loadLogo is called at the end of init(); its first version lives in MainMenuTitle.cpp,
-    // which the title screens take over.
+    // (title/Title.cpp, title/LoginForms.cpp, title/Join.cpp) loadLogo is called at the end of
+    // init().
     void loadLogo();
     void startOpening(nv::Node* logo);
     void showOpening();
@@ -177,7 +182,7 @@ public:
     // The offer's confirm button: closes it and uses a can (command 47).
     void flagOilCallback(nv::Node* sender);
 
-    // ---- First popup, gifts, received items ---------------------------------------------------
+    // ---- First popup, gifts, received items (lobby/CannonOverview.cpp, Gifts.cpp, ReceivedItems.cpp)
     // The gun-position overview a new player sees once the starter ship exists; its OK button
     // (removeFirstPopup) closes it and builds the main screen.
     void showFirstPopup();
@@ -285,7 +290,7 @@ public:
     std::size_t numberOfCellsInTableView(nv::TableView* table) override;
     void tableCellTouched(nv::TableView* table, nv::TableViewCell* cell) override;
     // Rows of the auction lists (kinds 11 and 12 from m_pAuctionList, 13 from m_pAuctionCardList;
-    // MainMenuAuctionRows.cpp). The reload twins rewrite the same children (tags 1000 to 1013).
+    // auction/AuctionRows.cpp). The reload twins rewrite the same children (tags 1000 to 1013).
     void initAuctionTableView(nv::TableViewCell* cell, AuctionInfo* row);
     void reLoadAuctionListTableView(nv::TableViewCell* cell, AuctionInfo* row);
     void initAuctionInfoTableView(nv::TableViewCell* cell, CardInfo* card);
@@ -296,7 +301,7 @@ public:
     void initRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);
     void reLoadRankListTableView(nv::TableViewCell* cell, LeagueInfo* row);
 
-    // ---- Sale and enchant confirmation (MainMenuSale.cpp) ---------------------------------------
+    // ---- Sale and enchant confirmation (lobby/SaleConfirm.cpp) ----------------------------------
     // OK of the "선원 판매", "함선 판매" and "선원 강화" popups: 23 on the battleship screen, 39 on
     // the training screen (after the gold check), 32 anywhere else.
     void cardSellOKCallBack(nv::Node* sender);
@@ -305,7 +310,7 @@ public:
     // A sale completed: the selling screen's sale tab is rebuilt from the changed lists.
     void showSellCardFinish();
 
-    // ---- Draw sequence (MainMenuDraw.cpp) -----------------------------------------------------
+    // ---- Draw sequence (shop/DrawSequence.cpp) ------------------------------------------------
     // After a draw: the effect, then each drawn card (then ship) with its sheet; OK shows the
     // next one, and after the last the shop's crew tab again.
     void setDrawAni();
@@ -315,7 +320,7 @@ public:
     void setDrawShipInfo();
     nv::WeakRef<nv::Layer> drawLayer;
 
-    // ---- Strengthening results (MainMenuResults.cpp) -----------------------------------------
+    // ---- Strengthening results (fleet/StrengthenResults.cpp) ---------------------------------
     // The training result: list kind 7 the enchant target (effect "gh", 6 frames), otherwise
     // "jh" with 7 frames on the moved card (kind 9) or the evolve target; then its stat sheet.
     void setMoveupAni();
