@@ -1,8 +1,11 @@
 # ctest helper for a shared library the app loads. Given SYSTEM (and SHIPPED), fails when it needs
 # a library whose soname matches neither: the phone's own, or the few the app ships beside it.
-# Given EXPORTS, fails when it exports a symbol whose name that expression does not match.
-#   cmake -DREADELF=<readelf> -DLIBRARY=<file> [-DSYSTEM=<regex> [-DSHIPPED=<regex>]] [-DEXPORTS=<regex>]
-#         -P CheckSharedLibrary.cmake
+# Given EXPORTS, fails when it exports a symbol whose name that expression does not match, and
+# given REQUIRED (names separated by commas) also when one of those is not exported.
+#   cmake -DREADELF=<readelf> -DLIBRARY=<file> [-DSYSTEM=<regex> [-DSHIPPED=<regex>]]
+#         [-DEXPORTS=<regex> [-DREQUIRED=<name,...>]] -P CheckSharedLibrary.cmake
+
+cmake_policy(SET CMP0057 NEW)   # IN_LIST
 
 function(read_elf what out)
   execute_process(COMMAND ${READELF} ${what} -W ${LIBRARY} OUTPUT_VARIABLE _text RESULT_VARIABLE _rc ERROR_QUIET)
@@ -54,6 +57,19 @@ if(DEFINED EXPORTS)
   if(_unexpected)
     list(JOIN _unexpected ", " _list)
     message(FATAL_ERROR "${LIBRARY} exports more than its entry points: ${_list}")
+  endif()
+  if(DEFINED REQUIRED)
+    string(REPLACE "," ";" _required "${REQUIRED}")
+    set(_missing "")
+    foreach(_name ${_required})
+      if(NOT _name IN_LIST _exported)
+        list(APPEND _missing ${_name})
+      endif()
+    endforeach()
+    if(_missing)
+      list(JOIN _missing ", " _list)
+      message(FATAL_ERROR "${LIBRARY} does not export ${_list}")
+    endif()
   endif()
   list(JOIN _exported ", " _list)
   message(STATUS "exports ${_list}")

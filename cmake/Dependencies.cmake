@@ -5,7 +5,9 @@ find_package(Threads REQUIRED)
 
 # The game library itself.
 find_package(SQLite3 REQUIRED)
-find_package(CURL REQUIRED)
+if(NOVAREN_HTTP_CURL)
+  find_package(CURL REQUIRED)
+endif()
 find_package(nlohmann_json REQUIRED)
 if(NOVAREN_BUNDLE_DEPS)
   # toml++ compiled from its headers into whoever includes them: nothing of it to ship.

@@ -48,20 +48,23 @@ if(NOVAREN_TESTS)
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:novaren_jni> -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoAsio.cmake)
   set_tests_properties(novaren_jni_links_no_asio PROPERTIES LABELS jni)
   # The VM looks up only the load hooks and the native methods; the version script hides the rest.
+  set(_entry_points JNI_OnLoad JNI_OnUnload
+      Java_com_hv_lib_HVNetwork_NativeCReadCB Java_com_hv_lib_HVNetwork_NativeCDisconnectCB
+      Java_com_hv_lib_HVNetwork_NativeHttpCB
+      Java_com_hv_lib_NovarenRenderer_nativeInit Java_com_hv_lib_NovarenRenderer_nativeStep)
+  list(JOIN _entry_points "|" _entry_regex)
+  list(JOIN _entry_points "," _entry_list)
   add_test(NAME novaren_jni_exports_only_the_entry_points
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:novaren_jni>
-            "-DEXPORTS=^(JNI_OnLoad|JNI_OnUnload|Java_com_hv_lib_[A-Za-z0-9_]+)$"
+            "-DEXPORTS=^(${_entry_regex})$" "-DREQUIRED=${_entry_list}"
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckSharedLibrary.cmake)
   set_tests_properties(novaren_jni_exports_only_the_entry_points PROPERTIES LABELS jni)
   if(NOVAREN_BUNDLE_DEPS)
     # The phone's system libraries: the C library with its loader, libm, libdl, its log.
     set(_system_needs "^(ld-linux[-a-z0-9_]*\\.so|libc\\.so|libm\\.so|libdl\\.so|libpthread\\.so|liblog\\.so)")
-    # libcurl's Debian archive cannot be linked whole (see cmake/Bundle.cmake): the one outside
-    # library the app ships beside this one.
-    set(_shipped_needs "^libcurl\\.so")
     add_test(NAME novaren_jni_needs_system_libraries
       COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:novaren_jni>
-              "-DSYSTEM=${_system_needs}" "-DSHIPPED=${_shipped_needs}"
+              "-DSYSTEM=${_system_needs}"
               -P ${CMAKE_SOURCE_DIR}/cmake/CheckSharedLibrary.cmake)
     set_tests_properties(novaren_jni_needs_system_libraries PROPERTIES LABELS jni)
   endif()

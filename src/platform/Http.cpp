@@ -1,16 +1,16 @@
 #include "platform/Http.hpp"
 
+#include "platform/MainQueue.hpp"
 #include "platform/SessionTap.hpp"
 
-#include "platform/Log.hpp"
-#include "platform/MainQueue.hpp"
-
-#include <curl/curl.h>
+#if NOVAREN_HTTP_CURL
+#include "platform/HttpCurl.hpp"
+#endif
 
 #include <atomic>
-#include <list>
+#include <cstdint>
 #include <mutex>
-#include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace nv {
@@ -22,72 +22,108 @@ std::unique_ptr<HttpClient>& clientSlot()
     return slot;
 }
 
-// Refuses anything but an absolute http or https address before it reaches the transfer code.
-bool allowedScheme(const std::string& url, std::string& why)
+HttpTransportFactory& factorySlot()
 {
-    CURLU* u = curl_url();
-    if (!u) {
-        why = "out of memory";
+    static HttpTransportFactory factory;
+    return factory;
+}
+
+bool schemeCharacter(unsigned char c, bool first)
+{
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return first ? letter : letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Refuses anything but an absolute http or https address with a host before a transport sees
+// it: whatever the transport, the game server's addresses never reach files or other schemes.
+bool allowedAddress(const std::string& url, std::string& why)
+{
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F) {
+            why = "malformed address";
+            return false;
+        }
+    }
+    if (url.empty()) {
+        why = "malformed address";
         return false;
     }
-    bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-        why = "malformed address";
-    } else {
-        char* scheme = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme) {
-            const std::string s = scheme;
-            ok = s == "http" || s == "https";
-            if (!ok)
-                why = "scheme not allowed: " + s;
-        } else {
-            why = "address without a scheme";
-        }
-        curl_free(scheme);
+    const std::size_t colon = url.find(':');
+    bool schemeShaped = colon != std::string::npos && colon > 0;
+    for (std::size_t i = 0; schemeShaped && i < colon; ++i)
+        schemeShaped = schemeCharacter(static_cast<unsigned char>(url[i]), i == 0);
+    if (!schemeShaped) {
+        why = "address without a scheme";
+        return false;
     }
-    curl_url_cleanup(u);
-    return ok;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (scheme != "http" && scheme != "https") {
+        why = "scheme not allowed: " + scheme;
+        return false;
+    }
+    if (url.compare(colon, 3, "://") != 0) {
+        why = "malformed address";
+        return false;
+    }
+    const std::size_t from = colon + 3;
+    const std::size_t to = url.find_first_of("/?#", from);
+    std::string authority = url.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host = authority;
+    std::string port;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) {
+            why = "malformed address";
+            return false;
+        }
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') {
+                why = "malformed address";
+                return false;
+            }
+            port = authority.substr(close + 2);
+        }
+    } else if (const std::size_t c = authority.find(':'); c != std::string::npos) {
+        host = authority.substr(0, c);
+        port = authority.substr(c + 1);
+    }
+    if (host.empty() || host == "[]") {
+        why = "address without a host";
+        return false;
+    }
+    if (port.size() > 5 || (!port.empty() && port.find_first_not_of("0123456789") != std::string::npos) ||
+        (!port.empty() && std::stoul(port) > 65535)) {
+        why = "malformed address";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
+// What the client owes: every request sent and not yet answered. Shared with the transports'
+// completions, which may outlive the client (a late answer then finds nobody and is dropped).
 struct HttpClient::Impl {
-    struct Request {
+    struct Open {
         std::string url;
         std::string tag;
         HttpCallback callback;
-        HttpSettings settings;
-    };
-
-    struct Transfer {
-        CURL* easy = nullptr;
-        HttpResponse response;
-        HttpCallback callback;
         std::size_t limit = 0;
-        bool overLimit = false;
-        char errorBuffer[CURL_ERROR_SIZE] = {};
     };
 
-    mutable std::mutex mutex;
+    std::mutex mutex;
     HttpSettings settings;
-    std::vector<Request> incoming;
-    bool stopping = false;
+    std::unordered_map<std::uint64_t, Open> open;
+    std::uint64_t nextId = 1;
+    bool closed = false;
     std::atomic<std::size_t> inFlight{0};
-    CURLM* multi = nullptr;
-    std::list<Transfer> active;   // list: transfers keep their address while curl holds it
-    std::thread worker;
-
-    static size_t onBody(char* data, size_t size, size_t count, void* user)
-    {
-        auto* t = static_cast<Transfer*>(user);
-        const size_t n = size * count;
-        if (t->response.body.size() + n > t->limit) {
-            t->overLimit = true;
-            return 0;   // makes curl stop with a write error
-        }
-        t->response.body.insert(t->response.body.end(), data, data + n);
-        return n;
-    }
 
     void answer(HttpCallback callback, HttpResponse response)
     {
@@ -97,151 +133,77 @@ struct HttpClient::Impl {
         inFlight.fetch_sub(1);
     }
 
-    void start(Request&& req)
+    void finish(std::uint64_t id, HttpResponse response)
     {
-        Transfer& t = active.emplace_back();
-        t.response.url = std::move(req.url);
-        t.response.tag = std::move(req.tag);
-        t.callback = std::move(req.callback);
-        t.limit = req.settings.maxResponseBytes;
-        t.easy = curl_easy_init();
-        if (!t.easy) {
-            t.response.error = "cannot create a transfer";
-            finish(std::prev(active.end()));
-            return;
+        Open o;
+        {
+            std::lock_guard lock(mutex);
+            auto it = open.find(id);
+            if (it == open.end())
+                return;   // answered already, or cancelled
+            o = std::move(it->second);
+            open.erase(it);
         }
-        CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, t.response.url.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.settings.maxRedirects > 0 ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, req.settings.maxRedirects);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.settings.connectTimeout.count()));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(req.settings.totalTimeout.count()));
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "novaren/0.1");
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-            t.response.error = "cannot start the transfer";
-            finish(std::prev(active.end()));
+        response.url = std::move(o.url);
+        response.tag = std::move(o.tag);
+        if (response.body.size() > o.limit) {
+            response.body.clear();
+            response.error = "response larger than " + std::to_string(o.limit) + " bytes";
         }
-    }
-
-    void finish(std::list<Transfer>::iterator it)
-    {
-        if (it->easy) {
-            curl_multi_remove_handle(multi, it->easy);
-            curl_easy_cleanup(it->easy);
-            it->easy = nullptr;
-        }
-        HttpCallback cb = std::move(it->callback);
-        HttpResponse r = std::move(it->response);
-        active.erase(it);
-        answer(std::move(cb), std::move(r));
-    }
-
-    void complete(Transfer& t, CURLcode result)
-    {
-        long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-        t.response.status = status;
-        if (result == CURLE_OK) {
-            if (status < 200 || status >= 300)
-                t.response.error = "HTTP status " + std::to_string(status);
-        } else {
-            t.response.body.clear();
-            if (t.overLimit || result == CURLE_FILESIZE_EXCEEDED)
-                t.response.error = "response larger than " + std::to_string(t.limit) + " bytes";
-            else if (t.errorBuffer[0])
-                t.response.error = t.errorBuffer;
-            else
-                t.response.error = curl_easy_strerror(result);
-        }
-        for (auto it = active.begin(); it != active.end(); ++it) {
-            if (&*it == &t) {
-                finish(it);
-                return;
-            }
-        }
-    }
-
-    void run()
-    {
-        for (;;) {
-            std::vector<Request> batch;
-            bool stop;
-            {
-                std::lock_guard lock(mutex);
-                batch.swap(incoming);
-                stop = stopping;
-            }
-            if (stop) {
-                for (auto& req : batch) {
-                    HttpResponse r;
-                    r.url = std::move(req.url);
-                    r.tag = std::move(req.tag);
-                    r.error = "request cancelled";
-                    answer(std::move(req.callback), std::move(r));
-                }
-                while (!active.empty()) {
-                    active.front().response.body.clear();
-                    active.front().response.error = "request cancelled";
-                    finish(active.begin());
-                }
-                return;
-            }
-            for (auto& req : batch)
-                start(std::move(req));
-
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-                if (msg->msg != CURLMSG_DONE)
-                    continue;
-                Transfer* t = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-                const CURLcode result = msg->data.result;
-                if (t)
-                    complete(*t, result);
-            }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
+        answer(std::move(o.callback), std::move(response));
     }
 };
 
-HttpClient::HttpClient() : m_impl(std::make_unique<Impl>())
+std::unique_ptr<HttpTransport> HttpClient::defaultTransport()
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_impl->multi = curl_multi_init();
-    m_impl->worker = std::thread([impl = m_impl.get()] { impl->run(); });
+#if NOVAREN_HTTP_CURL
+    return makeCurlTransport();
+#else
+    return nullptr;
+#endif
+}
+
+HttpClient::HttpClient(std::unique_ptr<HttpTransport> transport)
+    : m_impl(std::make_shared<Impl>()), m_transport(std::move(transport))
+{
 }
 
 HttpClient::~HttpClient()
 {
     {
         std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
+        m_impl->closed = true;
     }
-    curl_multi_wakeup(m_impl->multi);
-    if (m_impl->worker.joinable())
-        m_impl->worker.join();
-    curl_multi_cleanup(m_impl->multi);
+    if (m_transport)
+        m_transport->shutdown();
+    std::unordered_map<std::uint64_t, Impl::Open> left;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        left.swap(m_impl->open);
+    }
+    for (auto& [id, o] : left) {
+        HttpResponse r;
+        r.url = std::move(o.url);
+        r.tag = std::move(o.tag);
+        r.error = "request cancelled";
+        m_impl->answer(std::move(o.callback), std::move(r));
+    }
+    m_transport.reset();
 }
 
 HttpClient& HttpClient::instance()
 {
     auto& slot = clientSlot();
-    if (!slot)
-        slot.reset(new HttpClient());
+    if (!slot) {
+        const HttpTransportFactory& factory = factorySlot();
+        slot = std::make_unique<HttpClient>(factory ? factory() : defaultTransport());
+    }
     return *slot;
+}
+
+void HttpClient::setTransportFactory(HttpTransportFactory factory)
+{
+    factorySlot() = std::move(factory);
 }
 
 HttpClient* HttpClient::existing()
@@ -280,29 +242,43 @@ void HttpClient::get(const std::string& url, const std::string& tag, HttpCallbac
             };
     }
     m_impl->inFlight.fetch_add(1);
-    std::string why;
-    if (!allowedScheme(url, why)) {
+    const auto refuse = [&](std::string error) {
         HttpResponse r;
         r.url = url;
         r.tag = tag;
-        r.error = "refused: " + why;
+        r.error = std::move(error);
         m_impl->answer(std::move(callback), std::move(r));
+    };
+    std::string why;
+    if (!allowedAddress(url, why)) {
+        refuse("refused: " + why);
         return;
     }
+    std::uint64_t id = 0;
+    HttpRequest request;
     {
         std::unique_lock lock(m_impl->mutex);
-        if (m_impl->stopping) {
+        if (m_impl->closed) {
             lock.unlock();
-            HttpResponse r;
-            r.url = url;
-            r.tag = tag;
-            r.error = "request cancelled";
-            m_impl->answer(std::move(callback), std::move(r));
+            refuse("request cancelled");
             return;
         }
-        m_impl->incoming.push_back({url, tag, std::move(callback), m_impl->settings});
+        id = m_impl->nextId++;
+        request.url = url;
+        request.settings = m_impl->settings;
+        m_impl->open.emplace(id, Impl::Open{url, tag, std::move(callback), request.settings.maxResponseBytes});
     }
-    curl_multi_wakeup(m_impl->multi);
+    HttpDone done = [weak = std::weak_ptr<Impl>(m_impl), id](HttpResponse r) {
+        if (auto impl = weak.lock())
+            impl->finish(id, std::move(r));
+    };
+    if (!m_transport) {
+        HttpResponse r;
+        r.error = "no HTTP transport in this build";
+        done(std::move(r));
+        return;
+    }
+    m_transport->start(std::move(request), std::move(done));
 }
 
 std::size_t HttpClient::inFlight() const

@@ -4,6 +4,8 @@
 #include "net/HVNetworkBrg.hpp"
 #include "net/TextField.hpp"
 #include "net/XOREncrypt.hpp"
+#include "platform/Http.hpp"
+#include "platform/MainQueue.hpp"
 #include "wire/BodyWriter.hpp"
 #include "wire/Commands.hpp"
 #include "wire/PackHeader.hpp"
@@ -11,6 +13,7 @@
 #include <jni.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +35,8 @@ struct Probe {
     int loginParam = 0;
     long loginBodyLength = -1;
     std::string loginName;
+    // The engine's HTTP answers, one line each: tag, status, body length, error.
+    std::string httpAnswers;
 };
 
 std::unique_ptr<Probe> g_probe;
@@ -151,6 +156,41 @@ JNIEXPORT jboolean JNICALL Java_com_hv_lib_BridgeProbe_allOnFrameThread(JNIEnv*,
 JNIEXPORT jstring JNICALL Java_com_hv_lib_BridgeProbe_loginName(JNIEnv* env, jclass)
 {
     return env->NewStringUTF(g_probe->loginName.c_str());
+}
+
+// A GET through the engine's HTTP client, which the library's load hook gave the Java transport.
+JNIEXPORT void JNICALL Java_com_hv_lib_BridgeProbe_httpGet(JNIEnv* env, jclass, jstring url, jstring tag, jint maxBytes,
+                                                         jint totalTimeoutMillis, jint maxRedirects)
+{
+    auto& http = nv::HttpClient::instance();
+    nv::HttpSettings s;
+    s.maxResponseBytes = static_cast<std::size_t>(maxBytes);
+    s.totalTimeout = std::chrono::milliseconds(totalTimeoutMillis);
+    s.maxRedirects = maxRedirects;
+    http.setSettings(s);
+    http.get(fromJava(env, url), fromJava(env, tag), [](const nv::HttpResponse& r) {
+        onThread();
+        g_probe->httpAnswers += r.tag + "\t" + std::to_string(r.status) + "\t" + std::to_string(r.body.size()) + "\t" +
+                                (r.body.empty() ? "" : std::string(1, static_cast<char>(r.body[0]))) + "\t" + r.error +
+                                "\n";
+    });
+}
+
+// Runs what the main queue holds (the frame step's drain) and hands over the answers so far.
+JNIEXPORT jstring JNICALL Java_com_hv_lib_BridgeProbe_httpDrain(JNIEnv* env, jclass)
+{
+    nv::MainQueue::instance().drain();
+    return env->NewStringUTF(g_probe->httpAnswers.c_str());
+}
+
+JNIEXPORT jint JNICALL Java_com_hv_lib_BridgeProbe_httpInFlight(JNIEnv*, jclass)
+{
+    return static_cast<jint>(nv::HttpClient::instance().inFlight());
+}
+
+JNIEXPORT void JNICALL Java_com_hv_lib_BridgeProbe_httpShutdown(JNIEnv*, jclass)
+{
+    nv::HttpClient::destroyInstance();
 }
 
 JNIEXPORT void JNICALL Java_com_hv_lib_BridgeProbe_teardown(JNIEnv*, jclass)

@@ -1,10 +1,13 @@
-// The library's load hook and the two entry points com/hv/lib/HVNetwork calls. The Java side
-// calls the entry points on the thread that runs the frame loop, one packet at a time.
+// The library's load hook and the entry points com/hv/lib/HVNetwork calls. The Java side calls
+// the packet entry points on the thread that runs the frame loop, one packet at a time, and the
+// HTTP answer on its fetching thread (the answer is posted to the main queue from there).
 
 #include "net/HVNetworkBrg.hpp"
 #include "net/JavaSide.hpp"
 #include "net/jni/JniHelper.hpp"
+#include "net/jni/JniHttp.hpp"
 #include "net/jni/JniJavaSide.hpp"
+#include "platform/Http.hpp"
 #include "platform/Log.hpp"
 
 #include <memory>
@@ -19,11 +22,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
         return JNI_ERR;
     jni::setJavaVM(vm, env);
     setJavaSide(std::make_shared<JniJavaSide>());
+    // The phone's HTTP is the app's; the engine's client fetches through it.
+    nv::HttpClient::setTransportFactory(&jni::makeJavaHttpTransport);
     return JNI_VERSION_1_4;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*)
 {
+    nv::HttpClient::destroyInstance();
+    nv::HttpClient::setTransportFactory(nullptr);
     setJavaSide(nullptr);
     jni::clearJavaVM();
 }
@@ -58,6 +65,32 @@ JNIEXPORT void JNICALL Java_com_hv_lib_HVNetwork_NativeCReadCB(JNIEnv* env, jcla
 JNIEXPORT void JNICALL Java_com_hv_lib_HVNetwork_NativeCDisconnectCB(JNIEnv*, jclass, jint result)
 {
     HVNetworkBrg::NativeCDisconnectCB(result);
+}
+
+// One HTTP answer: the status (0 when none arrived), the body's first bodyLength bytes, and an
+// error text (null on success).
+JNIEXPORT void JNICALL Java_com_hv_lib_HVNetwork_NativeHttpCB(JNIEnv* env, jclass, jlong id, jint status,
+                                                              jbyteArray body, jint bodyLength, jstring error)
+{
+    nv::HttpResponse r;
+    r.status = status;
+    if (auto text = jni::toText(env, error))
+        r.error = *text;
+    if (bodyLength < 0 || (bodyLength > 0 && (!body || env->GetArrayLength(body) < bodyLength))) {
+        r.error = "malformed answer from the Java side";
+    } else if (bodyLength > 0) {
+        r.body.resize(static_cast<std::size_t>(bodyLength));
+        env->GetByteArrayRegion(body, 0, bodyLength, reinterpret_cast<jbyte*>(r.body.data()));
+        if (jni::exceptionRaised(env, "NativeHttpCB")) {
+            r.body.clear();
+            r.error = "malformed answer from the Java side";
+        }
+    }
+    if (!r.error.empty())
+        r.body.clear();
+    if (r.error.empty() && (status < 200 || status >= 300))
+        r.error = "HTTP status " + std::to_string(status);
+    jni::deliverHttpAnswer(id, std::move(r));
 }
 
 } // extern "C"

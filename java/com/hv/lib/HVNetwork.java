@@ -2,25 +2,43 @@ package com.hv.lib;
 
 import java.io.DataInputStream;
 import java.io.EOFException;
+import java.io.ByteArrayOutputStream;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.OutputStream;
+import java.net.HttpURLConnection;
 import java.net.InetSocketAddress;
 import java.net.Socket;
+import java.net.URI;
+import java.net.URISyntaxException;
+import java.net.URLConnection;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.Locale;
 import java.util.concurrent.ConcurrentLinkedQueue;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.RejectedExecutionException;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.ScheduledFuture;
+import java.util.concurrent.ThreadFactory;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
 
 /**
  * The app's networking class for a desktop JVM: the TCP connection to the game server, device
- * identity, UTF-16 conversion and the two outside services, as static methods the native
- * library calls through JNI.
+ * identity, UTF-16 conversion, the two outside services and the engine's HTTP GET, as static
+ * methods the native library calls through JNI.
  *
  * <p>The stream is cut into packets by the header's length field (16-byte header, then that
  * many body bytes). A reader thread per connection queues what arrives; the frame thread calls
  * {@link #deliverPending()} once per frame, which hands each packet and a lost connection to the
  * native entry points, one at a time, on that thread.
+ *
+ * <p>{@link #httpGet} fetches on a small pool of its own threads and answers through
+ * NativeHttpCB from there; the native side hands the answer to its main thread.
  *
  * <p>System properties: novaren.device.id, novaren.device.udid, novaren.device.model,
  * novaren.device.pushkey (device identity), novaren.connect.timeout (milliseconds, default
@@ -181,6 +199,23 @@ public final class HVNetwork {
         System.out.println("HVNetwork: kakaoRun " + argument);
     }
 
+    /**
+     * Starts a GET of an http or https address; the answer goes to NativeHttpCB with this id,
+     * once. Redirects are followed by hand so every hop is checked for its scheme and counted.
+     * Returns false when the fetch could not be started (then nothing is answered).
+     */
+    public static boolean httpGet(long id, String address, int maxBytes, int connectTimeoutMillis,
+            int totalTimeoutMillis, int maxRedirects) {
+        long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(Math.max(1, totalTimeoutMillis));
+        try {
+            HTTP_POOL.execute(() -> fetch(id, address, maxBytes, connectTimeoutMillis, totalTimeoutMillis,
+                    deadline, maxRedirects));
+            return true;
+        } catch (RejectedExecutionException e) {
+            return false;
+        }
+    }
+
     // ---- Called by the host ------------------------------------------------------------------
 
     /**
@@ -239,6 +274,130 @@ public final class HVNetwork {
     static native void NativeCReadCB(int command, byte[] header, int headerLength, byte[] body, int bodyLength);
 
     static native void NativeCDisconnectCB(int result);
+
+    static native void NativeHttpCB(long id, int status, byte[] body, int bodyLength, String error);
+
+    // ---- HTTP threads -----------------------------------------------------------------------------
+
+    private static final String USER_AGENT = "novaren/0.1";
+
+    private static ThreadFactory daemons(String name) {
+        return r -> {
+            Thread t = new Thread(r, name);
+            t.setDaemon(true);
+            return t;
+        };
+    }
+
+    private static final ExecutorService HTTP_POOL = Executors.newFixedThreadPool(4, daemons("novaren-http"));
+    // Ends a transfer at its total timeout, whatever the connection is blocked in.
+    private static final ScheduledExecutorService HTTP_WATCHDOG =
+            Executors.newSingleThreadScheduledExecutor(daemons("novaren-http-watchdog"));
+
+    /** Why a fetch ended without a complete HTTP answer. */
+    private static final class Failure extends Exception {
+        private static final long serialVersionUID = 1L;
+        final int status;
+
+        Failure(int status, String why) {
+            super(why);
+            this.status = status;
+        }
+    }
+
+    private static boolean isRedirect(int status) {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
+
+    private static void fetch(long id, String address, int maxBytes, int connectTimeoutMillis,
+            int totalTimeoutMillis, long deadline, int maxRedirects) {
+        AtomicBoolean timedOut = new AtomicBoolean();
+        int status = 0;
+        byte[] body = null;
+        String error = null;
+        try {
+            URI uri = new URI(address);
+            for (int hop = 0; ; hop++) {
+                String scheme = uri.getScheme() == null ? "" : uri.getScheme().toLowerCase(Locale.ROOT);
+                if (!scheme.equals("http") && !scheme.equals("https")) {
+                    throw new Failure(status, "scheme not allowed: " + scheme);
+                }
+                long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime());
+                if (left <= 0) {
+                    timedOut.set(true);
+                    throw new Failure(status, "timed out");
+                }
+                URLConnection opened = uri.toURL().openConnection();
+                if (!(opened instanceof HttpURLConnection)) {
+                    throw new Failure(0, "not an HTTP connection");
+                }
+                HttpURLConnection c = (HttpURLConnection) opened;
+                ScheduledFuture<?> watchdog = HTTP_WATCHDOG.schedule(() -> {
+                    timedOut.set(true);
+                    c.disconnect();
+                }, left, TimeUnit.MILLISECONDS);
+                try {
+                    c.setInstanceFollowRedirects(false);
+                    c.setUseCaches(false);
+                    c.setConnectTimeout((int) Math.max(1, Math.min(connectTimeoutMillis, left)));
+                    c.setReadTimeout((int) Math.max(1, left));
+                    c.setRequestProperty("User-Agent", USER_AGENT);
+                    status = c.getResponseCode();
+                    String location = c.getHeaderField("Location");
+                    if (isRedirect(status) && location != null && maxRedirects > 0) {
+                        if (hop >= maxRedirects) {
+                            throw new Failure(status, "more than " + maxRedirects + " redirects");
+                        }
+                        uri = uri.resolve(new URI(location));
+                        continue;
+                    }
+                    long announced = c.getContentLengthLong();
+                    if (announced > maxBytes) {
+                        throw new Failure(status, "response larger than " + maxBytes + " bytes");
+                    }
+                    InputStream in = status >= 400 ? c.getErrorStream() : c.getInputStream();
+                    body = in == null ? new byte[0] : readCapped(in, maxBytes, status);
+                    break;
+                } finally {
+                    watchdog.cancel(false);
+                    c.disconnect();
+                }
+            }
+        } catch (Failure f) {
+            status = f.status;
+            error = f.getMessage();
+        } catch (URISyntaxException | IllegalArgumentException e) {
+            error = "malformed address: " + e.getMessage();
+        } catch (IOException e) {
+            error = e.getMessage() == null ? e.toString() : e.getMessage();
+        }
+        if (error != null && timedOut.get()) {
+            error = "timed out after " + totalTimeoutMillis + " milliseconds";
+        }
+        if (error != null) {
+            body = null;
+        }
+        try {
+            NativeHttpCB(id, status, body, body == null ? 0 : body.length, error);
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("HVNetwork: no native library for the HTTP answer: " + e.getMessage());
+        }
+    }
+
+    private static byte[] readCapped(InputStream in, int maxBytes, int status) throws IOException, Failure {
+        try (InputStream stream = in) {
+            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            byte[] buffer = new byte[16384];
+            int n;
+            while ((n = stream.read(buffer)) >= 0) {
+                if ((long) out.size() + n > maxBytes) {
+                    throw new Failure(status, "response larger than " + maxBytes + " bytes");
+                }
+                out.write(buffer, 0, n);
+            }
+            return out.toByteArray();
+        }
+    }
 
     // ---- Reader thread ----------------------------------------------------------------------------
 

@@ -18,5 +18,9 @@ final class BridgeProbe {
     static native long loginBodyLength();
     static native String loginName();
     static native boolean allOnFrameThread();
+    static native void httpGet(String url, String tag, int maxBytes, int totalTimeoutMillis, int maxRedirects);
+    static native String httpDrain();
+    static native int httpInFlight();
+    static native void httpShutdown();
     static native void teardown();
 }

@@ -3,11 +3,20 @@ package com.hv.lib;
 import java.io.DataInputStream;
 import java.io.IOException;
 import java.io.OutputStream;
+import com.sun.net.httpserver.HttpExchange;
+import com.sun.net.httpserver.HttpServer;
 import java.net.InetAddress;
 import java.net.ServerSocket;
+import java.net.InetSocketAddress;
 import java.net.Socket;
 import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.Executors;
 import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -17,7 +26,9 @@ import java.util.concurrent.TimeUnit;
  * started here, sends a login request and an empty request, the peer checks the bytes and
  * answers, the answers reach the native read callback through NativeCReadCB on the frame
  * thread, and closing the peer reaches NativeCDisconnectCB. A second connection gets a frame
- * with an impossible length, which must close it and be reported.
+ * with an impossible length, which must close it and be reported. Then the engine's HTTP client
+ * fetches from a loopback HTTP server through HVNetwork.httpGet and NativeHttpCB: answers, the
+ * byte cap, redirects, the timeout and the cancellation at shutdown.
  *
  * <p>Arguments: the path of the test library. Exit code 0 when every check passed.
  */
@@ -122,6 +133,156 @@ public final class BridgeSelfTest {
         return done.getAsBoolean();
     }
 
+    // ---- HTTP ----------------------------------------------------------------------------------
+
+    private static final CountDownLatch RELEASE_SILENT = new CountDownLatch(1);
+    private static final CountDownLatch SILENT_SEEN = new CountDownLatch(1);
+
+    private static void reply(HttpExchange x, int status, byte[] body, boolean sized) throws IOException {
+        x.sendResponseHeaders(status, body.length == 0 ? -1 : sized ? body.length : 0);
+        try (OutputStream out = x.getResponseBody()) {
+            out.write(body);
+        }
+    }
+
+    private static byte[] filled(int n, char c) {
+        byte[] b = new byte[n];
+        Arrays.fill(b, (byte) c);
+        return b;
+    }
+
+    private static void redirect(HttpExchange x, String to) throws IOException {
+        x.getResponseHeaders().add("Location", to);
+        reply(x, 302, new byte[0], true);
+    }
+
+    private static HttpServer httpServer() throws IOException {
+        HttpServer server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 16);
+        server.setExecutor(Executors.newCachedThreadPool(r -> {
+            Thread t = new Thread(r, "http-peer");
+            t.setDaemon(true);
+            return t;
+        }));
+        server.createContext("/", x -> {
+            String path = x.getRequestURI().getPath();
+            switch (path) {
+                case "/picture" -> reply(x, 200, filled(3000, 'P'), true);
+                case "/missing" -> reply(x, 404, "<html>no such notice</html>".getBytes(StandardCharsets.UTF_8), true);
+                case "/big" -> reply(x, 200, filled(5000, 'B'), true);
+                // No length announced: the cap must hold while the bytes stream in.
+                case "/big-unsized" -> reply(x, 200, filled(5000, 'U'), false);
+                case "/moved" -> redirect(x, "/picture");
+                case "/moved-elsewhere" -> redirect(x, "ftp://127.0.0.1/secret");
+                case "/loop" -> redirect(x, "/loop");
+                case "/agent" -> reply(x, 200, String.valueOf(x.getRequestHeaders().getFirst("User-Agent"))
+                        .getBytes(StandardCharsets.UTF_8), true);
+                case "/silent" -> {
+                    SILENT_SEEN.countDown();
+                    try {
+                        RELEASE_SILENT.await(30, TimeUnit.SECONDS);
+                    } catch (InterruptedException e) {
+                        Thread.currentThread().interrupt();
+                    }
+                    x.close();
+                }
+                default -> reply(x, 400, new byte[0], true);
+            }
+        });
+        server.start();
+        return server;
+    }
+
+    /** The answers drained so far, by tag: {status, body length, first body byte, error}. */
+    private static Map<String, List<String[]>> httpAnswers() {
+        Map<String, List<String[]>> byTag = new HashMap<>();
+        for (String line : BridgeProbe.httpDrain().split("\n")) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            String[] f = line.split("\t", -1);
+            byTag.computeIfAbsent(f[0], k -> new ArrayList<>()).add(Arrays.copyOfRange(f, 1, f.length));
+        }
+        return byTag;
+    }
+
+    private static boolean waitAnswered(long millis) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(millis);
+        while (BridgeProbe.httpInFlight() != 0 && System.nanoTime() < deadline) {
+            Thread.sleep(5);
+        }
+        return BridgeProbe.httpInFlight() == 0;
+    }
+
+    private static void checkAnswer(Map<String, List<String[]>> answers, String tag, String status, String length,
+            String first, String errorPart) {
+        List<String[]> got = answers.get(tag);
+        check(got != null && got.size() == 1, tag + ": answered exactly once");
+        if (got == null || got.isEmpty()) {
+            return;
+        }
+        String[] a = got.get(0);
+        boolean errorOk = errorPart == null ? a[3].isEmpty() : !a[3].isEmpty() && a[3].contains(errorPart);
+        check(a[0].equals(status) && a[1].equals(length) && a[2].equals(first) && errorOk,
+                tag + ": status " + status + ", " + length + " bytes, error " + (errorPart == null ? "none" : errorPart.isEmpty() ? "any" : errorPart)
+                        + " (got " + String.join(" / ", a) + ")");
+    }
+
+    private static void httpChecks() throws Exception {
+        HttpServer server = httpServer();
+        try {
+            String base = "http://127.0.0.1:" + server.getAddress().getPort();
+            BridgeProbe.httpGet(base + "/picture", "picture", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/missing", "missing", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/big", "sized", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/big-unsized", "unsized", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/big-unsized", "at-cap", 5000, 10000, 5);
+            BridgeProbe.httpGet(base + "/moved", "moved", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/moved", "not-followed", 4000, 10000, 0);
+            BridgeProbe.httpGet(base + "/moved-elsewhere", "elsewhere", 4000, 10000, 5);
+            BridgeProbe.httpGet(base + "/loop", "loop", 4000, 10000, 3);
+            BridgeProbe.httpGet(base + "/agent", "agent", 4000, 10000, 5);
+            BridgeProbe.httpGet("file:///etc/passwd", "file", 4000, 10000, 5);
+            BridgeProbe.httpGet("http://127.0.0.1:" + closedPort() + "/x", "refused", 4000, 10000, 5);
+            check(waitAnswered(20000), "every HTTP request answered");
+            Map<String, List<String[]>> a = httpAnswers();
+            checkAnswer(a, "picture", "200", "3000", "P", null);
+            checkAnswer(a, "missing", "404", "27", "<", "HTTP status 404");
+            checkAnswer(a, "sized", "200", "0", "", "larger than 4000");
+            checkAnswer(a, "unsized", "200", "0", "", "larger than 4000");
+            checkAnswer(a, "at-cap", "200", "5000", "U", null);
+            checkAnswer(a, "moved", "200", "3000", "P", null);
+            checkAnswer(a, "not-followed", "302", "0", "", "HTTP status 302");
+            checkAnswer(a, "elsewhere", "302", "0", "", "scheme not allowed");
+            checkAnswer(a, "loop", "302", "0", "", "redirects");
+            checkAnswer(a, "agent", "200", "11", "n", null);
+            checkAnswer(a, "file", "0", "0", "", "refused");
+            checkAnswer(a, "refused", "0", "0", "", "");
+            check(BridgeProbe.allOnFrameThread(), "every HTTP answer ran on the frame thread");
+
+            BridgeProbe.httpGet(base + "/silent", "silent", 4000, 300, 5);
+            check(waitAnswered(10000), "a silent server is answered");
+            checkAnswer(httpAnswers(), "silent", "0", "0", "", "timed out");
+
+            // Going away answers what is open; the Java side's late answer finds nobody.
+            BridgeProbe.httpGet(base + "/silent", "cancelled", 4000, 20000, 5);
+            check(SILENT_SEEN.await(10, TimeUnit.SECONDS), "the silent request reached the server");
+            BridgeProbe.httpShutdown();
+            checkAnswer(httpAnswers(), "cancelled", "0", "0", "", "request cancelled");
+            RELEASE_SILENT.countDown();
+            Thread.sleep(300);
+            check(httpAnswers().get("cancelled").size() == 1, "a cancelled request is not answered again");
+        } finally {
+            RELEASE_SILENT.countDown();
+            server.stop(0);
+        }
+    }
+
+    private static int closedPort() throws IOException {
+        try (ServerSocket s = new ServerSocket(0, 1, InetAddress.getLoopbackAddress())) {
+            return s.getLocalPort();
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         if (args.length != 1) {
             System.err.println("usage: BridgeSelfTest <test library>");
@@ -189,6 +350,7 @@ public final class BridgeSelfTest {
             check(BridgeProbe.reads() == 2, "the impossible frame was not dispatched");
             check(!HVNetwork.isConnected(), "the connection is closed");
             peer2.join(5000);
+            httpChecks();
             BridgeProbe.teardown();
         }
         Object problem = PEER.poll();
