@@ -82,7 +82,7 @@ private:
         LocalRef urlRef(m.env, url);
         const nv::HttpSettings& s = request.settings;
         const jboolean started = m.env->CallStaticBooleanMethod(
-            m.classID, m.methodID, id, url, clampToInt(static_cast<long long>(std::min<std::size_t>(s.maxResponseBytes, INT_MAX))),
+            m.classID, m.methodID, id, url, static_cast<jint>(std::min<std::size_t>(s.maxResponseBytes, INT_MAX)),
             clampToInt(s.connectTimeout.count()), clampToInt(s.totalTimeout.count()), clampToInt(s.maxRedirects));
         if (exceptionRaised(m.env, "httpGet"))
             return false;
