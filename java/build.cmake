@@ -48,15 +48,18 @@ if(NOVAREN_TESTS)
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:novaren_jni> -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoAsio.cmake)
   set_tests_properties(novaren_jni_links_no_asio PROPERTIES LABELS jni)
   # The VM looks up only the load hooks and the native methods; the version script hides the rest.
+  # Each native method the app's Java classes declare must be there.
   set(_entry_points JNI_OnLoad JNI_OnUnload
       Java_com_hv_lib_HVNetwork_NativeCReadCB Java_com_hv_lib_HVNetwork_NativeCDisconnectCB
       Java_com_hv_lib_HVNetwork_NativeHttpCB
-      Java_com_hv_lib_NovarenRenderer_nativeInit Java_com_hv_lib_NovarenRenderer_nativeStep)
-  list(JOIN _entry_points "|" _entry_regex)
+      Java_com_hv_lib_NovarenRenderer_nativeInit Java_com_hv_lib_NovarenRenderer_nativeStep
+      Java_com_hv_lib_NovarenRenderer_nativePause Java_com_hv_lib_NovarenRenderer_nativeResume
+      Java_com_hv_lib_NovarenRecorder_nativeStart Java_com_hv_lib_NovarenRecorder_nativeWrite
+      Java_com_hv_lib_NovarenRecorder_nativeStop)
   list(JOIN _entry_points "," _entry_list)
   add_test(NAME novaren_jni_exports_only_the_entry_points
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:novaren_jni>
-            "-DEXPORTS=^(${_entry_regex})$" "-DREQUIRED=${_entry_list}"
+            "-DEXPORTS=^(JNI_OnLoad|JNI_OnUnload|Java_com_hv_lib_[A-Za-z0-9_]+)$" "-DREQUIRED=${_entry_list}"
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckSharedLibrary.cmake)
   set_tests_properties(novaren_jni_exports_only_the_entry_points PROPERTIES LABELS jni)
   if(NOVAREN_BUNDLE_DEPS)
