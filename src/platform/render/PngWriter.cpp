@@ -265,9 +265,10 @@ void PictureQueue::run()
         lock.lock();
         if (!ok && m_error.empty())
             m_error = error;
-        if (m_spare.size() < m_maxPending)
-            m_spare.push_back(std::move(job.pixels));
         --m_busy;
+        // Waiting, busy and spare copies together stay within maxPending pictures of memory.
+        if (m_spare.size() + m_jobs.size() + m_busy < m_maxPending)
+            m_spare.push_back(std::move(job.pixels));
         m_changed.notify_all();
     }
 }

@@ -56,11 +56,12 @@ bool writePng(const std::string& path, const std::uint32_t* argb, int width, int
               std::string& error);
 
 // One thread that writes the pictures it is handed, in order. At most `maxPending` pictures wait
-// (their pixels are copies); a caller that gets ahead waits for a free slot instead of growing
-// the memory without bound.
+// or are being written (their pixels are copies, kept for reuse within the same count); a caller
+// that gets ahead waits for a free slot instead of growing the memory without bound. Four: a
+// screen change's picture and a script's own picture often come within a millisecond.
 class PictureQueue {
 public:
-    explicit PictureQueue(std::size_t maxPending = 2);
+    explicit PictureQueue(std::size_t maxPending = 4);
     // Writes what is still waiting.
     ~PictureQueue();
     PictureQueue(const PictureQueue&) = delete;
