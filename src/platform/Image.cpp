@@ -7,6 +7,12 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+// The decoder's state starts cleared: a field it reads before a picture sets it then holds no
+// leftovers of an earlier picture (fuzzing found decodes that went wrong only after others).
+#define STBI_MALLOC(size) std::calloc(1, (size))
+#define STBI_REALLOC(p, size) std::realloc((p), (size))
+#define STBI_FREE(p) std::free(p)
+#include <cstdlib>
 #include <stb_image.h>
 
 #include <climits>
@@ -59,6 +65,94 @@ bool jpegTablesFit(const unsigned char* data, std::size_t size)
     return true;
 }
 
+// The decoder also reads a scan's Huffman tables without checking that they were ever defined
+// (their memory is then whatever the allocator left, and its code search runs off the table's
+// end). The segments are walked as the decoder walks them, and every table a scan will read
+// must have come in a table segment before it. A segment whose length runs past the end is
+// refused.
+bool jpegScansUseDefinedTables(const unsigned char* data, std::size_t size)
+{
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
+    bool defined[2][4] = {};   // [DC, AC][table number]
+    bool progressive = false;
+    std::size_t p = 2;         // after the start-of-image marker
+    while (p + 1 < size) {
+        if (data[p] != 0xFF) {
+            ++p;   // the decoder steps over stray bytes between segments one at a time too
+            continue;
+        }
+        while (p < size && data[p] == 0xFF)
+            ++p;   // fill bytes
+        if (p >= size)
+            return false;
+        const unsigned marker = data[p++];
+        if (marker == 0xD9)
+            return true;   // end of image
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;      // segments without a length
+        const std::size_t length = (at(p) << 8) | at(p + 1);
+        if (length < 2 || p + length > size)
+            return false;
+        const std::size_t body = p + 2, end = p + length;
+        if (marker == 0xC4) {
+            for (std::size_t i = body; i < end;) {
+                const unsigned tc = at(i) >> 4, th = at(i) & 15;
+                if (tc > 1 || th > 3)
+                    return false;
+                std::size_t codes = 0;
+                for (int k = 0; k < 16; ++k)
+                    codes += at(i + 1 + static_cast<std::size_t>(k));
+                defined[tc][th] = true;
+                i += 17 + codes;
+            }
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            progressive = marker == 0xC2;
+        } else if (marker == 0xDA) {
+            const std::size_t n = at(body);
+            const std::size_t tail = body + 1 + 2 * n;   // spectral start, end, approximation
+            const unsigned ss = at(tail), ah = at(tail + 2) >> 4;
+            for (std::size_t c = 0; c < n; ++c) {
+                const unsigned q = at(body + 2 + 2 * c), dc = q >> 4, ac = q & 15;
+                if (dc > 3 || ac > 3)
+                    return false;
+                // A sequential scan reads both tables of each component; a progressive one its
+                // DC table in a first DC scan, its AC table in any AC scan, none in a DC
+                // refinement.
+                const bool needsDc = !progressive || (ss == 0 && ah == 0);
+                const bool needsAc = !progressive || ss != 0;
+                if ((needsDc && !defined[0][dc]) || (needsAc && !defined[1][ac]))
+                    return false;
+            }
+            // The entropy-coded data runs to the next marker that is not a stuffed zero or a
+            // restart.
+            p = end;
+            while (p + 1 < size && !(data[p] == 0xFF && data[p + 1] != 0x00 && !(data[p + 1] >= 0xD0 && data[p + 1] <= 0xD7)))
+                ++p;
+            continue;
+        }
+        p = end;
+    }
+    return true;   // cut short: the decoder fails on it by itself
+}
+
+// The decoder makes room for a PNG data chunk at the length its header claims before reading
+// it, so a few bytes that claim two gigabytes reserve them. A picture whose chunks do not all lie
+// inside the bytes that came is refused first.
+bool pngChunksFit(const unsigned char* data, std::size_t size)
+{
+    std::size_t p = 8;   // after the signature
+    while (p + 8 <= size) {
+        const std::size_t length = (std::size_t{data[p]} << 24) | (std::size_t{data[p + 1]} << 16) |
+                                   (std::size_t{data[p + 2]} << 8) | data[p + 3];
+        if (length > size - p - 8 || size - p - 8 - length < 4)
+            return false;   // the chunk's data and its check value run past the end
+        if (std::memcmp(data + p + 4, "IEND", 4) == 0)
+            return true;
+        p += 12 + length;
+    }
+    return true;   // cut short between chunks: the decoder fails on it by itself
+}
+
 struct StbFree {
     void operator()(unsigned char* p) const { stbi_image_free(p); }
 };
@@ -80,6 +174,10 @@ Image::Result Image::decode(const unsigned char* data, std::size_t size)
         return failure("not a PNG or JPEG picture");
     if (data[0] == 0xFF && !jpegTablesFit(data, size))
         return failure("damaged JPEG: a Huffman table holds more than 256 codes");
+    if (data[0] == 0x89 && !pngChunksFit(data, size))
+        return failure("damaged PNG: a chunk runs past the end of the picture");
+    if (data[0] == 0xFF && !jpegScansUseDefinedTables(data, size))
+        return failure("damaged JPEG: a scan reads a Huffman table that was never defined");
     const int len = static_cast<int>(size);
 
     int w = 0, h = 0, comp = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,63 @@ TEST(Image, DecodesJpegAndRefusesEveryOtherFormat)
         auto result = nv::Image::decode(c.bytes);
         EXPECT_FALSE(result) << c.name;
         EXPECT_NE(result.error.find("PNG or JPEG"), std::string::npos) << c.name << ": " << result.error;
+    }
+}
+
+// A scan that reads a Huffman table no table segment defined would send the decoder through
+// memory it never filled: such a picture is refused before decoding.
+TEST(Image, RefusesAJpegWhoseScanReadsAnUndefinedHuffmanTable)
+{
+    const std::vector<unsigned char> good = fixture::makeJpeg(16, 16);
+    ASSERT_TRUE(nv::Image::decode(good));
+    std::size_t dht = 0;
+    for (std::size_t i = 2; i + 1 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xC4) {
+            dht = i;
+            break;
+        }
+    ASSERT_NE(dht, 0u) << "the writer's picture has a table segment";
+    const std::size_t length = (std::size_t{good[dht + 2]} << 8) | good[dht + 3];
+
+    // The first table (DC 0) renumbered DC 2: the scan's DC 0 was never defined.
+    std::vector<unsigned char> renumbered = good;
+    ASSERT_EQ(renumbered[dht + 4], 0x00);
+    renumbered[dht + 4] = 0x02;
+    // The table segment left out altogether.
+    std::vector<unsigned char> without(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(dht));
+    without.insert(without.end(), good.begin() + static_cast<std::ptrdiff_t>(dht + 2 + length), good.end());
+    for (const auto* bytes : {&renumbered, &without}) {
+        auto result = nv::Image::decode(*bytes);
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find("never defined"), std::string::npos) << result.error;
+    }
+}
+
+// A data chunk that claims more bytes than came would have the decoder reserve what it claims.
+TEST(Image, RefusesAPngWhoseChunkRunsPastTheEnd)
+{
+    std::vector<unsigned char> png = fixture::makePng(8, 4);
+    ASSERT_TRUE(nv::Image::decode(png));
+    std::size_t idat = 0;
+    for (std::size_t i = 8; i + 8 <= png.size(); ++i)
+        if (std::memcmp(png.data() + i + 4, "IDAT", 4) == 0) {
+            idat = i;
+            break;
+        }
+    ASSERT_NE(idat, 0u);
+    for (const unsigned char claim : {0x7Fu, 0x00u}) {
+        std::vector<unsigned char> bad = png;
+        bad[idat] = claim;   // 2 GB, or a length just past the picture's end
+        if (claim == 0x00) {
+            const std::size_t past = png.size() - idat - 8 - 4 + 1;
+            bad[idat] = 0;
+            bad[idat + 1] = static_cast<unsigned char>(past >> 16);
+            bad[idat + 2] = static_cast<unsigned char>(past >> 8);
+            bad[idat + 3] = static_cast<unsigned char>(past);
+        }
+        auto result = nv::Image::decode(bad);
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find("runs past the end"), std::string::npos) << result.error;
     }
 }
 
