@@ -6,44 +6,15 @@
 #include "BenchLobby.hpp"
 #include "CountingNew.hpp"
 
-#include "lobby/LeagueLayer.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
 
-class SignedInLobby : public BenchLobby {
-public:
-    // Signs in and waits on the main screen; false when the screen was not reached.
-    bool start()
-    {
-        signin::Account account;
-        account.pushKeyKnown = 1;
-        std::vector<int> cardNumbers, shipNumbers;
-        for (int i = 0; i < 30; ++i)
-            cardNumbers.push_back(100 + i);
-        for (int i = 0; i < 3; ++i)
-            shipNumbers.push_back(500 + i);
-        MainMenu& lobby = signIn(account, static_cast<int32_t>(cardNumbers.size()), signin::cards(cardNumbers),
-                                 static_cast<int32_t>(shipNumbers.size()), signin::ships(shipNumbers));
-        return lobby.currentMenu == MainMenu::kMenuLeague && lobby.leagueLayer && !lobby.titleLayer &&
-               findSprite("image/ranking_battle_main/bar_top.png") && !waiting();
-    }
-
-    void step() { frame(kFrame); }
-    std::size_t nodeCount()
-    {
-        std::size_t n = 0;
-        runningScene()->visit([&](nv::Node&, int) { ++n; return true; });
-        return n;
-    }
-};
-
 void BM_LobbyMainScreenFrame(benchmark::State& state)
 {
-    SignedInLobby lobby;
+    MainScreenLobby lobby;
     if (!lobby.start()) {
         state.SkipWithError("the main screen was not reached");
         lobby.stop();

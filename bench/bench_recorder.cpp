@@ -19,30 +19,12 @@
 
 namespace {
 
-class SignedInLobby : public BenchLobby {
-public:
-    bool start()
-    {
-        signin::Account account;
-        account.pushKeyKnown = 1;
-        std::vector<int> cardNumbers, shipNumbers;
-        for (int i = 0; i < 30; ++i)
-            cardNumbers.push_back(100 + i);
-        for (int i = 0; i < 3; ++i)
-            shipNumbers.push_back(500 + i);
-        MainMenu& lobby = signIn(account, static_cast<int32_t>(cardNumbers.size()), signin::cards(cardNumbers),
-                                 static_cast<int32_t>(shipNumbers.size()), signin::ships(shipNumbers));
-        return lobby.currentMenu == MainMenu::kMenuLeague && !waiting();
-    }
-    void step() { frame(kFrame); }
-};
-
 // arg 0: the lobby alone; arg 1: with the recorder around each step, as the game's frame entry
 // calls it, checksums once a second of game time included.
 void BM_LobbyFrame(benchmark::State& state)
 {
     const bool recording = state.range(0) == 1;
-    SignedInLobby lobby;
+    MainScreenLobby lobby;
     if (!lobby.start()) {
         state.SkipWithError("the main screen was not reached");
         lobby.stop();
@@ -87,7 +69,7 @@ BENCHMARK(BM_RecordPacketIn)->Arg(64)->Arg(4200)->Arg(57328)->Unit(benchmark::kM
 // The once-a-second checks on the lobby's main screen.
 void BM_Checksums(benchmark::State& state)
 {
-    SignedInLobby lobby;
+    MainScreenLobby lobby;
     if (!lobby.start()) {
         state.SkipWithError("the main screen was not reached");
         lobby.stop();

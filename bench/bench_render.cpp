@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -98,20 +99,30 @@ struct Lobby {
     }
 };
 
-void BM_DrawLobbyMainScreen(benchmark::State& state)
+// An off-screen renderer that has drawn the lobby once (its placeholders and texts are made on
+// the first frame, then drawn every frame); null, with the benchmark skipped, when either fails.
+std::unique_ptr<nv::render::Renderer> drawnLobby(benchmark::State& state, const Lobby& lobby)
 {
-    Lobby lobby;
     if (!lobby.ok) {
         state.SkipWithError("the lobby did not start");
-        return;
+        return nullptr;
     }
     std::string error;
     auto renderer = nv::render::Renderer::createOffscreen(800, 480, {}, error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
-    renderer->drawFrame();   // placeholders and texts are made once, then drawn every frame
+    renderer->drawFrame();
+    return renderer;
+}
+
+void BM_DrawLobbyMainScreen(benchmark::State& state)
+{
+    Lobby lobby;
+    auto renderer = drawnLobby(state, lobby);
+    if (!renderer)
+        return;
     for (auto _ : state) {
         renderer->drawFrame();
         benchmark::DoNotOptimize(renderer->pixelAt(400, 240));
@@ -129,17 +140,10 @@ enum class PictureWay { General, Fast, HandedOver };
 void pictureOfTheLobby(benchmark::State& state, PictureWay way)
 {
     Lobby lobby;
-    if (!lobby.ok) {
-        state.SkipWithError("the lobby did not start");
+    auto renderer = drawnLobby(state, lobby);
+    if (!renderer)
         return;
-    }
     std::string error;
-    auto renderer = nv::render::Renderer::createOffscreen(800, 480, {}, error);
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    renderer->drawFrame();
     const std::string file = (lobby.dataDir / "picture.png").string();
     nv::render::PictureQueue queue;
     for (auto _ : state) {

@@ -4,6 +4,11 @@
 
 #include "lobby/SignInFixture.hpp"
 
+#include "lobby/LeagueLayer.hpp"
+
+#include <cstddef>
+#include <vector>
+
 class BenchLobby : public SignInTest {
 public:
     void stop() { TearDown(); }
@@ -39,5 +44,34 @@ protected:
         respond(CMD_FUEL_TIMER, 0, fuel);
         advance(2.0);
         return lobby;
+    }
+};
+
+// The main screen of a captain with 30 cards and 3 ships, the league screen open, nothing
+// waiting for the server.
+class MainScreenLobby : public BenchLobby {
+public:
+    // Signs in and waits on the main screen; false when the screen was not reached.
+    bool start()
+    {
+        signin::Account account;
+        account.pushKeyKnown = 1;
+        std::vector<int> cardNumbers, shipNumbers;
+        for (int i = 0; i < 30; ++i)
+            cardNumbers.push_back(100 + i);
+        for (int i = 0; i < 3; ++i)
+            shipNumbers.push_back(500 + i);
+        MainMenu& lobby = signIn(account, static_cast<int32_t>(cardNumbers.size()), signin::cards(cardNumbers),
+                                 static_cast<int32_t>(shipNumbers.size()), signin::ships(shipNumbers));
+        return lobby.currentMenu == MainMenu::kMenuLeague && lobby.leagueLayer && !lobby.titleLayer &&
+               findSprite("image/ranking_battle_main/bar_top.png") && !waiting();
+    }
+
+    void step() { frame(kFrame); }
+    std::size_t nodeCount()
+    {
+        std::size_t n = 0;
+        runningScene()->visit([&](nv::Node&, int) { ++n; return true; });
+        return n;
     }
 };

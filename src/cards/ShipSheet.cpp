@@ -7,6 +7,7 @@
 
 #include "lobby/LobbyParts.hpp"
 #include "model/BattleShipInfo.hpp"
+#include "model/GameRules.hpp"
 
 #include <string>
 
@@ -18,18 +19,6 @@ constexpr float kFirstNumberY = 180;
 constexpr float kNumberGap = 20;
 constexpr float kWeaponNameX = 60;
 constexpr float kWeaponLineY[2] = {50, 25};
-
-std::string slotName(int kind)
-{
-    switch (kind) {
-    case 1: return "상단포";
-    case 2: return "하단포";
-    case 3: return "좌측포";
-    case 4: return "우측포";
-    case 5: return "전방포";
-    default: return "없음";
-    }
-}
 
 // The values stand right-aligned.
 nv::RefPtr<nv::LabelAtlas> number(int value)
@@ -57,7 +46,7 @@ void cardviews::buildShipSheet(nv::Sprite* sheet, const BattleShipInfo* ship)
     for (int i = 0; i < 2; ++i) {
         sheet->removeChildByTag(kShipWeaponNameTag + i);
         sheet->removeChildByTag(kShipWeaponValueTag + i);
-        auto name = nv::Label::create(slotName(kinds[i]), "Helvetica", 16);
+        auto name = nv::Label::create(rules::gunTypeName(kinds[i]), "Helvetica", 16);
         name->setPosition({kWeaponNameX, kWeaponLineY[i]});
         sheet->addChild(name, 1, kShipWeaponNameTag + i);
         // An empty slot shows 0 whatever value the record carries.
