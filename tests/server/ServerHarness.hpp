@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace srvtest {
 
 inline wire::KeyTable testKeys()
@@ -88,12 +90,15 @@ struct Answer {
     std::size_t size(std::size_t i = 0) const { return r(i).body.size(); }
 };
 
-// A database file of the test's own, removed with its journal, WAL and log files.
+// A database file of the test's own, removed with its journal, WAL and log files. The process
+// id is in the name: ctest runs each test in a process of its own, side by side, and processes
+// of one program often place the fixture at the same address.
 class TempFile {
 public:
     TempFile()
         : m_path(std::filesystem::temp_directory_path() /
-                 ("novaren-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ("novaren-server-test-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   std::to_string(reinterpret_cast<uintptr_t>(this)) + ".db"))
     {
         remove();
