@@ -39,3 +39,7 @@ if(NOVAREN_DESKTOP OR NOVAREN_SERVER)
   target_compile_definitions(novaren_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
   target_link_libraries(novaren_asio INTERFACE Threads::Threads)
 endif()
+if(NOVAREN_SERVER)
+  # The server's shared storage for several processes.
+  pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+endif()

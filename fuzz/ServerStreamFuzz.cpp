@@ -15,7 +15,7 @@
 
 #include "Clock.hpp"
 #include "Config.hpp"
-#include "Database.hpp"
+#include "SqliteDatabase.hpp"
 #include "Log.hpp"
 #include "Random.hpp"
 #include "Server.hpp"
@@ -31,7 +31,7 @@ namespace {
 
 srv::Database& database()
 {
-    static srv::Database* db = new srv::Database(":memory:");   // kept for the whole run
+    static srv::Database* db = new srv::SqliteDatabase(":memory:");   // kept for the whole run
     return *db;
 }
 

@@ -121,7 +121,9 @@ int main(int argc, char** argv)
     std::string logFile;
     int loops = -1;
     app.add_option("--config", configPath, "rules and settings (TOML); the built-in defaults otherwise")->check(CLI::ExistingFile);
-    app.add_option("--db", dbPath, "database file (default: server.database of the configuration, var/novaren.db)");
+    app.add_option("--database,--db", dbPath,
+                   "where the data is: sqlite:PATH (or a bare PATH) or a postgresql://... address (default: "
+                   "server.database of the configuration, var/novaren.db)");
     app.add_option("--key-table", keyTablePath, "the 320-byte scramble table shared with the client");
     app.add_option("--listen", listen, "listen address (default 127.0.0.1)");
     app.add_option("--port", port, "listen port (default 60015; 0 picks a free one)")->check(CLI::Range(0, 65535));
@@ -225,12 +227,17 @@ int main(int argc, char** argv)
         }
     }
 
-    std::optional<srv::Database> db;
+    std::unique_ptr<srv::Database> db;
     try {
-        std::filesystem::path parent = std::filesystem::path(config.server.database).parent_path();
-        if (!parent.empty() && config.server.database != ":memory:")
-            std::filesystem::create_directories(parent);
-        db.emplace(config.server.database);
+        if (!srv::isPostgresAddress(config.server.database)) {
+            std::string file = config.server.database;
+            if (file.starts_with("sqlite:"))
+                file = file.substr(7);
+            std::filesystem::path parent = std::filesystem::path(file).parent_path();
+            if (!parent.empty() && file != ":memory:")
+                std::filesystem::create_directories(parent);
+        }
+        db = srv::openDatabase(config.server.database);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "novaren-server: %s\n", e.what());
         return 2;

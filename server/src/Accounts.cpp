@@ -14,7 +14,7 @@ constexpr const char* kColumns =
     "id, login_id, password_hash, captain_name, banned, created_at, last_login_at, last_model, "
     "vip_level, level, exp, gold, mineral, crew_cost_max, fuel, fuel_max, fuel_can, crew_max, ship_max, "
     "league, score, battle_count, win_count, lose_count, "
-    "weapon0, weapon1, weapon2, weapon3, weapon4, weapon5, repair_anchor, fuel_anchor";
+    "weapon0, weapon1, weapon2, weapon3, weapon4, weapon5, repair_anchor, fuel_anchor, rev";
 
 Account read(const Query& q)
 {
@@ -37,6 +37,7 @@ Account read(const Query& q)
         w = q.i32(i++);
     a.repairAnchor = q.i64(i++);
     a.fuelAnchor = q.i64(i++);
+    a.rev = q.i64(i++);
     return a;
 }
 
@@ -111,21 +112,23 @@ std::optional<int64_t> create(Database& db, const Config& c, const std::string& 
         "crew_cost_max, fuel, fuel_max, fuel_can, crew_max, ship_max, league, score, battle_count, win_count, "
         "lose_count, weapon0, weapon1, weapon2, weapon3, weapon4, weapon5, repair_anchor, fuel_anchor) "
         "VALUES (?1, ?2, ?3, ?4, 1, 0, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, 1, 0, 0, 0, 0, "
-        "100, 100, 100, 100, 100, 100, ?3, ?3)");
+        "100, 100, 100, 100, 100, 100, ?3, ?3) RETURNING id");
     q.bind(1, loginId).bind(2, hash).bind(3, now).bind(4, c.start.vipLevel).bind(5, c.start.gold);
     q.bind(6, c.start.mineral).bind(7, c.start.crewCostMax).bind(8, c.start.fuelMax).bind(9, c.start.fuelCan);
     q.bind(10, c.start.crewMax).bind(11, c.start.shipMax);
-    q.run();
-    return db.lastInsertId();
+    if (!q.step())
+        throw DbError("a new account has no number");
+    return q.i64(0);
 }
 
-void save(Database& db, const Account& a)
+void save(Database& db, Account& a)
 {
     auto q = db.query(
         "UPDATE accounts SET vip_level = ?2, level = ?3, exp = ?4, gold = ?5, mineral = ?6, crew_cost_max = ?7, "
         "fuel = ?8, fuel_max = ?9, fuel_can = ?10, crew_max = ?11, ship_max = ?12, league = ?13, score = ?14, "
         "battle_count = ?15, win_count = ?16, lose_count = ?17, weapon0 = ?18, weapon1 = ?19, weapon2 = ?20, "
-        "weapon3 = ?21, weapon4 = ?22, weapon5 = ?23, repair_anchor = ?24, fuel_anchor = ?25 WHERE id = ?1");
+        "weapon3 = ?21, weapon4 = ?22, weapon5 = ?23, repair_anchor = ?24, fuel_anchor = ?25, rev = rev + 1 "
+        "WHERE id = ?1 AND rev = ?26");
     q.bind(1, a.id);
     int i = 2;
     for (int v : {a.vipLevel, a.level, a.exp, a.gold, a.mineral, a.crewCostMax, a.fuel, a.fuelMax, a.fuelCan,
@@ -135,7 +138,11 @@ void save(Database& db, const Account& a)
         q.bind(i++, w);
     q.bind(i++, a.repairAnchor);
     q.bind(i++, a.fuelAnchor);
+    q.bind(i++, a.rev);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("account " + std::to_string(a.id) + " was changed elsewhere");
+    ++a.rev;
 }
 
 bool setCaptain(Database& db, int64_t id, const std::string& name)
@@ -162,11 +169,12 @@ void setPasswordHash(Database& db, int64_t id, const std::string& hash)
     q.run();
 }
 
-void recordLogin(Database& db, int64_t id, int64_t now, const std::string& model)
+int64_t recordLogin(Database& db, int64_t id, int64_t now, const std::string& model)
 {
-    auto q = db.query("UPDATE accounts SET last_login_at = ?2, last_model = ?3 WHERE id = ?1");
+    auto q = db.query("UPDATE accounts SET last_login_at = ?2, last_model = ?3, logins = logins + 1 WHERE id = ?1 "
+                      "RETURNING logins");
     q.bind(1, id).bind(2, now).bind(3, model);
-    q.run();
+    return q.step() ? q.i64(0) : 0;
 }
 
 } // namespace accounts

@@ -41,6 +41,7 @@ struct Account {
     std::array<int, 6> weapon{100, 100, 100, 100, 100, 100};
     int64_t repairAnchor = 0;        // the repair countdown runs from here in whole intervals
     int64_t fuelAnchor = 0;
+    int64_t rev = 0;                 // the stored row's revision this copy was read at
 
     bool hasCaptain() const noexcept { return !captainName.empty(); }
 };
@@ -54,13 +55,16 @@ bool captainNameTaken(Database& db, const std::string& name);
 // Creates an account with the starting values of the rules; nullopt when the id is taken.
 std::optional<int64_t> create(Database& db, const Config& config, const std::string& loginId,
                               const std::string& passwordHash, int64_t now);
-// Writes back every value that play changes (not the login, hash or creation time).
-void save(Database& db, const Account& account);
+// Writes back every value that play changes (not the login, hash or creation time), and
+// counts the revision on. Throws Conflict, writing nothing, when the stored row is no longer at
+// the copy's revision (another connection saved it since).
+void save(Database& db, Account& account);
 // False when the name was taken meanwhile.
 bool setCaptain(Database& db, int64_t id, const std::string& name);
 void setBanned(Database& db, int64_t id, bool banned);
 void setPasswordHash(Database& db, int64_t id, const std::string& hash);
-void recordLogin(Database& db, int64_t id, int64_t now, const std::string& model);
+// Returns the account's count of logins, this one included.
+int64_t recordLogin(Database& db, int64_t id, int64_t now, const std::string& model);
 
 } // namespace accounts
 

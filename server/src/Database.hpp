@@ -1,26 +1,19 @@
 #pragma once
-// SQLite access for the server: one connection, used from the database thread only.
-// Every statement is prepared once and cached; values are always bound, never pasted into SQL.
-// The running server moves WAL checkpoints to a thread of its own (checkpointInBackground).
-// Errors throw DbError; the dispatcher turns one into a refused request and a rolled-back
-// transaction, never a crash.
+// The server's storage, one connection used from the database thread only. Two backends:
+// SQLite (the default: a file this process owns, nothing to install) and PostgreSQL (one
+// database shared by several server processes). The handlers' SQL is written once, in what
+// both accept; every statement is prepared once and cached, and values are always bound,
+// never pasted into SQL. Errors throw DbError; the dispatcher turns one into a refused
+// request and a rolled-back change, never a crash.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
-
-struct sqlite3;
-struct sqlite3_stmt;
-struct sqlite3_context;
-struct sqlite3_value;
 
 namespace srv {
 
@@ -29,10 +22,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Database;
+// Another connection's change came between what a request read and what it wrote (a guarded
+// row was no longer as read, a lock wait ended in a deadlock, a unique key was taken a moment
+// ago). The request is run again on what is stored now; the player never sees it.
+class Conflict : public DbError {
+public:
+    using DbError::DbError;
+};
 
-// One use of a prepared statement. Resets and unbinds it when it goes out of scope, so the
-// cached statement is ready for the next use.
+// One prepared statement of a backend. Values bound from 1; columns read from 0.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void bind(int index, int64_t value) = 0;
+    virtual void bind(int index, std::string_view text) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual int64_t i64(int column) const = 0;
+    virtual std::string text(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    // Ready for the next use: results dropped, values unbound.
+    virtual void reset() noexcept = 0;
+};
+
+// One use of a prepared statement. Resets it when it goes out of scope, so the cached statement
+// is ready for the next use.
 class Query {
 public:
     Query(Query&& other) noexcept;
@@ -40,85 +54,95 @@ public:
     Query(const Query&) = delete;
     ~Query();
 
-    Query& bind(int index, int64_t value);
+    Query& bind(int index, int64_t value) { m_stmt->bind(index, value); return *this; }
     Query& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
-    Query& bind(int index, std::string_view text);
+    Query& bind(int index, std::string_view text) { m_stmt->bind(index, text); return *this; }
     Query& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Query& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
-    Query& bindNull(int index);
+    Query& bindNull(int index) { m_stmt->bindNull(index); return *this; }
 
     // Advances to the next row; false when done. Throws on an error.
-    bool step();
+    bool step() { return m_stmt->step(); }
     // Runs a statement that returns no rows.
     void run();
 
-    int64_t i64(int column) const;
+    int64_t i64(int column) const { return m_stmt->i64(column); }
     int i32(int column) const { return static_cast<int>(i64(column)); }
-    std::string text(int column) const;
-    bool isNull(int column) const;
+    std::string text(int column) const { return m_stmt->text(column); }
+    bool isNull(int column) const { return m_stmt->isNull(column); }
 
 private:
     friend class Database;
-    Query(Database& db, sqlite3_stmt* stmt, bool* inUse);
+    Query(Statement* stmt, bool* inUse, std::unique_ptr<Statement> own);
 
-    Database* m_db;
-    sqlite3_stmt* m_stmt;
-    bool* m_inUse;    // the cache entry's flag; null for a private copy made because the
-                      // cached statement was already in use by an outer loop
+    Statement* m_stmt;
+    bool* m_inUse;                       // the cache entry's flag; null for a private copy
+    std::unique_ptr<Statement> m_own;    // made because the cached one was in use by an outer loop
+};
+
+// One versioned step of a backend's schema (Schema.hpp).
+struct SchemaStep {
+    int version;
+    std::string_view sql;
 };
 
 class Database {
 public:
-    // Opens (creating when missing) and brings the schema to the newest version.
-    // ":memory:" gives a private in-memory database.
-    explicit Database(const std::string& path);
-    ~Database();
+    virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     Query query(std::string_view sql);
-    void exec(const char* sql);   // fixed SQL without values only (pragmas, schema)
+    virtual void exec(const char* sql) = 0;   // fixed SQL without values only (schema)
 
-    // Changes whenever another connection (an operator command) has committed to the file
-    // since the last call; never for this connection's own writes.
-    int64_t dataVersion();
-    int64_t lastInsertId() const;
-    int changes() const;
-    int schemaVersion();
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    virtual int changes() const = 0;
+    int schemaVersion() { return storedSchemaVersion(); }
     static int newestSchemaVersion();
 
-    const std::string& path() const noexcept { return m_path; }
+    // Where the data is, fit for the log (a password in a connection address is left out).
+    const std::string& where() const noexcept { return m_where; }
 
-    // From now on the WAL is copied back into the database file by a thread with a connection
-    // of its own, from `backgroundFrom` frames on, instead of by the commit that filled it: a
-    // checkpoint writes and syncs hundreds of pages, and the commit that ran it held every
-    // other player's answer back for as long. Readers and the writer go on while it runs.
-    // Under a steady stream of writes the WAL is never copied back completely at the moment a
-    // write begins, and only then does SQLite start it again from the beginning; so from
-    // `commitFrom` frames on a commit copies the little that is left itself, and the WAL does
-    // not grow without end. Only for a file database; stops with the Database.
-    void checkpointInBackground(int backgroundFrom = 1000, int commitFrom = 10000);
-    // How many checkpoints the background thread has run, and the WAL's frames after the last
-    // commit (both for tests).
-    int64_t backgroundCheckpoints();
-    int walFramesAfterLastCommit();
+    // Changes whenever another connection (an operator command) has committed since the last
+    // call; never for this connection's own writes. A backend that reports such changes row by
+    // row instead (watchRows with Origin::Elsewhere) keeps it constant.
+    virtual int64_t dataVersion() { return 0; }
 
-    // True inside a transaction that has written (or taken the write lock).
-    bool writing() const;
-    // False inside a transaction; true again after COMMIT, ROLLBACK, or an error that made
-    // SQLite roll the whole transaction back on its own.
-    bool autocommit() const;
+    // SQLite only: WAL checkpoints on a thread of their own (see SqliteDatabase).
+    virtual void checkpointInBackground(int backgroundFrom = 1000, int commitFrom = 10000);
+
+    // True inside a transaction that has written (or taken the write lock), where the backend
+    // can tell; false where it refuses writes in a reading transaction itself.
+    virtual bool writing() const = 0;
+    // False inside a transaction; true again after COMMIT, ROLLBACK, or an error that made the
+    // backend roll the whole transaction back on its own.
+    virtual bool autocommit() const = 0;
 
     // The tables whose rows name an account, and the settings.
     enum class Table { Accounts, Cards, Ships, Gifts, Settings };
-    // Calls `changed` for every row this connection inserts, updates or deletes in those
-    // tables, with the account the row belongs to (before and after the change; 0 for a
-    // setting). Temporary triggers of this connection: other programs' changes do not call it.
-    void watchRows(std::function<void(Table, int64_t account)> changed);
+    // Who made a change: this connection, or another one (another server process on the same
+    // database, an operator command).
+    enum class Origin { ThisConnection, Elsewhere };
+    using RowsChanged = std::function<void(Table, int64_t account, Origin)>;
+    // Calls `changed` for every row inserted, updated or deleted in those tables, with the
+    // account the row belongs to (before and after the change; 0 for a setting). SQLite
+    // reports this connection's changes as they happen (others through dataVersion);
+    // PostgreSQL reports every connection's, once they are committed (pollEvents).
+    virtual void watchRows(RowsChanged changed) = 0;
 
-    // BEGIN IMMEDIATE (Write) or BEGIN (Read) ... COMMIT; rolls back unless committed. A Read
-    // transaction takes the write lock only if it writes after all, and that fails when another
-    // connection committed since it began reading.
+    // A login of `account` was committed; `generation` counts the account's logins. Other
+    // processes on the same database hear of it through watchLogins and end their older
+    // connection of that account.
+    virtual void announceLogin(int64_t account, int64_t generation);
+    using LoggedIn = std::function<void(int64_t account, int64_t generation)>;
+    virtual void watchLogins(LoggedIn loggedIn);
+    // Hands out what other connections have announced since the last call (watchRows,
+    // watchLogins). Never waits.
+    virtual void pollEvents() {}
+
+    // BEGIN ... COMMIT; rolls back unless committed. A Write transaction takes SQLite's write
+    // lock at once; a Read one takes it only if it writes after all, and that fails when another
+    // connection committed since it began reading (PostgreSQL refuses a write in it).
     class Transaction {
     public:
         enum Kind { Write, Read };
@@ -133,42 +157,40 @@ public:
         bool m_done = false;
     };
 
-private:
-    friend class Query;
-    struct Checkpointer {
-        sqlite3* db = nullptr;
-        std::mutex mutex;
-        std::condition_variable wake;
-        int backgroundFrom = 0;
-        int commitFrom = 0;
-        bool due = false;
-        bool stopping = false;
-        // Set while the thread waits for work: only then does a commit wake it (during its
-        // pause between runs a wake would be a context switch for nothing).
-        std::atomic<bool> waiting{false};
-        std::atomic<bool> missed{false};   // a commit over the mark came while it was not waiting
-        int64_t runs = 0;
-        int lastFrames = 0;   // event-loop thread only
-        std::thread thread;
-    };
-    static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
-    static void onRowChanged(sqlite3_context* context, int argc, sqlite3_value** argv);
-    void runCheckpoints();
-    void stopCheckpoints() noexcept;
-    void migrate();
-    void close() noexcept;
-    [[noreturn]] void fail(const char* what) const;
+protected:
+    explicit Database(std::string where) : m_where(std::move(where)) {}
 
+    // Brings the schema to the newest version, one transaction per step.
+    void migrate(std::span<const SchemaStep> steps);
+    virtual int storedSchemaVersion() = 0;
+    virtual void storeSchemaVersion(int version) = 0;   // inside the step's transaction
+    // First thing in each step's transaction: where several processes may migrate at once,
+    // the others wait here (and then find the step done).
+    virtual void lockForMigration() {}
+
+    virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    virtual void begin(Transaction::Kind kind) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // Drops every cached statement (a backend whose connection was made again).
+    void forgetStatements() noexcept { m_cache.clear(); }
+    bool statementsInUse() const noexcept;
+
+private:
     struct Cached {
-        sqlite3_stmt* stmt = nullptr;
+        std::unique_ptr<Statement> stmt;
         bool inUse = false;
     };
-
-    sqlite3* m_db = nullptr;
-    std::string m_path;
+    std::string m_where;
     std::map<std::string, Cached, std::less<>> m_cache;
-    std::unique_ptr<Checkpointer> m_checkpointer;
-    std::function<void(Table, int64_t)> m_rowsChanged;
 };
+
+// Opens the storage named by `where`, creating and migrating its schema:
+//   "sqlite:PATH" or a bare PATH  a SQLite file (":memory:" a private in-memory database)
+//   "postgresql://..." or "postgres://..."  a PostgreSQL connection address
+std::unique_ptr<Database> openDatabase(const std::string& where);
+bool isPostgresAddress(std::string_view where);
+// `where` without a password it may hold, for the log and messages.
+std::string withoutPassword(std::string_view where);
 
 } // namespace srv

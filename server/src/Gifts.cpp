@@ -60,9 +60,11 @@ std::optional<Gift> waiting(Database& db, int64_t account, int64_t giftId)
 
 void markTaken(Database& db, int64_t giftId, int64_t now)
 {
-    auto q = db.query("UPDATE gifts SET taken_at = ?2 WHERE id = ?1");
+    auto q = db.query("UPDATE gifts SET taken_at = ?2 WHERE id = ?1 AND taken_at IS NULL");
     q.bind(1, giftId).bind(2, now);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("gift " + std::to_string(giftId) + " was taken elsewhere");
 }
 
 AddResult add(Database& db, const Config& config, int64_t account, int kind, int value, int64_t now)
@@ -112,10 +114,11 @@ AddResult add(Database& db, const Config& config, int64_t account, int kind, int
         return r;
     }
     auto q = db.query("INSERT INTO gifts (account, kind, amount, value, name, description, created_at) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
     q.bind(1, account).bind(2, g.kind).bind(3, g.amount).bind(4, g.value).bind(5, g.name).bind(6, g.description).bind(7, now);
-    q.run();
-    r.id = db.lastInsertId();
+    if (!q.step())
+        throw DbError("a new gift has no number");
+    r.id = q.i64(0);
     return r;
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 const std::string kCardColumns =
     "card_no, owner, place, character, class, cannon, formation, gender, enchant_max, enchant, enchant_exp, "
-    "level_max, level, exp, s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16, s17";
+    "level_max, level, exp, s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16, s17, rev";
 const std::string kShipColumns =
-    "ship_no, owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, bonus_value1, bonus_value2";
+    "ship_no, owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, bonus_value1, bonus_value2, rev";
 
 Card readCard(const Query& q)
 {
@@ -25,6 +25,7 @@ Card readCard(const Query& q)
         *v = q.i32(i++);
     for (int& s : c.stat)
         s = q.i32(i++);
+    c.rev = q.i64(i++);
     return c;
 }
 
@@ -44,6 +45,7 @@ Ship readShip(const Query& q)
     s.bonusGun2 = q.i32(i++);
     s.bonusValue1 = q.i32(i++);
     s.bonusValue2 = q.i32(i++);
+    s.rev = q.i64(i++);
     return s;
 }
 
@@ -140,28 +142,34 @@ std::vector<Card> deployed(Database& db, int64_t owner)
 
 void insertCard(Database& db, Card& c)
 {
-    auto q = db.query("INSERT INTO cards (owner, " + kCardColumns.substr(kCardColumns.find("place")) +
+    static const std::string kValues = kCardColumns.substr(kCardColumns.find("place"), kCardColumns.rfind(", rev") - kCardColumns.find("place"));
+    auto q = db.query("INSERT INTO cards (owner, " + kValues +
                       ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-                      "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)");
+                      "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31) RETURNING card_no");
     q.bind(1, c.owner);
     bindCardValues(q, c);
-    q.run();
-    c.cardNo = db.lastInsertId();
+    if (!q.step())
+        throw DbError("a new card has no number");
+    c.cardNo = q.i64(0);
+    c.rev = 0;
     checkNumber(c.cardNo, "card");
 }
 
-void updateCard(Database& db, const Card& c)
+void updateCard(Database& db, Card& c)
 {
     auto q = db.query(
         "UPDATE cards SET place = ?2, character = ?3, class = ?4, cannon = ?5, formation = ?6, gender = ?7, "
         "enchant_max = ?8, enchant = ?9, enchant_exp = ?10, level_max = ?11, level = ?12, exp = ?13, "
         "s0 = ?14, s1 = ?15, s2 = ?16, s3 = ?17, s4 = ?18, s5 = ?19, s6 = ?20, s7 = ?21, s8 = ?22, s9 = ?23, "
-        "s10 = ?24, s11 = ?25, s12 = ?26, s13 = ?27, s14 = ?28, s15 = ?29, s16 = ?30, s17 = ?31, owner = ?32 "
-        "WHERE card_no = ?1");
+        "s10 = ?24, s11 = ?25, s12 = ?26, s13 = ?27, s14 = ?28, s15 = ?29, s16 = ?30, s17 = ?31, owner = ?32, "
+        "rev = rev + 1 WHERE card_no = ?1 AND rev = ?33");
     q.bind(1, c.cardNo);
     bindCardValues(q, c);
-    q.bind(32, c.owner);
+    q.bind(32, c.owner).bind(33, c.rev);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("card " + std::to_string(c.cardNo) + " was changed elsewhere");
+    ++c.rev;
 }
 
 void deleteCard(Database& db, int64_t cardNo)
@@ -183,6 +191,8 @@ void deleteCard(Database& db, int64_t cardNo)
     auto q = db.query("DELETE FROM cards WHERE card_no = ?1");
     q.bind(1, cardNo);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("card " + std::to_string(cardNo) + " was removed elsewhere");
 }
 
 std::vector<Ship> ships(Database& db, int64_t owner)
@@ -214,23 +224,28 @@ std::optional<Ship> shipInUse(Database& db, int64_t owner)
 void insertShip(Database& db, Ship& s)
 {
     auto q = db.query("INSERT INTO ships (owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, "
-                      "bonus_value1, bonus_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                      "bonus_value1, bonus_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) RETURNING ship_no");
     q.bind(1, s.owner).bind(2, s.type).bind(3, s.inUse);
     bindShipValues(q, s, 4);
-    q.run();
-    s.shipNo = db.lastInsertId();
+    if (!q.step())
+        throw DbError("a new ship has no number");
+    s.shipNo = q.i64(0);
+    s.rev = 0;
     checkNumber(s.shipNo, "ship");
 }
 
-void updateShip(Database& db, const Ship& s)
+void updateShip(Database& db, Ship& s)
 {
     auto q = db.query("UPDATE ships SET type = ?2, in_use = ?3, hp0 = ?4, hp1 = ?5, hp2 = ?6, ev0 = ?7, ev1 = ?8, "
                       "ev2 = ?9, bonus_gun1 = ?10, bonus_gun2 = ?11, bonus_value1 = ?12, bonus_value2 = ?13, "
-                      "owner = ?14 WHERE ship_no = ?1");
+                      "owner = ?14, rev = rev + 1 WHERE ship_no = ?1 AND rev = ?15");
     q.bind(1, s.shipNo).bind(2, s.type).bind(3, s.inUse);
     bindShipValues(q, s, 4);
-    q.bind(14, s.owner);
+    q.bind(14, s.owner).bind(15, s.rev);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("ship " + std::to_string(s.shipNo) + " was changed elsewhere");
+    ++s.rev;
 }
 
 void deleteShip(Database& db, int64_t shipNo)
@@ -238,6 +253,8 @@ void deleteShip(Database& db, int64_t shipNo)
     auto q = db.query("DELETE FROM ships WHERE ship_no = ?1");
     q.bind(1, shipNo);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("ship " + std::to_string(shipNo) + " was removed elsewhere");
 }
 
 } // namespace srv::inventory

@@ -22,7 +22,9 @@ std::optional<Card> anyCard(Database& db, int64_t cardNo);
 std::vector<Card> deployed(Database& db, int64_t owner);
 
 void insertCard(Database& db, Card& card);   // sets card.cardNo
-void updateCard(Database& db, const Card& card);
+// Full-row writes from a copy read before: they throw Conflict, writing nothing, when the row
+// is no longer as read (at the copy's revision, or there at all).
+void updateCard(Database& db, Card& card);
 void deleteCard(Database& db, int64_t cardNo);
 
 std::vector<Ship> ships(Database& db, int64_t owner);
@@ -30,7 +32,7 @@ int shipCount(Database& db, int64_t owner);
 std::optional<Ship> ownedShip(Database& db, int64_t owner, int64_t shipNo);
 std::optional<Ship> shipInUse(Database& db, int64_t owner);
 void insertShip(Database& db, Ship& ship);   // sets ship.shipNo
-void updateShip(Database& db, const Ship& ship);
+void updateShip(Database& db, Ship& ship);
 void deleteShip(Database& db, int64_t shipNo);
 
 } // namespace srv::inventory

@@ -58,7 +58,8 @@ std::vector<std::string> settleSeason(Database& db, const Config& config, int64_
                             std::to_string(rows[i].account) + ") " + std::to_string(minerals) + " minerals");
         }
     }
-    db.query("UPDATE accounts SET score = 0").run();
+    // A new revision: a copy a session holds of the old score is not written back over it.
+    db.query("UPDATE accounts SET score = 0, rev = rev + 1").run();
     return lines;
 }
 

@@ -17,6 +17,13 @@
 #include <stdexcept>
 
 namespace srv {
+namespace {
+
+// A request that loses a race this often in a row gives up (its connection closes, as for any
+// failed request, and the client's reconnect starts over).
+constexpr int kConflictAttempts = 8;
+
+} // namespace
 
 std::vector<unsigned char> Response::encode() const
 {
@@ -53,7 +60,10 @@ Server::Server(Database& db, Config config, wire::KeyTable keys, Random& rng, co
     std::array<unsigned char, 16> junk{};
     randombytes_buf(junk.data(), junk.size());
     m_dataVersion = m_db.dataVersion();
-    m_db.watchRows([this](Database::Table table, int64_t accountId) { rowChanged(table, accountId); });
+    m_db.watchRows([this](Database::Table table, int64_t accountId, Database::Origin origin) {
+        rowChanged(table, accountId, origin);
+    });
+    m_db.watchLogins([this](int64_t accountId, int64_t generation) { loggedInElsewhere(accountId, generation); });
     noticeAnswer();   // ready for the loops from the first request on
     m_dummyHash = passwords::hash(std::string(junk.begin(), junk.end()), m_config.security.opsLimit,
                                   m_config.security.memLimitKiB);
@@ -208,10 +218,25 @@ void Server::runTask(Task& task, bool writing)
         m_db.query("SAVEPOINT request").run();
         savepoint = true;
         const bool wroteBefore = m_db.writing();
-        Outcome out = task.kind == Task::Finish
+        Outcome out;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                out = task.kind == Task::Finish
                           ? task.work->finish(session)
                           : dispatch(session, route(task.header.nCommand), task.header,
                                      std::span<const unsigned char>(task.body.data(), task.body.size()));
+                break;
+            } catch (const Conflict& e) {
+                // Another connection changed what this request read: undo its part and run it
+                // again on what is stored now.
+                if (attempt >= kConflictAttempts)
+                    throw;
+                logf(LogLevel::Debug, "connection %llu: %s ran into another change, again: %s",
+                     static_cast<unsigned long long>(session.id), what, e.what());
+                m_db.query("ROLLBACK TO request").run();
+                session.account.reset();
+            }
+        }
         // A write in a read transaction would work until an outside commit came between its
         // read and its write; a route marked wrongly fails every time instead.
         if (!writing && !wroteBefore && m_db.writing())
@@ -462,7 +487,9 @@ Outcome Server::handleNow(Session& session, const _PACK_HEADER& header, std::spa
 void Server::noticeOutsideChanges()
 {
     // Operator commands (a ban, the end of a season) write to the file from their own
-    // process; what the sessions hold is read again after any such change.
+    // process; what the sessions hold is read again after any such change. A shared database
+    // reports the changes of other processes row by row instead.
+    m_db.pollEvents();
     int64_t version = m_db.dataVersion();
     if (version == m_dataVersion)
         return;
@@ -476,7 +503,7 @@ void Server::noticeOutsideChanges()
     m_epoch.fetch_add(1, std::memory_order_release);   // every loop's copy is stale now
 }
 
-void Server::rowChanged(Database::Table table, int64_t accountId)
+void Server::rowChanged(Database::Table table, int64_t accountId, Database::Origin origin)
 {
     if (table == Database::Table::Settings) {
         std::lock_guard lock(m_noticeMutex);
@@ -486,6 +513,8 @@ void Server::rowChanged(Database::Table table, int64_t accountId)
     auto it = m_online.find(accountId);
     if (it == m_online.end())
         return;
+    if (origin == Database::Origin::Elsewhere)
+        it->second->account.reset();   // another process's change: what the session holds is stale
     switch (table) {
     case Database::Table::Accounts: it->second->changed(Session::AccountRow); break;
     case Database::Table::Cards: it->second->changed(Session::Cards); break;
@@ -516,6 +545,27 @@ std::shared_ptr<const Response> Server::noticeAnswer()
     std::lock_guard lock(m_noticeMutex);
     m_notice = r;
     return r;
+}
+
+void Server::loggedInElsewhere(int64_t accountId, int64_t generation)
+{
+    auto it = m_online.find(accountId);
+    if (it == m_online.end() || it->second->loginGeneration >= generation)
+        return;   // not here, or this connection's login is the newer one
+    logf(LogLevel::Info, "connection %llu: account %lld logged in on another server",
+         static_cast<unsigned long long>(it->second->id), static_cast<long long>(accountId));
+    takeOver(it);
+}
+
+void Server::takeOver(std::unordered_map<int64_t, Session*>::iterator it)
+{
+    Session* old = it->second;
+    old->accountId = 0;
+    old->account.reset();
+    old->changed(Session::Identity);   // its event loop stops answering from its copy
+    if (old->kick)
+        old->kick("the account logged in on another connection");
+    m_online.erase(it);
 }
 
 void Server::forgetAccount(int64_t accountId)

@@ -158,7 +158,11 @@ private:
     void preloadAfterLogin(Task& task);
     void copySession(Task& task);
     void noticeOutsideChanges();
-    void rowChanged(Database::Table table, int64_t accountId);
+    void rowChanged(Database::Table table, int64_t accountId, Database::Origin origin);
+    // Another server process on the same database committed a login of the account.
+    void loggedInElsewhere(int64_t accountId, int64_t generation);
+    // Ends the account's connection here: a newer login has it now.
+    void takeOver(std::unordered_map<int64_t, Session*>::iterator online);
     // The notice board's answer, read again after an operator's change.
     std::shared_ptr<const Response> noticeAnswer();
 

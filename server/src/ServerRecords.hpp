@@ -36,6 +36,7 @@ struct Card {
     int level = 1;
     int exp = 0;
     std::array<int, 18> stat{};      // six groups of (base, growth, bonus)
+    int64_t rev = 0;                 // the stored row's revision this copy was read at
 
     int& base(int group) { return stat[static_cast<std::size_t>(3 * (group - 1))]; }
     int& growth(int group) { return stat[static_cast<std::size_t>(3 * (group - 1) + 1)]; }
@@ -54,6 +55,7 @@ struct Ship {
     int bonusGun2 = 0;
     int bonusValue1 = 0;
     int bonusValue2 = 0;
+    int64_t rev = 0;                 // the stored row's revision this copy was read at
 
     // Ship value p (1..6): the three hull values, then the three evasion values.
     int& value(int p) { return p <= 3 ? hull[static_cast<std::size_t>(p - 1)] : evasion[static_cast<std::size_t>(p - 4)]; }

@@ -27,6 +27,7 @@ struct Session {
     std::string peer;            // remote address, for the log
     int64_t accountId = 0;       // 0 until a login succeeds
     std::string deviceUdid;      // the device identity sent with the login
+    int64_t loginGeneration = 0; // the account's count of logins at this session's login
     // The logged-in account as last written to the database, so a request need not read it
     // again. Empty when it must be read (after a login, a failed request, or a change made by
     // another program on the database file).

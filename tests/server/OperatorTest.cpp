@@ -69,7 +69,8 @@ TEST(Operator, NoticeAndBanTakeEffectForTheRunningServer)
     Harness h(testConfig(), file.path());
     srv::Session& s = h.session();
     h.signUp(s, "sailor1", "Blackbeard");
-    srv::Database operatorDb(file.path());
+    std::unique_ptr<srv::Database> operatorDbHeld = openTestDatabase(file.path());
+    srv::Database& operatorDb = *operatorDbHeld;
     EXPECT_EQ(h.send(s, Req(CMD_NOTICE)).i32(0), 0);
     ASSERT_TRUE(srv::op::setNotice(operatorDb, true).ok);
     ASSERT_TRUE(srv::op::setNoticeEntry(operatorDb, 2, "https://l.invalid", "https://p.invalid/x.png").ok);

@@ -154,8 +154,7 @@ TEST_F(Memory, AChangeToAPartEndsItsCopy)
         {"the account written", [&] { h.setMoney(id, 1, 2); }, {CMD_STATUS, CMD_CARD_LIST, CMD_NOTICE}, {}},
         {"another program's change",
          [&] {
-             srv::Database other(file.path());
-             other.query("UPDATE accounts SET gold = 7").run();
+             openTestDatabase(file.path())->query("UPDATE accounts SET gold = 7").run();
              h.server->idle();
          },
          {CMD_CARD_LIST, CMD_SHIP_LIST, CMD_GIFT_CHECK, CMD_STATUS, CMD_NOTICE},
@@ -203,8 +202,7 @@ TEST_F(Memory, ALoginLeavesTheListsOfTheLoadingChainForTheLoop)
 
 TEST_F(Memory, RefusalsAreLeftToTheDatabaseThread)
 {
-    srv::Database other(file.path());
-    ASSERT_TRUE(srv::op::setBanned(other, "sailor1", true).ok);
+    ASSERT_TRUE(srv::op::setBanned(*openTestDatabase(file.path()), "sailor1", true).ok);
     h.server->idle();
     EXPECT_FALSE(fromMemory(CMD_STATUS).has_value());
     EXPECT_TRUE(h.send(s, Req(CMD_STATUS)).closed()) << "refused there";
@@ -247,8 +245,7 @@ TEST(Pass, AnOperatorsGiftReachesAConnectionThatReadsFromMemory)
     call(Req(CMD_LOGIN, 180).param(1).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys));
     EXPECT_EQ(call(Req(CMD_GIFT_CHECK)).nParam, 0);
 
-    srv::Database other(file.path());
-    ASSERT_TRUE(srv::op::addGift(other, h.config, "sailor1", srv::gifts::kGold, 500, h.clock.now()).ok);
+    ASSERT_TRUE(srv::op::addGift(*openTestDatabase(file.path()), h.config, "sailor1", srv::gifts::kGold, 500, h.clock.now()).ok);
     int32_t waiting = 0;
     for (int i = 0; i < 200 && waiting == 0; ++i) {
         waiting = call(Req(CMD_GIFT_CHECK)).nParam;

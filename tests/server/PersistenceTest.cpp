@@ -64,10 +64,10 @@ TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
 {
     TempFile file;
     {
-        srv::Database db(file.path());
-        db.exec("PRAGMA user_version = 99");
+        std::unique_ptr<srv::Database> db = openTestDatabase(file.path());
+        db->exec(onPostgres() ? "UPDATE schema_version SET version = 99" : "PRAGMA user_version = 99");
     }
-    EXPECT_THROW(srv::Database{file.path()}, srv::DbError);
+    EXPECT_THROW(openTestDatabase(file.path()), srv::DbError);
 }
 
 TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
@@ -79,22 +79,24 @@ TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
         SCOPED_TRACE(background ? "checkpoints in the background" : "checkpoints in the commits");
         TempFile file;
         Harness h(testConfig(), file.path());
+        if (background && onPostgres())
+            continue;   // no checkpoints there
         if (background)
             h.db->checkpointInBackground(1, 1 << 30);
         srv::Session& s = h.session();
         int64_t id = h.signUp(s, "sailor1", "Blackbeard");
         ASSERT_FALSE(h.send(s, Req(CMD_STATUS)).closed());
 
-        srv::Database other(file.path());
-        srv::Account changed = *srv::accounts::byId(other, id);
+        std::unique_ptr<srv::Database> other = openTestDatabase(file.path());
+        srv::Account changed = *srv::accounts::byId(*other, id);
         changed.gold = 12345;
-        srv::accounts::save(other, changed);
+        srv::accounts::save(*other, changed);
         Answer battle = h.send(s, Req(CMD_BATTLE_START).param(1));   // spends fuel: the account is written
         ASSERT_FALSE(battle.closed()) << battle.outcome.reason;
         EXPECT_EQ(h.account(id).gold, 12345);
         EXPECT_EQ(h.account(id).fuel, h.config.start.fuelMax - h.config.battle.fuelCost);
 
-        ASSERT_TRUE(srv::op::setBanned(other, "sailor1", true).ok);
+        ASSERT_TRUE(srv::op::setBanned(*other, "sailor1", true).ok);
         EXPECT_TRUE(h.send(s, Req(CMD_STATUS)).closed()) << "a ban takes effect at the next request";
     }
 }
@@ -120,8 +122,9 @@ private:
 
 TEST(Persistence, TheCheckpointThreadCopiesTheWalBackUnnoticedBySessions)
 {
+    SQLITE_ONLY();
     TempFile file;
-    srv::Database db(file.path());
+    srv::SqliteDatabase db(file.path());
     FillerTable filler(db);
     db.checkpointInBackground(50, 1 << 30);
     int64_t version = db.dataVersion();
@@ -146,7 +149,7 @@ TEST(Persistence, TheCheckpointThreadCopiesTheWalBackUnnoticedBySessions)
     // Taken for an operator's change, a checkpoint would make every session read its account again.
     EXPECT_EQ(db.dataVersion(), version);
 
-    srv::Database reader(file.path());
+    srv::SqliteDatabase reader(file.path());
     auto count = reader.query("SELECT count(*) FROM filler");
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.i64(0), filler.rows);
@@ -155,15 +158,18 @@ TEST(Persistence, TheCheckpointThreadCopiesTheWalBackUnnoticedBySessions)
 TEST(Persistence, UnderSteadyWritesTheCommitsKeepTheWalFromGrowing)
 {
     // Without a checkpoint run by a commit, these 3,000 commits leave about 6,000 frames (24 MB).
+    SQLITE_ONLY();
     TempFile file;
-    srv::Database db(file.path());
+    srv::SqliteDatabase db(file.path());
     FillerTable filler(db);
     const int limit = 400;
     db.checkpointInBackground(limit, limit);   // the background thread is never woken
     filler.write(3000);
     EXPECT_LE(db.walFramesAfterLastCommit(), limit);
     std::error_code ec;
-    EXPECT_LT(std::filesystem::file_size(file.path() + "-wal", ec), (limit + 3) * (4096u + 24u));
+    // The file's 32-byte header, then frames of a page and a 24-byte frame header: at most the
+    // mark and the frames of the commit that passed it (a few pages each).
+    EXPECT_LT(std::filesystem::file_size(file.path() + "-wal", ec), 32u + (limit + 8) * (4096u + 24u));
 }
 
 TEST(Persistence, TheLoadingChainIsAnsweredWhileAnotherProgramWrites)
@@ -174,9 +180,9 @@ TEST(Persistence, TheLoadingChainIsAnsweredWhileAnotherProgramWrites)
     Harness h(testConfig(), file.path());
     srv::Session& s = h.session();
     h.signUp(s, "sailor1", "Blackbeard");
-    srv::Database other(file.path());
-    srv::Database::Transaction writing(other);
-    other.query("UPDATE accounts SET gold = gold + 1").run();
+    std::unique_ptr<srv::Database> other = openTestDatabase(file.path());
+    srv::Database::Transaction writing(*other);
+    other->query("UPDATE accounts SET gold = gold + 1").run();
     for (int16_t command : {CMD_CARD_LIST, CMD_SHIP_LIST, CMD_NOTICE, CMD_GIFT_CHECK, CMD_GAME_CONSTANTS, CMD_STATUS,
                             CMD_FUEL_TIMER}) {
         Answer a = h.send(s, Req(command));
@@ -208,6 +214,7 @@ private:
 
 TEST(Persistence, TheDatabaseAndTheLogAreTheServersAlone)
 {
+    SQLITE_ONLY();
     UsualUmask umask;
     TempFile file;
     std::string log = file.path() + ".log";

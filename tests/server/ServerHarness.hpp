@@ -7,6 +7,7 @@
 #include "Clock.hpp"
 #include "Config.hpp"
 #include "Database.hpp"
+#include "SqliteDatabase.hpp"
 #include "Inventory.hpp"
 #include "Random.hpp"
 #include "Server.hpp"
@@ -17,8 +18,10 @@
 #include "wire/Xor.hpp"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <deque>
 #include <memory>
@@ -90,6 +93,63 @@ struct Answer {
     std::size_t size(std::size_t i = 0) const { return r(i).body.size(); }
 };
 
+// The backend the suite runs on: SQLite, or the PostgreSQL server NOVAREN_TEST_POSTGRES names
+// (ctest runs the whole suite a second time so, against a throw-away server it starts). There
+// a database "file" is a schema of its own, named after the path, so a second connection to the
+// same path (another program, an operator command) reaches the same data.
+inline const char* postgresAddress()
+{
+    const char* a = std::getenv("NOVAREN_TEST_POSTGRES");
+    return a && *a ? a : nullptr;
+}
+inline bool onPostgres() { return postgresAddress() != nullptr; }
+
+// Runs fixed SQL on the test server (schemas made and dropped for the tests).
+inline void postgresAdmin(const std::string& sql)
+{
+    PGconn* conn = PQconnectdb(postgresAddress());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("the test's PostgreSQL server: " + why);
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PGresult* r = PQexec(conn, sql.c_str());
+    std::string why = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(conn);
+    if (!why.empty())
+        throw std::runtime_error("the test's PostgreSQL server: " + why);
+}
+
+inline std::string schemaFor(const std::string& path)
+{
+    static int fresh = 0;
+    if (path == ":memory:")
+        return "t" + std::to_string(::getpid()) + "_" + std::to_string(++fresh);
+    return "f" + std::to_string(std::hash<std::string>{}(path));
+}
+
+// The test's database at `path` on the suite's backend. ":memory:" is a new empty one each time.
+inline std::unique_ptr<srv::Database> openTestDatabase(const std::string& path)
+{
+    if (!onPostgres())
+        return srv::openDatabase(path);
+    const std::string schema = schemaFor(path);
+    postgresAdmin("CREATE SCHEMA IF NOT EXISTS " + schema);
+    std::string address = postgresAddress();
+    address += address.find('?') == std::string::npos ? '?' : '&';
+    address += "options=-csearch_path%3D" + schema;
+    return srv::openDatabase(address);
+}
+
+// For a test of what only one backend has (SQLite's file and its checkpoints).
+#define SQLITE_ONLY()                                                                          \
+    do {                                                                                       \
+        if (::srvtest::onPostgres())                                                           \
+            GTEST_SKIP() << "a property of the SQLite file, not of the shared database";      \
+    } while (false)
+
 // A database file of the test's own, removed with its journal, WAL and log files. The process
 // id is in the name: ctest runs each test in a process of its own, side by side, and processes
 // of one program often place the fixture at the same address.
@@ -109,6 +169,8 @@ public:
 private:
     void remove()
     {
+        if (onPostgres())
+            postgresAdmin("DROP SCHEMA IF EXISTS " + schemaFor(m_path.string()) + " CASCADE");
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", ".log"})
             std::filesystem::remove(m_path.string() + suffix, ec);
@@ -121,7 +183,7 @@ public:
     explicit Harness(srv::Config rules = testConfig(), const std::string& dbPath = ":memory:", uint64_t seed = 42)
         : config(std::move(rules)), rng(seed), keys(testKeys())
     {
-        db = std::make_unique<srv::Database>(dbPath);
+        db = openTestDatabase(dbPath);
         server = std::make_unique<srv::Server>(*db, this->config, keys, rng, clock);
     }
 
@@ -161,8 +223,11 @@ public:
     }
 
     srv::Account account(int64_t id) { return *srv::accounts::byId(*db, id); }
-    void update(const srv::Account& a)
+    // Sets the stored values to the copy's, whatever was written since it was read (a fixture,
+    // not a request: nothing races it).
+    void update(srv::Account a)
     {
+        a.rev = account(a.id).rev;
         srv::accounts::save(*db, a);
         server->forgetAccount(a.id);
     }

@@ -133,15 +133,8 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
 
     // One connection per account: a new login takes over from an older one.
     auto it = m_online.find(account->id);
-    if (it != m_online.end() && it->second != &s) {
-        Session* old = it->second;
-        old->accountId = 0;
-        old->account.reset();
-        old->changed(Session::Identity);   // its event loop stops answering from its copy
-        if (old->kick)
-            old->kick("the account logged in on another connection");
-        m_online.erase(it);
-    }
+    if (it != m_online.end() && it->second != &s)
+        takeOver(it);
     if (s.loggedIn() && s.accountId != account->id)
         sessionClosed(s);
     s.accountId = account->id;
@@ -154,7 +147,9 @@ Outcome Server::finishLogin(Session& s, int64_t accountId, bool passwordOk, cons
     accounts::save(m_db, *account);
     if (account->hasCaptain())
         settlePendingBox(*account);
-    accounts::recordLogin(m_db, account->id, now, model);
+    // Counted in the row, so of two logins on two processes the newer one stays.
+    s.loginGeneration = accounts::recordLogin(m_db, account->id, now, model);
+    m_db.announceLogin(account->id, s.loginGeneration);
     account->lastLoginAt = now;
     account->lastModel = model;
     s.account = *account;

@@ -42,9 +42,10 @@ struct Listing {
     int state = 0;
     bool proceedsTaken = false;
     bool delivered = false;
+    int64_t rev = 0;
 };
 
-const char* const kListingColumns = "id, card_no, seller, COALESCE(buyer, 0), price, state, proceeds_taken, delivered";
+const char* const kListingColumns = "id, card_no, seller, COALESCE(buyer, 0), price, state, proceeds_taken, delivered, rev";
 
 Listing readListing(const Query& q)
 {
@@ -57,6 +58,7 @@ Listing readListing(const Query& q)
     l.state = q.i32(5);
     l.proceedsTaken = q.i32(6) != 0;
     l.delivered = q.i32(7) != 0;
+    l.rev = q.i64(8);
     return l;
 }
 
@@ -82,17 +84,23 @@ std::optional<Listing> sellersListing(Database& db, int64_t seller, int64_t card
     return oneListing(q);
 }
 
-void updateListing(Database& db, const Listing& l, int64_t now)
+// Two buyers, or a buyer and the seller's cancel, may race for one listing from two server
+// processes: the write names the revision it read, and the loser runs again and finds it sold.
+void updateListing(Database& db, Listing& l, int64_t now)
 {
     auto q = db.query("UPDATE listings SET buyer = ?2, state = ?3, proceeds_taken = ?4, delivered = ?5, "
-                      "sold_at = CASE WHEN ?3 = 1 AND sold_at IS NULL THEN ?6 ELSE sold_at END WHERE id = ?1");
+                      "sold_at = CASE WHEN ?3 = 1 AND sold_at IS NULL THEN ?6 ELSE sold_at END, rev = rev + 1 "
+                      "WHERE id = ?1 AND rev = ?7");
     q.bind(1, l.id);
     if (l.buyer)
         q.bind(2, l.buyer);
     else
         q.bindNull(2);
-    q.bind(3, l.state).bind(4, l.proceedsTaken ? 1 : 0).bind(5, l.delivered ? 1 : 0).bind(6, now);
+    q.bind(3, l.state).bind(4, l.proceedsTaken ? 1 : 0).bind(5, l.delivered ? 1 : 0).bind(6, now).bind(7, l.rev);
     q.run();
+    if (db.changes() != 1)
+        throw Conflict("listing " + std::to_string(l.id) + " was changed elsewhere");
+    ++l.rev;
 }
 
 std::vector<unsigned char> cardBody(const Card& card)

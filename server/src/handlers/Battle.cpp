@@ -56,8 +56,11 @@ std::optional<Battle> loadBattle(Database& db, int64_t account)
 
 void storeBattle(Database& db, const Battle& b)
 {
-    auto q = db.query("INSERT OR REPLACE INTO battles (account, state, opponent, opponent_name, enemy_max_hp, "
-                      "started_at, won, box_pending) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    auto q = db.query("INSERT INTO battles (account, state, opponent, opponent_name, enemy_max_hp, "
+                      "started_at, won, box_pending) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                      "ON CONFLICT(account) DO UPDATE SET state = excluded.state, opponent = excluded.opponent, "
+                      "opponent_name = excluded.opponent_name, enemy_max_hp = excluded.enemy_max_hp, "
+                      "started_at = excluded.started_at, won = excluded.won, box_pending = excluded.box_pending");
     q.bind(1, b.account).bind(2, b.state).bind(3, b.opponent).bind(4, b.opponentName).bind(5, b.enemyMaxHp);
     q.bind(6, b.startedAt).bind(7, b.won ? 1 : 0).bind(8, b.boxPending ? 1 : 0);
     q.run();

@@ -293,8 +293,10 @@ Outcome Server::onEnchant(Request& req)
             gains[static_cast<std::size_t>(g - 1)] += 3;
             target->bonus(g) += 3;
         }
-        auto q = m_db.query("INSERT OR REPLACE INTO enchant_results (card_no, account, levels, g0, g1, g2, g3, g4, g5) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        auto q = m_db.query("INSERT INTO enchant_results (card_no, account, levels, g0, g1, g2, g3, g4, g5) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(card_no) DO UPDATE SET "
+                            "account = excluded.account, levels = excluded.levels, g0 = excluded.g0, g1 = excluded.g1, "
+                            "g2 = excluded.g2, g3 = excluded.g3, g4 = excluded.g4, g5 = excluded.g5");
         q.bind(1, target->cardNo).bind(2, a.id).bind(3, step.levels);
         for (int i = 0; i < 6; ++i)
             q.bind(4 + i, gains[static_cast<std::size_t>(i)]);
