@@ -1457,6 +1457,8 @@ def main():
     faults.register(TESTS)
     import recording
     recording.register(TESTS)
+    import cluster
+    cluster.register(TESTS)
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("test", choices=sorted(TESTS))
     p.add_argument("--server-exe", required=True)
