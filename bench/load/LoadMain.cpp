@@ -123,7 +123,8 @@ std::vector<unsigned char> scrambledPair(const wire::KeyTable& keys, const std::
 std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys)
 {
     char id[16];
-    std::snprintf(id, sizeof id, "%s%04d", o.tag.c_str(), index % 10000);
+    // Three letters and five digits: the longest login id (8) and captain name (10) there are.
+    std::snprintf(id, sizeof id, "%s%05d", o.tag.c_str(), index % 100000);
     std::string loginId = id;
     std::string password = "pw" + std::to_string(index);
     std::string captain = "C" + loginId;
@@ -467,7 +468,7 @@ int main(int argc, char** argv)
     app.add_option("--key-table", keyTable, "the server's 320-byte scramble table")->required()->check(CLI::ExistingFile);
     app.add_option("--clients", o.clients, "clients at once; a list (100,500,2000) runs one wave per count")
         ->delimiter(',')
-        ->check(CLI::Range(1, 9999));
+        ->check(CLI::Range(1, 50000));
     app.add_option("--rounds", o.rounds, "logins with the loading chain per client after its sign-up")->check(CLI::Range(0, 100000));
     app.add_option("--reads", o.reads, "status requests per client after the rest, all clients beginning together")
         ->check(CLI::Range(0, 1000000));
@@ -503,8 +504,8 @@ int main(int argc, char** argv)
     long total = 0;
     for (int n : o.clients)
         total += n;
-    if (total > 10000) {
-        std::fprintf(stderr, "novaren-load: at most 10000 clients in one run (the account ids have four digits)\n");
+    if (total > 100000) {
+        std::fprintf(stderr, "novaren-load: at most 100000 clients in one run (the account ids have five digits)\n");
         return 2;
     }
     const int most = *std::max_element(o.clients.begin(), o.clients.end());
