@@ -107,12 +107,12 @@ std::optional<int64_t> create(Database& db, const Config& c, const std::string& 
         if (q.step())
             return std::nullopt;
     }
-    auto q = db.query(
+    auto q = db.insert(
         "INSERT INTO accounts (login_id, password_hash, created_at, vip_level, level, exp, gold, mineral, "
         "crew_cost_max, fuel, fuel_max, fuel_can, crew_max, ship_max, league, score, battle_count, win_count, "
         "lose_count, weapon0, weapon1, weapon2, weapon3, weapon4, weapon5, repair_anchor, fuel_anchor) "
         "VALUES (?1, ?2, ?3, ?4, 1, 0, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, 1, 0, 0, 0, 0, "
-        "100, 100, 100, 100, 100, 100, ?3, ?3) RETURNING id");
+        "100, 100, 100, 100, 100, 100, ?3, ?3)", "id");
     q.bind(1, loginId).bind(2, hash).bind(3, now).bind(4, c.start.vipLevel).bind(5, c.start.gold);
     q.bind(6, c.start.mineral).bind(7, c.start.crewCostMax).bind(8, c.start.fuelMax).bind(9, c.start.fuelCan);
     q.bind(10, c.start.crewMax).bind(11, c.start.shipMax);

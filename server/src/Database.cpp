@@ -37,17 +37,33 @@ Database::~Database() = default;
 
 Query Database::query(std::string_view sql)
 {
-    auto it = m_cache.find(sql);
+    return cached(sql, [&] { return prepare(sql); });
+}
+
+Query Database::insert(std::string_view sql, std::string_view key)
+{
+    std::string text = std::string(sql) + " RETURNING " + std::string(key);
+    return cached(text, [&] { return prepareInsert(sql, key); });
+}
+
+std::unique_ptr<Statement> Database::prepareInsert(std::string_view sql, std::string_view key)
+{
+    return prepare(std::string(sql) + " RETURNING " + std::string(key));
+}
+
+Query Database::cached(std::string_view text, const std::function<std::unique_ptr<Statement>()>& make)
+{
+    auto it = m_cache.find(text);
     if (it != m_cache.end() && !it->second.inUse) {
         it->second.inUse = true;
         return Query(it->second.stmt.get(), &it->second.inUse, nullptr);
     }
-    std::unique_ptr<Statement> stmt = prepare(sql);
+    std::unique_ptr<Statement> stmt = make();
     if (it != m_cache.end()) {
         Statement* raw = stmt.get();
         return Query(raw, nullptr, std::move(stmt));   // the cached one is busy in an outer loop
     }
-    auto [pos, inserted] = m_cache.emplace(std::string(sql), Cached{std::move(stmt), true});
+    auto [pos, inserted] = m_cache.emplace(std::string(text), Cached{std::move(stmt), true});
     return Query(pos->second.stmt.get(), &pos->second.inUse, nullptr);
 }
 

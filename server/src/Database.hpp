@@ -93,6 +93,10 @@ public:
     Database& operator=(const Database&) = delete;
 
     Query query(std::string_view sql);
+    // An INSERT into a table numbered by `key`: its one row of results is the new row's number
+    // (PostgreSQL: the statement with "RETURNING key"; SQLite: the rowid it gave, as that costs
+    // the statement nothing and RETURNING doubles a small insert's time).
+    Query insert(std::string_view sql, std::string_view key);
     virtual void exec(const char* sql) = 0;   // fixed SQL without values only (schema)
 
     // Rows the last INSERT, UPDATE or DELETE changed.
@@ -169,6 +173,8 @@ protected:
     virtual void lockForMigration() {}
 
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    // `sql` + " RETURNING " + `key` unless the backend has a cheaper way to the same row.
+    virtual std::unique_ptr<Statement> prepareInsert(std::string_view sql, std::string_view key);
     virtual void begin(Transaction::Kind kind) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
@@ -177,6 +183,8 @@ protected:
     bool statementsInUse() const noexcept;
 
 private:
+    Query cached(std::string_view text, const std::function<std::unique_ptr<Statement>()>& make);
+
     struct Cached {
         std::unique_ptr<Statement> stmt;
         bool inUse = false;

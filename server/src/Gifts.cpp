@@ -113,8 +113,9 @@ AddResult add(Database& db, const Config& config, int64_t account, int kind, int
         r.error = "the kind must be 1 (minerals), 2 (gold), 3 (card), 4 (ship) or 5 (fuel cans)";
         return r;
     }
-    auto q = db.query("INSERT INTO gifts (account, kind, amount, value, name, description, created_at) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
+    auto q = db.insert("INSERT INTO gifts (account, kind, amount, value, name, description, created_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                       "id");
     q.bind(1, account).bind(2, g.kind).bind(3, g.amount).bind(4, g.value).bind(5, g.name).bind(6, g.description).bind(7, now);
     if (!q.step())
         throw DbError("a new gift has no number");

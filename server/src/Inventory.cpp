@@ -143,9 +143,10 @@ std::vector<Card> deployed(Database& db, int64_t owner)
 void insertCard(Database& db, Card& c)
 {
     static const std::string kValues = kCardColumns.substr(kCardColumns.find("place"), kCardColumns.rfind(", rev") - kCardColumns.find("place"));
-    auto q = db.query("INSERT INTO cards (owner, " + kValues +
-                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-                      "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31) RETURNING card_no");
+    auto q = db.insert("INSERT INTO cards (owner, " + kValues +
+                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+                           "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)",
+                       "card_no");
     q.bind(1, c.owner);
     bindCardValues(q, c);
     if (!q.step())
@@ -223,8 +224,9 @@ std::optional<Ship> shipInUse(Database& db, int64_t owner)
 
 void insertShip(Database& db, Ship& s)
 {
-    auto q = db.query("INSERT INTO ships (owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, "
-                      "bonus_value1, bonus_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) RETURNING ship_no");
+    auto q = db.insert("INSERT INTO ships (owner, type, in_use, hp0, hp1, hp2, ev0, ev1, ev2, bonus_gun1, bonus_gun2, "
+                       "bonus_value1, bonus_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                       "ship_no");
     q.bind(1, s.owner).bind(2, s.type).bind(3, s.inUse);
     bindShipValues(q, s, 4);
     if (!q.step())

@@ -65,6 +65,38 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+// An INSERT whose one row of results is the rowid it gave (the table's INTEGER PRIMARY KEY).
+class SqliteInsert final : public Statement {
+public:
+    SqliteInsert(sqlite3* db, std::unique_ptr<Statement> insert) : m_db(db), m_insert(std::move(insert)) {}
+    void bind(int index, int64_t value) override { m_insert->bind(index, value); }
+    void bind(int index, std::string_view text) override { m_insert->bind(index, text); }
+    void bindNull(int index) override { m_insert->bindNull(index); }
+    bool step() override
+    {
+        if (m_row)
+            return m_row = false;
+        while (m_insert->step()) {
+        }
+        m_id = sqlite3_last_insert_rowid(m_db);
+        return m_row = true;
+    }
+    int64_t i64(int column) const override { return column == 0 && m_row ? m_id : 0; }
+    std::string text(int column) const override { return std::to_string(i64(column)); }
+    bool isNull(int column) const override { return column != 0 || !m_row; }
+    void reset() noexcept override
+    {
+        m_insert->reset();
+        m_row = false;
+    }
+
+private:
+    sqlite3* m_db;
+    std::unique_ptr<Statement> m_insert;
+    int64_t m_id = 0;
+    bool m_row = false;
+};
+
 [[noreturn]] void failOn(sqlite3* db, const char* what)
 {
     throw DbError(std::string("database ") + what + ": " + sqlite3_errmsg(db));
@@ -122,6 +154,11 @@ std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql)
     if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
         failOn(m_db, "prepare");
     return std::make_unique<SqliteStatement>(m_db, stmt);
+}
+
+std::unique_ptr<Statement> SqliteDatabase::prepareInsert(std::string_view sql, std::string_view)
+{
+    return std::make_unique<SqliteInsert>(m_db, prepare(sql));
 }
 
 void SqliteDatabase::exec(const char* sql)

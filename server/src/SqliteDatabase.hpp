@@ -48,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    std::unique_ptr<Statement> prepareInsert(std::string_view sql, std::string_view key) override;
     void begin(Transaction::Kind kind) override;
     void commit() override;
     void rollback() override;

@@ -164,11 +164,18 @@ TEST_F(Cluster, AServerThatLosesItsDatabaseMidPurchaseAppliesNothing)
     std::unique_ptr<srv::Database> blocker = openTestDatabase(file.path());
     std::optional<srv::Database::Transaction> holding(std::in_place, *blocker);
     blocker->query("SELECT id FROM accounts WHERE id = ?1 FOR UPDATE").bind(1, buyer).run();
+    int64_t backend = 0;   // the second server's connection, and only it (other tests share the server)
+    {
+        auto q = b->db->query("SELECT pg_backend_pid()");
+        ASSERT_TRUE(q.step());
+        backend = q.i64(0);
+    }
     Answer lost;
     std::thread purchase([&] { lost = b->send(x, Req(CMD_AUCTION_BUY, 4).param(500).i32(0, static_cast<int32_t>(card.cardNo))); });
     bool cut = false;
     for (int i = 0; i < 1000 && !cut; ++i) {
-        auto q = a->db->query("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted AND pid <> pg_backend_pid()");
+        auto q = a->db->query("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted AND pid = ?1");
+        q.bind(1, backend);
         while (q.step())
             cut = true;
         if (!cut)
