@@ -1,7 +1,8 @@
 // Decoding the largest crew list a server sends (409 card records of 140 bytes), against a
-// memcpy of the same bytes measured in the same iteration: the decoder alone (record::readCard
-// into the list), and the whole receive path (NativeCReadCB, the dispatcher and the card-list
-// handler) of the signed-in lobby. The counters give each side's time and their ratio.
+// memcpy of the same bytes measured in the same iteration: the list decoder alone
+// (record::readCardList, its old cards free for reuse or all held by a screen), the floor of
+// plain writes under it, and the whole receive path (NativeCReadCB, the dispatcher and the
+// card-list handler) of the signed-in lobby. The counters give each side's time and their ratio.
 
 #include "BenchLobby.hpp"
 #include "CountingNew.hpp"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,14 +67,15 @@ struct SideBySide {
     double workNs = 0;
 };
 
-// Every iteration copies `body` with memcpy, then runs `work`, each timed apart; the iteration's
-// time is the work's alone.
-template <class Work>
-SideBySide againstMemcpy(benchmark::State& state, const Bytes& body, Work&& work)
+// Every iteration runs `prepare` untimed, copies `body` with memcpy, then runs `work`, the last
+// two timed apart; the iteration's time is the work's alone.
+template <class Work, class Prepare>
+SideBySide againstMemcpy(benchmark::State& state, const Bytes& body, Work&& work, Prepare&& prepare)
 {
     std::vector<unsigned char> copy(body.size());
     SideBySide t;
     for (auto _ : state) {
+        prepare();
         const auto t0 = Clock::now();
         std::memcpy(copy.data(), body.data(), body.size());
         benchmark::DoNotOptimize(copy.data());
@@ -87,23 +90,78 @@ SideBySide againstMemcpy(benchmark::State& state, const Bytes& body, Work&& work
     return t;
 }
 
+template <class Work>
+SideBySide againstMemcpy(benchmark::State& state, const Bytes& body, Work&& work)
+{
+    return againstMemcpy(state, body, std::forward<Work>(work), [] {});
+}
+
+GameContent assetContent()
+{
+    const char* source = std::getenv("NOVAREN_SOURCE_DIR");
+    return GameContent::loadFromDirectory(std::string(source ? source : ".") + "/assets");
+}
+
+// The list answer sent again (as the loading chain and every refresh do): each card of the old
+// list, held by the list alone, is overwritten in place.
 void BM_CardListDecodeVsMemcpy(benchmark::State& state)
 {
     const Bytes body = cardListBody();
-    const GameContent content =
-        GameContent::loadFromDirectory(std::string(std::getenv("NOVAREN_SOURCE_DIR") ? std::getenv("NOVAREN_SOURCE_DIR") : ".") + "/assets");
+    const GameContent content = assetContent();
     nv::RefArray<CardInfo> list;
     const SideBySide t = againstMemcpy(state, body, [&] {
         const wire::PacketReader reader(body.data(), body.size());
-        list.clear();
-        const std::size_t n = reader.fitCount(0, kCardSize, kCards);
-        for (std::size_t i = 0; i < n; ++i)
-            list.add(record::readCard(reader, i * kCardSize, content.cardNames));
-        benchmark::DoNotOptimize(list.count());
+        benchmark::DoNotOptimize(record::readCardList(list, reader, 0, kCards, content.cardNames));
     });
     report(state, t.copyNs, t.workNs, "decode_ns");
 }
 BENCHMARK(BM_CardListDecodeVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same answer while a screen holds every card of the old list (untimed, before each
+// iteration, the holder takes the list's cards and lets go of the ones it held): no card can be
+// reused, each becomes a new one.
+void BM_CardListDecodeAllHeldVsMemcpy(benchmark::State& state)
+{
+    const Bytes body = cardListBody();
+    const GameContent content = assetContent();
+    nv::RefArray<CardInfo> list;
+    nv::RefArray<CardInfo> screen;
+    const SideBySide t = againstMemcpy(
+        state, body,
+        [&] {
+            const wire::PacketReader reader(body.data(), body.size());
+            benchmark::DoNotOptimize(record::readCardList(list, reader, 0, kCards, content.cardNames));
+        },
+        [&] { screen.items() = list.items(); });
+    report(state, t.copyNs, t.workNs, "decode_ns");
+}
+BENCHMARK(BM_CardListDecodeAllHeldVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor under the decode: 409 objects of a card's size, side by side in one array, each
+// written in place with its record's 140 bytes and the rest cleared, and nothing else (no
+// field order, no name, no cost, no list). The rest is copied from a buffer of zeros: g++ turns
+// a memset of that size into a string instruction whose start-up would dominate.
+void BM_CardSizedWritesVsMemcpy(benchmark::State& state)
+{
+    const Bytes body = cardListBody();
+    struct alignas(alignof(CardInfo)) Slot {
+        unsigned char bytes[sizeof(CardInfo)];
+    };
+    static_assert(sizeof(Slot) == sizeof(CardInfo) && sizeof(CardInfo) >= kCardSize);
+    constexpr std::size_t kRest = sizeof(Slot) - kCardSize;
+    std::vector<Slot> slots(kCards);
+    const std::vector<unsigned char> zeros(kRest, 0);
+    const SideBySide t = againstMemcpy(state, body, [&] {
+        for (std::size_t i = 0; i < kCards; ++i) {
+            std::memcpy(slots[i].bytes, body.data() + i * kCardSize, kCardSize);
+            std::memcpy(slots[i].bytes + kCardSize, zeros.data(), kRest);
+        }
+        benchmark::DoNotOptimize(slots.data());
+        benchmark::ClobberMemory();
+    });
+    report(state, t.copyNs, t.workNs, "writes_ns");
+}
+BENCHMARK(BM_CardSizedWritesVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The signed-in lobby, from the test harness, answering its own card-list requests.
 class SignedInLobby : public BenchLobby {

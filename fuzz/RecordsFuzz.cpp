@@ -1,6 +1,7 @@
 // The record decoders: card, ship, shop item, gift, auction listing and entry, league head and
 // row, at any offset of a packet of any length; the client's card and ship objects built from
-// them with the game's own tables. A decoded record encodes back to the same values.
+// them with the game's own tables, and a card list answer read into a list kept between inputs.
+// A decoded record encodes back to the same values.
 //
 // Input: byte 0 picks the record, byte 1 the offset; the rest is the packet body.
 
@@ -124,6 +125,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         (void)card->getPath_Portrait();
         (void)card->getPath_ClassBadge();
         (void)card->getPath_Weapon();
+
+        // The packet as a list answer of `offset` cards, then the same answer from its second
+        // record on into the same list (its cards reused in place) while a screen holds one card:
+        // each card is what readCard gives, and the held card keeps its values.
+        nv::RefArray<CardInfo> list;
+        nv::RefPtr<CardInfo> held;
+        const CardNameTable& names = GameContent::shared().cardNames;
+        for (const std::size_t start : {std::size_t{0}, record::kCardSize}) {
+            const std::size_t n = record::readCardList(list, packet, start, static_cast<int64_t>(offset), names);
+            FUZZ_CHECK(n == packet.fitCount(start, record::kCardSize, static_cast<int64_t>(offset)) && list.count() == n);
+            if (held)
+                FUZZ_CHECK(held->nCardNo == packet.i32(0) && held->materialMark);
+            for (std::size_t i = 0; i < n; ++i) {
+                const CardInfo& got = *list.at(i);
+                const nv::RefPtr<CardInfo> want = record::readCard(packet, start + i * record::kCardSize);
+                FUZZ_CHECK(got.nCardNo == want->nCardNo && got.nStat == want->nStat && got.nLevel == want->nLevel);
+                FUZZ_CHECK(got.nCost == want->nCost && got.strName == want->strName);
+                FUZZ_CHECK(!got.materialMark && got.nTradePrice == 0);
+                list.at(i)->materialMark = true;
+            }
+            if (n > 0 && !held)
+                held = list.at(0);
+        }
         break;
     }
     default: {

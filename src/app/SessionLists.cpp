@@ -36,8 +36,8 @@ std::vector<int> markedNumbers(const SessionData& app, bool T::*mark, int T::*nu
 std::vector<CardInfo*> viewCards(const SessionData& app) { return viewRecords<CardInfo>(app); }
 std::vector<BattleShipInfo*> viewShips(const SessionData& app) { return viewRecords<BattleShipInfo>(app); }
 
-std::vector<int> markedCardNos(const SessionData& app) { return markedNumbers(app, &CardInfo::materialMark, &CardInfo::nCardNo); }
-std::vector<int> markedShipNos(const SessionData& app) { return markedNumbers(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo); }
+std::vector<int> markedCardNos(const SessionData& app) { return markedNumbers<CardInfo>(app, &CardInfo::materialMark, &CardInfo::nCardNo); }
+std::vector<int> markedShipNos(const SessionData& app) { return markedNumbers<BattleShipInfo>(app, &BattleShipInfo::sellMark, &BattleShipInfo::nShipNo); }
 
 ShopInfoList* catalogueItem(const SessionData& app, int code)
 {

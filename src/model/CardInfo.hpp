@@ -15,7 +15,45 @@
 namespace nv { class Sprite; }
 namespace wire { struct CardRecord; }
 
-class CardInfo : public nv::Ref {
+// The values the client keeps for its screens and battles beside a card's record. A freshly
+// received record starts them all at these defaults; one group, so that a card reused for a new
+// record resets them at once and a value added here cannot be missed.
+struct CardLocalValues {
+    bool rowMark = false;
+    bool materialMark = false;
+    bool movedMark = false;
+    bool drawMark = false;
+    bool receivedMark = false;
+    int nBattleLevel = 0;
+    int nLimit = 0;
+    int nAttribute = 0;   // 1 red, 2 blue, 3 green, other none
+    int nSkill = 0;
+    int nSkillChance = 0;
+    std::array<int, 3> nHp{};
+    std::array<int, 3> nPower{};
+    std::array<int, 3> nYonta{};
+    std::array<int, 3> nAction{};
+    // A card of one's own auction entries: its sale state (0 on sale, 1 sold, other bought and
+    // waiting for delivery) and its listing price; 0 on any other card.
+    int nTradeState = 0;
+    int nTradePrice = 0;
+
+    // Every value back to its default above, field by field: assigning a fresh group becomes a
+    // string instruction whose start-up costs more than these few stores.
+    void resetLocalValues() noexcept
+    {
+        rowMark = materialMark = movedMark = drawMark = receivedMark = false;
+        nBattleLevel = nLimit = nAttribute = nSkill = nSkillChance = 0;
+        nHp = nPower = nYonta = nAction = {};
+        nTradeState = nTradePrice = 0;
+    }
+};
+// A value added above must be reset in resetLocalValues as well.
+static_assert(sizeof(CardLocalValues) == 8 + 4 * (5 + 12 + 2));
+
+// Final: a card list answer overwrites in place the cards it replaces that only the list held
+// (record::readCardList), which needs them to be exactly this.
+class CardInfo final : public nv::Ref, public CardLocalValues {
 public:
     static constexpr int kStatCount = 18;   // six groups of base, growth, bonus
     static constexpr int kGroupCount = 6;
@@ -59,7 +97,7 @@ public:
             ::operator delete(p);
     }
 
-    // ---- Fields, in record order --------------------------------------------------------------
+    // ---- The record's values, in record order (the client's own are in CardLocalValues) -------
     int nCardNo = 0;
     int nFormation = 0;   // 0 or below: bench; above 0: deployed on its gun port
     int nCannon = 0;      // gun-port position 1 to 15; 0 = none
@@ -68,31 +106,13 @@ public:
     int nClass = 0;
     int nGender = 0;      // 1 male, anything else female
     int nCost = 1;
-    bool rowMark = false;
-    bool materialMark = false;
-    bool movedMark = false;
     Stats nStat{};
-    int nBattleLevel = 0;
     int nExp = 0;
     int nEnchantExp = 0;
     int nEnchantMax = 0;
     int nEnchant = 0;
     int nLevelMax = 0;
     int nLevel = 0;
-    int nLimit = 0;
-    int nAttribute = 0;   // 1 red, 2 blue, 3 green, other none
-    int nSkill = 0;
-    int nSkillChance = 0;
-    bool drawMark = false;
-    bool receivedMark = false;
-    std::array<int, 3> nHp{};
-    std::array<int, 3> nPower{};
-    std::array<int, 3> nYonta{};
-    std::array<int, 3> nAction{};
-    // A card of one's own auction entries: its sale state (0 on sale, 1 sold, other bought and
-    // waiting for delivery) and its listing price; 0 on any other card.
-    int nTradeState = 0;
-    int nTradePrice = 0;
 
     int getnFormation_() const { return nFormation; }
     void setnFormation_(int formation) { nFormation = formation; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 // Here rather than with the other constructors: built where the record is decoded, the record's
 // fields go straight into the card.
@@ -42,7 +43,55 @@ inline int cardField(const unsigned char* bytes, std::size_t offset) noexcept
 
 } // namespace
 
-// Every field in the member initialisers, so none is cleared first and written again.
+namespace {
+
+// The record's values of a card whose 140 bytes all arrived, and the cost derived from them,
+// as the constructor below sets them; every other value is left alone. Internal, so that the
+// list loop has it inline (the library is position-independent, and g++ inlines no function
+// that other code could replace).
+inline void takeRecord(CardInfo& card, const unsigned char* bytes) noexcept
+{
+    using R = wire::CardRecord;
+    constexpr auto& T = wire::kCardFields;
+    card.nCardNo = cardField(bytes, wire::offsetIn<T>(&R::cardNo));
+    card.nFormation = cardField(bytes, wire::offsetIn<T>(&R::formation));
+    card.nCannon = cardField(bytes, wire::offsetIn<T>(&R::cannon));
+    card.nCharacter = cardField(bytes, wire::offsetIn<T>(&R::character));
+    card.nClass = cardField(bytes, wire::offsetIn<T>(&R::cls));
+    card.nGender = cardField(bytes, wire::offsetIn<T>(&R::gender));
+    card.nStat = wire::loadRun<R::kStatCount>(bytes, R::kStats);
+    card.nExp = cardField(bytes, wire::offsetIn<T>(&R::exp));
+    card.nEnchantExp = cardField(bytes, wire::offsetIn<T>(&R::enchantExp));
+    card.nEnchantMax = cardField(bytes, wire::offsetIn<T>(&R::enchantMax));
+    card.nEnchant = cardField(bytes, wire::offsetIn<T>(&R::enchant));
+    card.nLevelMax = cardField(bytes, wire::offsetIn<T>(&R::levelMax));
+    card.nLevel = cardField(bytes, wire::offsetIn<T>(&R::level));
+    card.nCost = rules::crewCost(rules::totalBasicAbility(card.nStat));
+}
+
+// Puts the card of a whole record into `slot`, as makeRef<CardInfo>(record, name) would. The
+// card already there is overwritten in place when nothing but the slot holds it (no one else
+// can see it change); a card held elsewhere too (a screen showing it, a battle's copy) keeps
+// its values, and a new card takes the slot.
+inline void reuseFor(nv::RefPtr<CardInfo>& slot, const unsigned char* bytes, const nv::SharedText& name)
+{
+    CardInfo* card = slot.get();
+    if (!card || card->refCount() != 1) {
+        slot = nv::makeRef<CardInfo>(CardInfo::WholeRecord{bytes}, name);
+        return;
+    }
+    // Exactly what the constructor leaves: the record's values, the name, every local value at
+    // its default.
+    takeRecord(*card, bytes);
+    card->strName = name;
+    card->resetLocalValues();
+}
+
+} // namespace
+
+// Every field in the member initialisers, so none is cleared first and written again (g++
+// keeps those stores when the body assigns them: a list answer while a screen holds all its
+// cards took 8 % longer). takeRecord above writes the same fields for a card reused in place.
 CardInfo::CardInfo(WholeRecord record, const nv::SharedText& name)
     : nCardNo(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::cardNo)))
     , nFormation(cardField(record.bytes, wire::offsetIn<wire::kCardFields>(&wire::CardRecord::formation)))
@@ -76,6 +125,34 @@ nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offs
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset)
 {
     return readCard(packet, offset, GameContent::shared().cardNames);
+}
+
+std::size_t readCardList(nv::RefArray<CardInfo>& list, const wire::PacketReader& packet, std::size_t offset,
+                         int64_t announced, const CardNameTable& names)
+{
+    using R = wire::CardRecord;
+    const std::size_t n = packet.fitCount(offset, R::kSize, announced);
+    // One extent check for the whole run: every record in it arrived whole.
+    const unsigned char* run = packet.whole(offset, n * R::kSize);
+    std::vector<nv::RefPtr<CardInfo>>& cards = list.items();
+    if (!run) {
+        cards.clear();
+        return 0;
+    }
+    if (cards.size() > n)
+        cards.resize(n);
+    cards.reserve(n);
+    const std::size_t kept = cards.size();
+    constexpr std::size_t kCharacter = wire::offsetIn<wire::kCardFields>(&R::character);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const unsigned char* bytes = run + i * R::kSize;
+        reuseFor(cards[i], bytes, names.displayName(cardField(bytes, kCharacter)));
+    }
+    for (std::size_t i = kept; i < n; ++i) {
+        const unsigned char* bytes = run + i * R::kSize;
+        cards.push_back(nv::makeRef<CardInfo>(CardInfo::WholeRecord{bytes}, names.displayName(cardField(bytes, kCharacter))));
+    }
+    return n;
 }
 
 nv::RefPtr<BattleShipInfo> readShip(const wire::PacketReader& packet, std::size_t offset)

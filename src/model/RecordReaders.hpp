@@ -11,6 +11,7 @@
 #include "platform/Ref.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 class CardInfo;
 class CardNameTable;
@@ -26,6 +27,14 @@ inline constexpr std::size_t kShipSize = wire::ShipRecord::kSize;
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset, const CardNameTable& names);
 // The same, named from the game's shared name table (GameContent::shared()).
 nv::RefPtr<CardInfo> readCard(const wire::PacketReader& packet, std::size_t offset);
+
+// Replaces `list` with the card records from `offset` on: `announced` of them, as far as whole
+// records arrived (the rest of the list is dropped). Each card is what readCard gives; a card
+// of the old list that only the list holds is overwritten in place for the record at its
+// position, so a card a screen still holds keeps its values. Returns how many cards the list
+// holds now.
+std::size_t readCardList(nv::RefArray<CardInfo>& list, const wire::PacketReader& packet, std::size_t offset,
+                         int64_t announced, const CardNameTable& names);
 
 // The ship record at `offset` of `packet`, named from its type.
 nv::RefPtr<BattleShipInfo> readShip(const wire::PacketReader& packet, std::size_t offset);

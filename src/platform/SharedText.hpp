@@ -20,6 +20,17 @@ public:
     SharedText() noexcept = default;
     explicit SharedText(std::string text) { assign(std::move(text)); }
     SharedText(const char* text) { assign(text ? std::string(text) : std::string()); }
+    SharedText(const SharedText&) noexcept = default;
+    SharedText(SharedText&&) noexcept = default;
+    SharedText& operator=(SharedText&&) noexcept = default;
+    // Taking the text already held takes no count: a card list sent again names its cards from
+    // the same table.
+    SharedText& operator=(const SharedText& o) noexcept
+    {
+        if (m_text != o.m_text)
+            m_text = o.m_text;
+        return *this;
+    }
 
     SharedText& operator=(std::string text)
     {

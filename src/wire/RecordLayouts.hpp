@@ -64,13 +64,20 @@ inline void readWholeRun(const unsigned char* bytes, std::size_t first, std::arr
     }(std::make_index_sequence<N>{});
 }
 
-// The same as a value, for building a record in place.
+// The same as a value, for building a record in place. On a little-endian CPU the run is the
+// array's own bytes: one block copy, which the compiler does with vector moves.
 template <std::size_t N>
 inline std::array<int32_t, N> loadRun(const unsigned char* bytes, std::size_t first) noexcept
 {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<int32_t, N>{loadLE32(bytes + first + 4 * I)...};
-    }(std::make_index_sequence<N>{});
+    if constexpr (std::endian::native == std::endian::little) {
+        std::array<int32_t, N> out;
+        std::memcpy(out.data(), bytes + first, sizeof out);
+        return out;
+    } else {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<int32_t, N>{loadLE32(bytes + first + 4 * I)...};
+        }(std::make_index_sequence<N>{});
+    }
 }
 
 // The offset the layout table gives `member`; a member the table lacks does not compile.

@@ -152,6 +152,147 @@ TEST(CardRecord, ACardHeldElsewhereOutlivesTheListThatReplacedItAndItsNameTable)
     EXPECT_EQ(list.at(0)->strName, "셀나");
 }
 
+// Every value of two cards, the record's and the client's own.
+void expectSameValues(const CardInfo& got, const CardInfo& want)
+{
+    EXPECT_EQ(got.nCardNo, want.nCardNo);
+    EXPECT_EQ(got.nFormation, want.nFormation);
+    EXPECT_EQ(got.nCannon, want.nCannon);
+    EXPECT_EQ(got.strName, want.strName);
+    EXPECT_EQ(got.nCharacter, want.nCharacter);
+    EXPECT_EQ(got.nClass, want.nClass);
+    EXPECT_EQ(got.nGender, want.nGender);
+    EXPECT_EQ(got.nCost, want.nCost);
+    EXPECT_EQ(got.nStat, want.nStat);
+    EXPECT_EQ(got.nExp, want.nExp);
+    EXPECT_EQ(got.nEnchantExp, want.nEnchantExp);
+    EXPECT_EQ(got.nEnchantMax, want.nEnchantMax);
+    EXPECT_EQ(got.nEnchant, want.nEnchant);
+    EXPECT_EQ(got.nLevelMax, want.nLevelMax);
+    EXPECT_EQ(got.nLevel, want.nLevel);
+    EXPECT_EQ(got.rowMark, want.rowMark);
+    EXPECT_EQ(got.materialMark, want.materialMark);
+    EXPECT_EQ(got.movedMark, want.movedMark);
+    EXPECT_EQ(got.drawMark, want.drawMark);
+    EXPECT_EQ(got.receivedMark, want.receivedMark);
+    EXPECT_EQ(got.nBattleLevel, want.nBattleLevel);
+    EXPECT_EQ(got.nLimit, want.nLimit);
+    EXPECT_EQ(got.nAttribute, want.nAttribute);
+    EXPECT_EQ(got.nSkill, want.nSkill);
+    EXPECT_EQ(got.nSkillChance, want.nSkillChance);
+    EXPECT_EQ(got.nHp, want.nHp);
+    EXPECT_EQ(got.nPower, want.nPower);
+    EXPECT_EQ(got.nYonta, want.nYonta);
+    EXPECT_EQ(got.nAction, want.nAction);
+    EXPECT_EQ(got.nTradeState, want.nTradeState);
+    EXPECT_EQ(got.nTradePrice, want.nTradePrice);
+}
+
+// What the screens and battles change on the cards of a list.
+void touchEverything(CardInfo& c)
+{
+    c.nFormation = 9;
+    c.nExp += 1000;
+    c.strName = "바뀐 이름";
+    c.rowMark = c.materialMark = c.movedMark = c.drawMark = c.receivedMark = true;
+    c.nBattleLevel = c.nLimit = c.nAttribute = c.nSkill = c.nSkillChance = 7;
+    c.nHp = c.nPower = c.nYonta = c.nAction = {1, 2, 3};
+    c.nTradeState = 2;
+    c.nTradePrice = 500;
+}
+
+// A list answer overwrites in place the cards only the list held, and each comes out exactly as
+// a new card of its record would (nothing the screens changed on the old card survives); a card
+// a screen holds keeps its values and its slot gets a new card. The names come from the table
+// of this answer, even when the content was loaded again since.
+TEST(CardList, OnlyTheCardsNoOneElseHoldsAreReusedAndEachIsLikeANewOne)
+{
+    auto first = CardNameTable::parse(R"({"names": {"16": "셀나", "3": "미르"}})");
+    auto second = CardNameTable::parse(R"({"names": {"16": "셀나2", "3": "미르2"}})");
+    ASSERT_TRUE(first && second);
+    nv::RefArray<CardInfo> list;
+    Bytes one(3 * 140);
+    for (int i = 0; i < 3; ++i)
+        writeCard(one, static_cast<std::size_t>(i) * 140, 1 + i);
+    ASSERT_EQ(record::readCardList(list, wire::PacketReader(one.data.data(), one.data.size()), 0, 3, *first), 3u);
+
+    const nv::RefPtr<CardInfo> held = list.at(1);   // as a screen holds the card it shows
+    const CardInfo* slots[3] = {list.at(0).get(), list.at(1).get(), list.at(2).get()};
+    for (const auto& c : list)
+        touchEverything(*c);
+
+    Bytes two(4 + 4 * 140);
+    for (int i = 0; i < 4; ++i)
+        writeCard(two, 4 + static_cast<std::size_t>(i) * 140, 11 + i);
+    two.i32(4 + 140 + 4, 3);        // the second card is of another character
+    two.i32(4 + 2 * 140 + 68, 900);  // the third another cost
+    const wire::PacketReader packet(two.data.data(), two.data.size());
+    first.reset();   // the content is loaded again elsewhere
+    ASSERT_EQ(record::readCardList(list, packet, 4, 4, *second), 4u);
+
+    ASSERT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.at(0).get(), slots[0]) << "reused in place";
+    EXPECT_EQ(list.at(2).get(), slots[2]) << "reused in place";
+    EXPECT_NE(list.at(1).get(), held.get()) << "a held card is never overwritten";
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.at(i)->refCount(), 1);
+        expectSameValues(*list.at(i), *record::readCard(packet, 4 + i * 140, *second));
+    }
+    EXPECT_EQ(list.at(1)->strName, "미르2");
+    EXPECT_EQ(list.at(2)->strName, "셀나2");
+    EXPECT_NE(list.at(2)->nCost, list.at(0)->nCost);
+
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_EQ(held->nCardNo, 2);
+    EXPECT_EQ(held->nFormation, 9);
+    EXPECT_EQ(held->strName, "바뀐 이름");
+    EXPECT_TRUE(held->materialMark);
+    EXPECT_EQ(held->nTradePrice, 500);
+}
+
+// The list holds exactly the records that arrived whole, whatever it held before: longer,
+// shorter, empty, or with an empty slot.
+TEST(CardList, TheListBecomesTheWholeRecordsOfTheAnswer)
+{
+    struct Case {
+        std::size_t before;
+        bool emptySlot;
+        int64_t announced;
+        std::size_t bodyBytes;
+        std::size_t offset;
+        std::size_t cards;
+    };
+    const Case cases[] = {
+        {5, false, 3, 3 * 140, 0, 3},
+        {2, false, 4, 4 * 140, 0, 4},
+        {2, true, 3, 3 * 140, 0, 3},
+        {3, false, 5, 2 * 140 + 70, 0, 2},     // half a record is no card
+        {3, false, 2, 5 * 140, 0, 2},          // more records than announced
+        {3, false, 0, 3 * 140, 0, 0},
+        {3, false, -1, 3 * 140, 0, 0},
+        {3, false, 3, 3 * 140, 3 * 140 + 8, 0},   // an offset past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced * 1000 + static_cast<int64_t>(c.before));
+        nv::RefArray<CardInfo> list;
+        for (std::size_t i = 0; i < c.before; ++i)
+            list.add(c.emptySlot && i == 1 ? nullptr : nv::makeRef<CardInfo>());
+        Bytes b(c.bodyBytes);
+        for (std::size_t i = 0; (i + 1) * 140 <= c.bodyBytes; ++i)
+            writeCard(b, i * 140, 100 + static_cast<int>(i));
+        const wire::PacketReader packet(b.data.data(), b.data.size());
+        EXPECT_EQ(record::readCardList(list, packet, c.offset, c.announced, names()), c.cards);
+        ASSERT_EQ(list.count(), c.cards);
+        for (std::size_t i = 0; i < c.cards; ++i) {
+            ASSERT_NE(list.at(i), nullptr);
+            EXPECT_EQ(list.at(i)->nCardNo, 100 + static_cast<int>(i));
+            EXPECT_EQ(list.at(i)->strName, "셀나");
+        }
+        EXPECT_FALSE(packet.wasShort()) << "nothing is read past the records that arrived";
+    }
+}
+
 TEST(ShipRecord, EveryFieldAtItsOffsetAndTheNameFromTheType)
 {
     Bytes b(8 + 72);

@@ -49,19 +49,14 @@ inline void noteCutList(const char* list, const char* unit, int announced, std::
 }
 
 // Replaces `list` with the card records from `offset` on: `announced` of them, as far as whole
-// records arrived. A decoded card carries its crew cost and no received mark. Returns how many
-// cards the list holds now. The card list (11), the starter crew (10) and the opponent's crew
-// (13) are read here.
+// records arrived, named from the game's name table (record::readCardList: the old list's cards
+// that only it held are reused). A decoded card carries its crew cost and no received mark.
+// Returns how many cards the list holds now. The card list (11), the starter crew (10) and the
+// opponent's crew (13) are read here.
 inline std::size_t readCardList(nv::RefArray<CardInfo>& list, const wire::PacketReader& body, std::size_t offset,
                                 int64_t announced)
 {
-    const std::size_t n = body.fitCount(offset, record::kCardSize, announced);
-    const CardNameTable& names = GameContent::shared().cardNames;
-    list.clear();
-    list.items().reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        list.add(record::readCard(body, offset + i * record::kCardSize, names));
-    return n;
+    return record::readCardList(list, body, offset, announced, GameContent::shared().cardNames);
 }
 
 } // namespace handlers
