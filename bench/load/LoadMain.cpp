@@ -11,6 +11,13 @@
 // crew and ship); "loading chain" the requests after each login; "pure read" `--reads` status
 // requests per client, begun by all clients together once every one has finished the rest.
 //
+// With --reconnect a client whose connection ends after its sign-up connects again (through the
+// same address: behind a balancer, to another server), logs in and goes on where it was; with
+// --kill-pid-file the process named there is killed once every client has signed up, so a
+// server dies in the middle of the logins and loading chains. --clients-file lists, per client,
+// the logins answered and the connections lost, for a check against the database: every login
+// answered must be stored (and one whose answer was lost may be).
+//
 // With --server and --echo it starts the servers itself, for each of a list of event-loop
 // counts (--loops): the game server on a fresh database, then novaren-echo (the same framing
 // and loops answering every packet with itself) sent the very same packets, so each figure
@@ -65,6 +72,11 @@ struct Stats {
     std::map<int, std::vector<double>> byCommand;
     std::atomic<long> errors{0};
     std::atomic<long> clientsDone{0};
+    std::atomic<long> signedUp{0};
+    std::atomic<long> reconnects{0};
+    long clients = 0;
+    pid_t killPid = 0;           // killed once every client has signed up
+    std::atomic<bool> killed{false};
 
     void add(Phase p, int command, Clock::time_point sent, Clock::time_point answered)
     {
@@ -87,6 +99,9 @@ struct Options {
     int reads = 0;
     bool detail = false;
     bool echo = false;   // the peer answers every packet with itself: nothing to check
+    bool reconnect = false;
+    std::string killPidFile;
+    std::string clientsFile;
     std::string tag;
 };
 
@@ -120,12 +135,17 @@ std::vector<unsigned char> scrambledPair(const wire::KeyTable& keys, const std::
 
 // What one player sends: the sign-up as the join and naming forms send it, then logins, each
 // followed by the loading chain of an existing account.
-std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys)
+std::string loginIdOf(const Options& o, int index)
 {
     char id[16];
     // Three letters and five digits: the longest login id (8) and captain name (10) there are.
     std::snprintf(id, sizeof id, "%s%05d", o.tag.c_str(), index % 100000);
-    std::string loginId = id;
+    return id;
+}
+
+std::vector<Step> script(const Options& o, int index, const wire::KeyTable& keys)
+{
+    std::string loginId = loginIdOf(o, index);
     std::string password = "pw" + std::to_string(index);
     std::string captain = "C" + loginId;
     std::vector<unsigned char> login = scrambledPair(keys, loginId, password, 180);
@@ -187,6 +207,7 @@ public:
     LoadClient(asio::io_context& io, const Options& o, int index, std::vector<Step> steps, Stats& stats, Barrier& barrier)
         : m_io(io), m_socket(io), m_options(o), m_index(index), m_steps(std::move(steps)), m_stats(stats), m_barrier(barrier)
     {
+        m_loginId = loginIdOf(o, index);
     }
 
     void resume() { next(); }
@@ -198,19 +219,26 @@ public:
         asio::ip::tcp::endpoint ep(asio::ip::make_address(m_options.host), m_options.port);
         m_socket.async_connect(ep, [self](const asio::error_code& ec) {
             if (ec)
-                return self->fail("connect: " + ec.message());
+                return self->lost("connect: " + ec.message());
             asio::error_code ignored;
             self->m_socket.set_option(asio::ip::tcp::no_delay(true), ignored);
             self->next();
         });
     }
 
+    const std::string& loginId() const { return m_loginId; }
+    int loginsAnswered() const { return m_loginsAnswered; }
+    int connectionsLost() const { return m_reconnects; }
+
 private:
+    // The step under way: the detour's after a reconnect, else the script's.
+    const Step& current() const { return m_detour.empty() ? m_steps[m_step] : m_detour.front(); }
+
     void next()
     {
-        if (m_step == m_steps.size())
+        if (m_detour.empty() && m_step == m_steps.size())
             return done();
-        const Step& s = m_steps[m_step];
+        const Step& s = current();
         if (s.phase == Read && !m_pastBarrier) {
             m_pastBarrier = true;
             m_barrier.arrive(&m_io, shared_from_this());
@@ -228,7 +256,7 @@ private:
         auto self = shared_from_this();
         asio::async_write(m_socket, asio::buffer(m_packet), [self](const asio::error_code& ec, std::size_t) {
             if (ec)
-                return self->fail("write: " + ec.message());
+                return self->lost("write: " + ec.message());
             self->readHeader();
         });
     }
@@ -237,7 +265,7 @@ private:
         auto self = shared_from_this();
         asio::async_read(m_socket, asio::buffer(m_head), [self](const asio::error_code& ec, std::size_t) {
             if (ec)
-                return self->fail("read: " + ec.message());
+                return self->lost("read: " + ec.message());
             self->m_answer.header = _PACK_HEADER::decode(self->m_head.data(), self->m_head.size());
             if (!wire::bodyLengthFits(self->m_answer.header.nLength))
                 return self->fail("bad answer length");
@@ -246,14 +274,14 @@ private:
                 return self->answered();
             asio::async_read(self->m_socket, asio::buffer(self->m_answer.body), [self](const asio::error_code& e2, std::size_t) {
                 if (e2)
-                    return self->fail("read: " + e2.message());
+                    return self->lost("read: " + e2.message());
                 self->answered();
             });
         });
     }
     void answered()
     {
-        const Step& s = m_steps[m_step];
+        const Step& s = current();
         Clock::time_point from = s.phase == FirstAnswer ? m_connectStarted : m_sent;
         m_stats.add(s.phase, s.command, from, Clock::now());
         if (m_answer.header.nCommand != s.command)
@@ -261,8 +289,38 @@ private:
                         wire::commandName(m_answer.header.nCommand));
         if (!s.check(m_answer))
             return fail(s.failure);
+        if (s.command == CMD_LOGIN && s.phase == SignIn)
+            ++m_loginsAnswered;
+        if (!m_detour.empty()) {
+            m_detour.erase(m_detour.begin());
+            return next();
+        }
+        if (s.command == CMD_STARTER_SHIP) {
+            m_signedUp = true;
+            if (m_stats.signedUp.fetch_add(1) + 1 == m_stats.clients && m_stats.killPid > 0 && !m_stats.killed.exchange(true)) {
+                ::kill(m_stats.killPid, SIGKILL);
+                std::fprintf(stderr, "novaren-load: every client signed up; killed process %d\n", static_cast<int>(m_stats.killPid));
+            }
+        }
         ++m_step;
         next();
+    }
+    // The connection ended. After the sign-up, with --reconnect, the client connects again and
+    // logs in, then repeats the step it lost (a login it lost is that login).
+    void lost(const std::string& why)
+    {
+        if (!m_options.reconnect || !m_signedUp || m_reconnects >= kReconnects)
+            return fail(why);
+        ++m_reconnects;
+        m_stats.reconnects.fetch_add(1);
+        asio::error_code ignored;
+        m_socket.close(ignored);
+        if (m_detour.empty() && m_step < m_steps.size() && m_steps[m_step].command == CMD_LOGIN)
+            ++m_step;
+        m_detour = {m_steps[0], m_steps[2]};   // the empty login, and the account's login
+        auto self = shared_from_this();
+        m_timer.expires_after(std::chrono::milliseconds(100 * m_reconnects));
+        m_timer.async_wait([self](const asio::error_code&) { self->start(); });
     }
     void fail(const std::string& why)
     {
@@ -280,11 +338,19 @@ private:
         m_stats.clientsDone.fetch_add(1);
     }
 
+    static constexpr int kReconnects = 20;
+
     asio::io_context& m_io;
     asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_timer{m_io};
     const Options& m_options;
     int m_index;
     std::vector<Step> m_steps;
+    std::vector<Step> m_detour;
+    std::string m_loginId;
+    bool m_signedUp = false;
+    int m_reconnects = 0;
+    int m_loginsAnswered = 0;
     Stats& m_stats;
     Barrier& m_barrier;
     bool m_pastBarrier = false;
@@ -346,6 +412,15 @@ struct WaveResult {
 WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::KeyTable& keys)
 {
     Stats stats;
+    stats.clients = clients;
+    if (!o.killPidFile.empty()) {
+        std::ifstream in(o.killPidFile);
+        long pid = 0;
+        if (in >> pid && pid > 1)
+            stats.killPid = static_cast<pid_t>(pid);
+        else
+            std::fprintf(stderr, "novaren-load: no process number in %s\n", o.killPidFile.c_str());
+    }
     Barrier barrier;
     barrier.expected = clients;
     // One event loop per thread, the clients dealt out among them: threads sharing one loop
@@ -354,9 +429,12 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
     for (int t = 0; t < o.threads; ++t)
         loops.push_back(std::make_unique<asio::io_context>(1));
     auto started = Clock::now();
-    for (int i = 0; i < clients; ++i)
-        std::make_shared<LoadClient>(*loops[static_cast<std::size_t>(i % o.threads)], o, firstIndex + i,
-                                     script(o, firstIndex + i, keys), stats, barrier)->start();
+    std::vector<std::shared_ptr<LoadClient>> all;
+    for (int i = 0; i < clients; ++i) {
+        all.push_back(std::make_shared<LoadClient>(*loops[static_cast<std::size_t>(i % o.threads)], o, firstIndex + i,
+                                                   script(o, firstIndex + i, keys), stats, barrier));
+        all.back()->start();
+    }
     std::vector<std::thread> threads;
     for (std::size_t t = 1; t < loops.size(); ++t)
         threads.emplace_back([loop = loops[t].get()] { loop->run(); });
@@ -390,8 +468,14 @@ WaveResult runWave(const Options& o, int clients, int firstIndex, const wire::Ke
             double c99 = percentile(v, 0.99);
             std::printf("  %-20s %6zu %10.2f %10.2f %10.2f\n", wire::commandName(command), v.size(), c50, c99, v.back());
         }
-    std::printf("%zu requests, %.0f requests/s, %.1f sign-ins/s, %ld failed clients\n\n", r.requests,
-                static_cast<double>(r.requests) / r.seconds, static_cast<double>(r.count[SignIn]) / r.seconds, r.failed);
+    std::printf("%zu requests, %.0f requests/s, %.1f sign-ins/s, %ld failed clients, %ld reconnects\n\n", r.requests,
+                static_cast<double>(r.requests) / r.seconds, static_cast<double>(r.count[SignIn]) / r.seconds, r.failed,
+                stats.reconnects.load());
+    if (!o.clientsFile.empty()) {
+        std::ofstream out(o.clientsFile, std::ios::app);
+        for (const auto& c : all)
+            out << c->loginId() << ' ' << c->loginsAnswered() << ' ' << c->connectionsLost() << '\n';
+    }
     std::fflush(stdout);   // a long run shows each wave as it ends, also into a file
     return r;
 }
@@ -475,6 +559,9 @@ int main(int argc, char** argv)
     app.add_option("--threads", o.threads, "threads running the clients")->check(CLI::Range(1, 64));
     app.add_option("--pause", pause, "seconds between waves")->check(CLI::Range(0.0, 600.0));
     app.add_flag("--detail", o.detail, "answer times by command as well");
+    app.add_flag("--reconnect", o.reconnect, "a client whose connection ends after its sign-up connects again and goes on");
+    app.add_option("--kill-pid-file", o.killPidFile, "kill (SIGKILL) the process numbered in FILE once every client has signed up");
+    app.add_option("--clients-file", o.clientsFile, "append per client: login id, logins answered, connections lost");
     app.add_option("--tag", o.tag, "three letters that make this run's account ids unique (default: random)");
     app.add_option("--server", serverBin, "start this novaren-server for each --loops count (on a fresh database)")
         ->check(CLI::ExistingFile);
