@@ -4,6 +4,9 @@
                     that holds the player's connection is killed in the middle of the battle's
                     settlement. The player's retry reconnects through the balancer to the other
                     server, lands on the main screen, and the reward box's card is there once.
+                    Then a shop draw: the server holding the player is killed once it has
+                    answered the purchase, the answer lost with it. The player lands on the main
+                    screen through the balancer and the drawn card is there once, paid once.
 """
 
 import os
@@ -17,6 +20,7 @@ import time
 import e2e
 
 SKIP = 77   # ctest's skip code for this test
+CMD_DRAW = 40
 
 
 def _haproxy_config(source, address, ports):
@@ -108,6 +112,37 @@ def test_cluster_failover(ctx):
         after = e2e.account_row(other, account)
         e2e.expect(after["cards"] == before["cards"] + 1,
                    "the box's card is not there once: %s -> %s" % (before, after))
+
+        # The killed server back, and a purchase whose server dies with its answer: a relay in
+        # front of the balancer holds the draw's answer back while the server is killed.
+        holding.start()
+        time.sleep(0.5)
+        relay = e2e.Relay(args.address, port=e2e.PORT + 5, upstream=e2e.PORT)
+        try:
+            e2e.guides_seen(ctx, "shopper")   # straight to the shop, past the first-visit guides
+            shopper = e2e.new_client(ctx, name="shopper", extra=("--port", str(e2e.PORT + 5)))
+            account, password, captain = e2e.fresh_names(ctx.rng)
+            shopper.run(e2e.join_lines(account, password, captain))
+            before = e2e.account_row(ctx.server, account)
+            account_id = int(next(line.split()[0] for line in ctx.server.operator("--list-accounts").splitlines()
+                                  if len(line.split()) > 1 and line.split()[1] == account))
+            holding = _server_holding(servers, account_id)
+            relay.cut_at(CMD_DRAW, when="lost", action=holding.kill)
+            shopper.run(["tap image/ranking_battle_main/btn_shop_off.png", "until image image/shop/capsule_g_off.png 5",
+                         "wait 0.5", "tap image/shop/capsule_g_off.png", "tap image/shop/btn_rootup_off.png",
+                         "until text 아이템을 구매 하시겠습니까? 3", "wait 0.5", "tap image/common/btn_confirm_off.png",
+                         "until text 네트워크 에러 10"])
+            e2e.expect(relay.fired.is_set(), "the draw was not cut")
+            events = shopper.run(["tap image/common/btn_confirm_off.png", "until toast 환영합니다. 20"] + e2e.MAIN_SCREEN)
+            shopper.finish()
+        finally:
+            relay.close()
+        e2e.expect("환영합니다." in e2e.toasts(events), "no login after the lost draw")
+        other = next(s for s in servers if s is not holding)
+        after = e2e.account_row(other, account)
+        e2e.expect(after["cards"] == before["cards"] + 1,
+                   "the drawn card is not there once: %s -> %s" % (before, after))
+        e2e.expect(after["gold"] < before["gold"], "the draw was not paid: %s -> %s" % (before, after))
     finally:
         if balancer and balancer.poll() is None:
             balancer.send_signal(signal.SIGTERM)

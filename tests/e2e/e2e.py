@@ -683,7 +683,7 @@ def account_row(server, account):
     for line in server.operator("--list-accounts").splitlines():
         cols = line.split()
         if len(cols) > 9 and cols[1] == account:
-            return {"level": int(cols[3]), "cards": int(cols[8]), "ships": int(cols[9])}
+            return {"level": int(cols[3]), "gold": int(cols[6]), "cards": int(cols[8]), "ships": int(cols[9])}
     raise TestFailure("the server does not list " + account)
 
 
