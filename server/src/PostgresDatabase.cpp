@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -275,6 +276,12 @@ void PostgresDatabase::reconnectIfLost()
 {
     if (PQstatus(m_conn) == CONNECTION_OK)
         return;
+    // A database that cannot be reached is tried again once a second, not for every request
+    // of a pass: each try may wait for its connect to time out.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastReconnect < std::chrono::seconds(1))
+        throw DbError("the database " + where() + " cannot be reached");
+    m_lastReconnect = now;
     logf(LogLevel::Warn, "database %s: connection lost, connecting again", where().c_str());
     if (!statementsInUse()) {
         m_closing = true;   // they went with the connection

@@ -8,6 +8,7 @@
 
 #include "Database.hpp"
 
+#include <chrono>
 #include <string>
 
 struct pg_conn;
@@ -60,7 +61,8 @@ private:
     int m_backendPid = 0;
     int m_changes = 0;
     uint64_t m_nextStatement = 0;
-    bool m_closing = false;   // statements dropped with the connection need no DEALLOCATE
+    bool m_closing = false;
+    std::chrono::steady_clock::time_point m_lastReconnect{};   // statements dropped with the connection need no DEALLOCATE
     RowsChanged m_rowsChanged;
     LoggedIn m_loggedIn;
 };

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,12 @@ inline void postgresAdmin(const std::string& sql)
 
 inline std::string schemaFor(const std::string& path)
 {
+    // The server outlives the test processes, and a process id comes back: a fresh schema's
+    // name has a random part too.
+    static const std::string run = std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}());
     static int fresh = 0;
     if (path == ":memory:")
-        return "t" + std::to_string(::getpid()) + "_" + std::to_string(++fresh);
+        return "t" + run + "_" + std::to_string(++fresh);
     return "f" + std::to_string(std::hash<std::string>{}(path));
 }
 
