@@ -243,6 +243,18 @@ struct SettingsStore::Impl {
         }
     }
 
+    // A value the file already holds is not pending: a save of unchanged settings (every
+    // launch writes the guide flags, every login the saved id) then neither rewrites nor syncs
+    // the file.
+    void set(const std::string& key, Value value)
+    {
+        if (auto it = stored.find(key); it != stored.end() && it->second == value) {
+            pending.erase(key);
+            return;
+        }
+        pending[key] = std::move(value);
+    }
+
     const Value* find(const std::string& key) const
     {
         if (auto it = pending.find(key); it != pending.end())
@@ -335,7 +347,7 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue)
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value)
 {
-    m_impl->pending[key] = static_cast<long long>(value);
+    m_impl->set(key, static_cast<long long>(value));
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue)
@@ -350,7 +362,7 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value)
 {
-    m_impl->pending[key] = value;
+    m_impl->set(key, value);
 }
 
 bool SettingsStore::flush()

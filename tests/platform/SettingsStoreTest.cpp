@@ -96,6 +96,36 @@ TEST_F(SettingsStoreTest, UnflushedWritesAreReadableButNotPersisted)
     EXPECT_EQ(again.getStringForKey("lost", "default"), "default");
 }
 
+// SQLite's file change counter (bytes 24 to 27 of the file) moves with every write transaction.
+TEST_F(SettingsStoreTest, ASaveOfUnchangedValuesLeavesTheFileAlone)
+{
+    auto& store = nv::SettingsStore::instance();
+    store.setIntegerForKey("league", 1);
+    store.setStringForKey("id", "captain");
+    ASSERT_TRUE(store.flush());
+    const auto changeCounter = [&] { return data.read("settings.db").substr(24, 4); };
+    const std::string written = changeCounter();
+
+    store.setIntegerForKey("league", 1);
+    store.setStringForKey("id", "captain");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(changeCounter(), written);
+
+    // Set back to what the file holds before a flush: nothing is left to write.
+    store.setIntegerForKey("league", 2);
+    store.setIntegerForKey("league", 1);
+    EXPECT_EQ(store.getIntegerForKey("league"), 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(changeCounter(), written);
+
+    // The same number as text is another value, and a changed one is written as before.
+    store.setStringForKey("league", "1");
+    store.setStringForKey("id", "other");
+    EXPECT_TRUE(store.flush());
+    EXPECT_NE(changeCounter(), written);
+    EXPECT_EQ(reopen().getStringForKey("id"), "other");
+}
+
 TEST_F(SettingsStoreTest, KeysAndValuesAreStoredLiterally)
 {
     const std::string nasty = "x'); DROP TABLE settings; --";
