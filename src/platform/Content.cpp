@@ -42,7 +42,13 @@ struct ContentState {
     std::shared_ptr<const SizeTable> table = std::make_shared<const SizeTable>();
     ParsedTable fromFile;
     std::shared_ptr<const SizeTable> builtIn;
-    std::unordered_map<std::string, Size> cache;
+    // Each size with its place in the order the sizes were learned in (what sizeCacheMark counts).
+    struct Cached {
+        Size size;
+        std::uint64_t learned = 0;
+    };
+    std::unordered_map<std::string, Cached> cache;
+    std::uint64_t learned = 0;
     std::unordered_map<std::string, std::shared_ptr<const Image>> pictures;
 };
 
@@ -60,7 +66,11 @@ std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath)
     std::ifstream in(fullPath, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks, not a character at a time: the terms text alone is kilobytes.
+    std::vector<unsigned char> bytes;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad())
         return std::nullopt;
     return bytes;
@@ -149,7 +159,7 @@ Size Content::imageSize(const std::string& path)
         if (auto it = s.pictures.find(path); it != s.pictures.end())
             return Size(static_cast<float>(it->second->width()), static_cast<float>(it->second->height()));
         if (auto it = s.cache.find(path); it != s.cache.end())
-            return it->second;
+            return it->second.size;
     }
     // The file is read without the lock; two threads asking at once merely both read it.
     std::optional<Size> size = realImageSize(path);
@@ -161,7 +171,7 @@ Size Content::imageSize(const std::string& path)
         else
             size = kDefaultImageSize;
     }
-    s.cache[path] = *size;
+    s.cache[path] = {*size, ++s.learned};
     return *size;
 }
 
@@ -208,6 +218,23 @@ std::shared_ptr<const Image> Content::picture(const std::string& name)
     return it == s.pictures.end() ? nullptr : it->second;
 }
 
+std::uint64_t Content::sizeCacheMark()
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.learned;
+}
+
+void Content::forgetSizesSince(std::uint64_t mark)
+{
+    ContentState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.learned <= mark)
+        return;
+    std::erase_if(s.cache, [&](const auto& entry) { return entry.second.learned > mark; });
+    s.learned = mark;
+}
+
 void Content::reset()
 {
     ContentState& s = state();
@@ -216,6 +243,7 @@ void Content::reset()
     s.tableLoaded = false;
     s.table = std::make_shared<const SizeTable>();
     s.cache.clear();
+    s.learned = 0;
 }
 
 } // namespace nv

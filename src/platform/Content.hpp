@@ -7,6 +7,7 @@
 #include "platform/Geometry.hpp"
 
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     static std::shared_ptr<const Image> picture(const std::string& name);
     // Forgets cached sizes, the loaded table and the received pictures (tests switch asset folders).
     static void reset();
+    // A mark of the sizes cached so far, and a way back to it: a harness that runs the game
+    // again and again in one process ends each run with the sizes it began with, so a run
+    // leaves nothing behind however many new paths it asked for.
+    static std::uint64_t sizeCacheMark();
+    static void forgetSizesSince(std::uint64_t mark);
 
     static constexpr Size kDefaultImageSize{32, 32};
 };

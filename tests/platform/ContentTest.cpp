@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -100,13 +102,40 @@ TEST_F(ContentTest, ResetForgetsCachedSizes)
     EXPECT_EQ(nv::Content::imageSize("image/late.png"), nv::Size(12, 8));
 }
 
+// The cache a harness rerunning the game keeps: sizes learned before the mark stay cached, later
+// ones are looked up again (here, from files that appeared meanwhile).
+TEST_F(ContentTest, ForgettingSizesGoesBackToTheMark)
+{
+    EXPECT_EQ(nv::Content::imageSize("image/kept.png"), nv::Content::kDefaultImageSize);
+    const std::uint64_t mark = nv::Content::sizeCacheMark();
+    nv::Content::forgetSizesSince(mark);   // nothing learned since: nothing to forget
+    EXPECT_EQ(nv::Content::imageSize("image/later.png"), nv::Content::kDefaultImageSize);
+
+    assets.write("image/kept.png", fixture::makePng(5, 6));
+    assets.write("image/later.png", fixture::makePng(7, 8));
+    nv::Content::forgetSizesSince(mark);
+    EXPECT_EQ(nv::Content::imageSize("image/kept.png"), nv::Content::kDefaultImageSize);
+    EXPECT_EQ(nv::Content::imageSize("image/later.png"), nv::Size(7, 8));
+
+    // Learned again after the mark, so forgotten again.
+    assets.write("image/later.png", fixture::makePng(9, 10));
+    nv::Content::forgetSizesSince(mark);
+    EXPECT_EQ(nv::Content::imageSize("image/later.png"), nv::Size(9, 10));
+}
+
 TEST_F(ContentTest, ReadsTextAndBytesAndReportsMissingFiles)
 {
     const std::string terms = "제1조 (목적)\n이 약관은...\n";
     assets.write("agreement.txt", terms);
     assets.write("tmp/raw.bin", std::vector<unsigned char>{0, 1, 2, 0xFF});
+    // Longer than the blocks a file is read in, and not a multiple of them.
+    std::string longText;
+    for (int i = 0; longText.size() < 10'000; ++i)
+        longText += std::to_string(i) + ' ';
+    assets.write("long.txt", longText);
 
     EXPECT_EQ(nv::Content::readText("agreement.txt"), terms);
+    EXPECT_EQ(nv::Content::readText("long.txt"), longText);
     EXPECT_EQ(nv::Content::readBytes("tmp/raw.bin"), (std::vector<unsigned char>{0, 1, 2, 0xFF}));
     EXPECT_EQ(nv::Content::readText("missing.txt"), std::nullopt);
     EXPECT_EQ(nv::Content::readBytes("tmp"), std::nullopt);   // a folder is not a file
