@@ -9,7 +9,7 @@
 //
 // One database serves every input: its schema and prepared statements are made once, and every
 // table is emptied after each input, so each starts on a database as a new server's. Building
-// a database per input took most of the time.
+// a database per input took most of the time, preparing its statements again most of the rest.
 
 #include "FuzzKeys.hpp"
 
@@ -22,7 +22,10 @@
 #include "Session.hpp"
 #include "wire/PackHeader.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,21 +39,53 @@ srv::Database& database()
 }
 
 // Every row of every table goes (the counters of the numbered tables too): the next input finds
-// the database as a new server would. Foreign keys are off meanwhile, so the order is free.
+// the database as a new server would. A table is emptied before the tables it refers to:
+// switching the foreign keys off instead made SQLite prepare every statement again, in every
+// input, as any flag pragma does.
 void emptyTables(srv::Database& db)
 {
-    static const std::vector<std::string> tables = [&db] {
-        std::vector<std::string> names;
-        auto q = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-        while (q.step())
-            names.push_back(q.text(0));
-        return names;
+    static const std::vector<std::string> order = [&db] {
+        std::vector<std::string> tables;
+        std::map<std::string, std::set<std::string>> refersTo;
+        {
+            auto q = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+            while (q.step())
+                tables.push_back(q.text(0));
+        }
+        for (const std::string& t : tables) {
+            auto q = db.query("SELECT \"table\" FROM pragma_foreign_key_list(?1)");
+            q.bind(1, t);
+            while (q.step())
+                if (q.text(0) != t)
+                    refersTo[t].insert(q.text(0));
+        }
+        // Take a table no other table left refers to, until none is left; a cycle would leave
+        // some, and their DELETE would then fail on the first input.
+        std::vector<std::string> ordered;
+        std::set<std::string> left(tables.begin(), tables.end());
+        for (bool took = true; took && !left.empty();) {
+            took = false;
+            for (auto it = left.begin(); it != left.end();) {
+                const bool referred = std::any_of(left.begin(), left.end(), [&](const std::string& other) {
+                    return refersTo[other].count(*it) != 0;
+                });
+                if (referred) {
+                    ++it;
+                } else {
+                    ordered.push_back(*it);
+                    it = left.erase(it);
+                    took = true;
+                }
+            }
+        }
+        ordered.insert(ordered.end(), left.begin(), left.end());
+        return ordered;
     }();
-    db.query("PRAGMA foreign_keys = OFF").run();
-    for (const std::string& t : tables)
+    srv::Database::Transaction tx(db);
+    for (const std::string& t : order)
         db.query("DELETE FROM " + t).run();
     db.query("DELETE FROM sqlite_sequence").run();
-    db.query("PRAGMA foreign_keys = ON").run();
+    tx.commit();
 }
 
 } // namespace

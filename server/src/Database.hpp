@@ -131,7 +131,8 @@ public:
     // Calls `changed` for every row inserted, updated or deleted in those tables, with the
     // account the row belongs to (before and after the change; 0 for a setting). SQLite
     // reports this connection's changes as they happen (others through dataVersion);
-    // PostgreSQL reports every connection's, once they are committed (pollEvents).
+    // PostgreSQL reports every connection's, once they are committed (pollEvents). A later call
+    // replaces `changed`.
     virtual void watchRows(RowsChanged changed) = 0;
 
     // A login of `account` was committed; `generation` counts the account's logins. Other

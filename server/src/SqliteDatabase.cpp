@@ -216,6 +216,11 @@ void SqliteDatabase::onRowChanged(sqlite3_context* context, int argc, sqlite3_va
 void SqliteDatabase::watchRows(RowsChanged changed)
 {
     m_rowsChanged = std::move(changed);
+    // The function and the triggers stay for the connection's life. Made again (each server
+    // made on this database calls this), the function would expire every prepared statement,
+    // and SQLite would prepare each of them again at its next step.
+    if (m_watching)
+        return;
     if (sqlite3_create_function_v2(m_db, "novaren_row_changed", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
                                    &SqliteDatabase::onRowChanged, nullptr, nullptr, nullptr) != SQLITE_OK)
         failOn(m_db, "create function");
@@ -242,6 +247,7 @@ void SqliteDatabase::watchRows(RowsChanged changed)
             " BEGIN SELECT novaren_row_changed(" + t + ", " + col("OLD") + "); END;";
         exec(sql.c_str());
     }
+    m_watching = true;
 }
 
 namespace {

@@ -81,6 +81,7 @@ private:
     std::string m_path;
     std::unique_ptr<Checkpointer> m_checkpointer;
     RowsChanged m_rowsChanged;
+    bool m_watching = false;   // the function and triggers of watchRows are made
 };
 
 } // namespace srv

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace srvtest;
 
@@ -68,6 +70,20 @@ TEST(Persistence, ADatabaseFromANewerServerIsNotOpened)
         db->exec(onPostgres() ? "UPDATE schema_version SET version = 99" : "PRAGMA user_version = 99");
     }
     EXPECT_THROW(openTestDatabase(file.path()), srv::DbError);
+}
+
+// Every server made on a database watches its rows (the fuzz target makes one per input): the
+// changes reach the latest watcher alone, once each.
+TEST(Persistence, AnotherWatcherOfTheRowsReplacesTheFirst)
+{
+    srv::SqliteDatabase db(":memory:");
+    std::vector<std::string> seen;
+    db.watchRows([&](srv::Database::Table, int64_t, srv::Database::Origin) { seen.push_back("first"); });
+    db.exec("INSERT INTO settings (key, value) VALUES ('a', '1')");
+    db.watchRows([&](srv::Database::Table, int64_t, srv::Database::Origin) { seen.push_back("second"); });
+    db.exec("INSERT INTO settings (key, value) VALUES ('b', '2')");
+    db.exec("DELETE FROM settings WHERE key = 'a'");
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "second"}));
 }
 
 TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
