@@ -32,7 +32,7 @@ void drawOrder(nv::Node& node, bool includeHidden, std::vector<nv::Node*>& out, 
         boxes.push_back(box);   // the platform draws text boxes above everything
         return;
     }
-    const auto children = node.getChildren();
+    const auto& children = node.getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->getZOrder() < 0; ++i)
         drawOrder(*children[i], includeHidden, out, boxes);
@@ -330,8 +330,9 @@ std::vector<nv::Node*> EngineTest::findAll(const std::function<bool(nv::Node&)>&
         drawOrder(*scene, includeHidden, order, boxes);
     order.insert(order.end(), boxes.begin(), boxes.end());
     std::vector<nv::Node*> out;
+    // The predicate first: the on-screen check walks every parent's transform.
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((includeHidden || !clippedAway(**it)) && pred(**it))
+        if (pred(**it) && (includeHidden || !clippedAway(**it)))
             out.push_back(*it);
     return out;
 }
@@ -362,6 +363,38 @@ nv::Node* EngineTest::findImage(const std::string& imagePath)
     if (nv::MenuItem* item = findMenuItem(imagePath))
         return item;
     return findSprite(imagePath);
+}
+
+nv::Node* EngineTest::findFirstImage(const std::vector<std::string>& imagePaths, std::size_t* which)
+{
+    // A node shows a path as findMenuItem or findSprite would take it.
+    const auto shows = [](nv::Node& n, const std::string& path) {
+        if (auto* item = dynamic_cast<nv::MenuItem*>(&n))
+            return itemShowsImage(*item, path);
+        auto* sprite = dynamic_cast<nv::Sprite*>(&n);
+        return sprite && sprite->getTexturePath() == path;
+    };
+    const auto shown = findAll([&](nv::Node& n) {
+        return std::any_of(imagePaths.begin(), imagePaths.end(), [&](const std::string& p) { return shows(n, p); });
+    });
+    for (std::size_t i = 0; i < imagePaths.size(); ++i) {
+        nv::Node* item = nullptr;
+        nv::Node* sprite = nullptr;   // findImage takes a menu item before a sprite above it
+        for (auto it = shown.begin(); !item && it != shown.end(); ++it) {
+            if (!shows(**it, imagePaths[i]))
+                continue;
+            if (dynamic_cast<nv::MenuItem*>(*it))
+                item = *it;
+            else if (!sprite)
+                sprite = *it;
+        }
+        if (nv::Node* found = item ? item : sprite) {
+            if (which)
+                *which = i;
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 nv::Node* EngineTest::findText(const std::string& text)

@@ -115,6 +115,9 @@ protected:
     nv::MenuItem* findMenuItemByTag(int tag);
     // A sprite or menu item showing the image (menu items first).
     nv::Node* findImage(const std::string& imagePath);
+    // What findImage finds for the first of the paths that is shown, in one walk of the scene;
+    // `which` receives that path's index.
+    nv::Node* findFirstImage(const std::vector<std::string>& imagePaths, std::size_t* which = nullptr);
     // A label or number label whose text equals `text`.
     nv::Node* findText(const std::string& text);
     // A label or number label whose text contains `part`.
