@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,10 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return true;
     }();
     (void)quiet;
+    // The folder is made once (and goes at exit); each input starts with nothing in it: the file
+    // it brings, and none of the journal or set-aside copies the last one left.
+    static const bool madeFolder = [] {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        nv::Paths::setDataDir(dir.string());
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(dir, e);
+        });
+        return true;
+    }();
+    (void)madeFolder;
     std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    nv::Paths::setDataDir(dir.string());
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        fs::remove_all(entry.path(), ec);
     {
         std::ofstream out(dir / "settings.db", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -58,6 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FUZZ_CHECK(again.getStringForKey("id") == "한바다");
     }
     nv::SettingsStore::destroyInstance();
-    fs::remove_all(dir, ec);
     return 0;
 }
