@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
@@ -28,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const fs::path base = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : fs::temp_directory_path();
         return base / ("novaren-fuzz-settings-" + std::to_string(::getpid()));
     }();
+    // Each connection takes its page cache's first pages in one allocation of about 80 KiB, which
+    // under the address sanitizer was a tenth of an input; the file has a handful of pages.
+    static const bool smallCache = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)smallCache;
     static const bool quiet = [] {
         nv::setLogSink([](const std::string&) {});
         return true;
