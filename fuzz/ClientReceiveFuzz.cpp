@@ -22,11 +22,11 @@
 // on them; at its end they go, and the settings and the data folder are put back as every input
 // finds them. So an input runs the same whatever ran before it (libFuzzer's minimisation and
 // replay_client_receive rely on that); with NOVAREN_FUZZ_TRACE set, a run ends with digests of
-// the screen, the log and the settings, to compare runs by.
+// the scenes, the log and the settings, to compare runs by.
 //
-// Building a screen is the same code every run. After the first build of each screen in the
-// process its coverage is cleared (fuzz/CoverageCounters.hpp), so libFuzzer weighs what the
-// packets reached and not the same start-up again.
+// Building a screen and tearing it down are the same code in every run: after the first run of
+// each screen in the process neither counts as coverage (fuzz/CoverageCounters.hpp), so
+// libFuzzer weighs what the packets reached and not the same start-up again.
 
 #include "CoverageCounters.hpp"
 #include "FuzzKeys.hpp"
@@ -232,7 +232,6 @@ private:
         const bool sameKeys = now.size() == m_baseSettings.size() &&
                               std::equal(now.begin(), now.end(), m_baseSettings.begin(),
                                          [](const auto& a, const auto& b) { return a.first == b.first; });
-        if (std::getenv("DEBUGSTORE")) { std::fprintf(stderr, "RESTORE sameKeys=%d:", sameKeys); for (auto& [k,v] : now) { auto it = m_baseSettings.find(k); if (it == m_baseSettings.end() || it->second != v) std::fprintf(stderr, " %s", k.c_str()); } std::fprintf(stderr, "\n"); }
         if (!sameKeys) {
             nv::SettingsStore::destroyInstance();
             std::error_code ec;
