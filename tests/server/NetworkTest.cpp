@@ -260,9 +260,10 @@ TEST(NetworkLimits, TheHashingQueueTakesAsManyJobsAsItHasRoomFor)
 TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
 {
     // One worker, no waiting room, and hashing slow enough that the second sign-in arrives
-    // while the first is still being hashed.
+    // while the first is still being hashed (about 80 ms a hash; the first's read before it
+    // takes a few ms more on the shared database, and more under the sanitizers).
     srv::Config rules = testConfig();
-    rules.security.opsLimit = 4;
+    rules.security.opsLimit = 6;
     rules.security.memLimitKiB = 32768;
     rules.server.passwordWorkers = 1;
     rules.server.passwordQueue = 0;
@@ -273,7 +274,7 @@ TEST(NetworkLimits, ASignInBeyondAFullHashingQueueClosesItsConnection)
     Client first(net.port());
     Client second(net.port());
     first.send(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor1", h.keys).scrambled(20, 20, "secret", h.keys));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
     second.send(Req(CMD_JOIN, 40).scrambled(0, 20, "sailor2", h.keys).scrambled(20, 20, "secret", h.keys));
     EXPECT_FALSE(second.receive().has_value()) << "refused while the worker is busy";
     std::optional<Client::Packet> created = first.receive();
