@@ -69,7 +69,13 @@ Server::Server(Database& db, Config config, wire::KeyTable keys, Random& rng, co
                                   m_config.security.memLimitKiB);
 }
 
-Server::~Server() = default;
+Server::~Server()
+{
+    // The database may outlive this server (a tool, the next server on the same connection):
+    // its row and login watchers must not call into a server that is gone.
+    m_db.watchRows({});
+    m_db.watchLogins({});
+}
 
 const Server::Route* Server::route(int command)
 {

@@ -86,6 +86,22 @@ TEST(Persistence, AnotherWatcherOfTheRowsReplacesTheFirst)
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "second"}));
 }
 
+TEST(Persistence, ADatabaseThatOutlivesItsServerCallsNothingOfIt)
+{
+    // Under AddressSanitizer a change after the server is gone would be a use after free.
+    std::unique_ptr<srv::Database> db = openTestDatabase(":memory:");
+    srv::Random rng(1);
+    srv::ManualClock clock;
+    {
+        srv::Server server(*db, testConfig(), testKeys(), rng, clock);
+    }
+    db->exec("INSERT INTO settings (key, value) VALUES ('after', 'the server')");
+    db->pollEvents();
+    auto q = db->query("SELECT value FROM settings WHERE key = 'after'");
+    ASSERT_TRUE(q.step());
+    EXPECT_EQ(q.text(0), "the server");
+}
+
 TEST(Persistence, ChangesByAnotherProgramReachTheSessionsAtTheirNextRequest)
 {
     // The server holds each logged-in account; an operator command writes to the file from its
